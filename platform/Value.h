@@ -1,0 +1,105 @@
+#pragma once
+// One value type for property-list data: null, booleans, integers, reals,
+// strings, data, dates, arrays, dictionaries and keyed-archive UIDs. Converts
+// to and from libplist's XML and binary forms. Accessors are tolerant the way
+// the platform's number and string objects are: asking a string for its
+// integer value parses it, asking a missing key gives a null value.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace platform {
+
+class Value {
+ public:
+  enum class Type { Null, Boolean, Integer, Real, String, Data, Date, Array, Dictionary, Uid };
+  using Array = std::vector<Value>;
+  using Dictionary = std::map<std::string, Value>;
+  using Data = std::vector<uint8_t>;
+  struct Date {
+    double secondsSince2001 = 0;  // the platform's reference date, 2001-01-01 UTC
+    bool operator==(const Date&) const = default;
+  };
+  struct Uid {
+    uint64_t index = 0;
+    bool operator==(const Uid&) const = default;
+  };
+
+  Value() = default;
+  Value(std::nullptr_t) {}
+  Value(bool b) : v_(b) {}
+  Value(int i) : v_(int64_t{i}) {}
+  Value(long i) : v_(int64_t{i}) {}
+  Value(long long i) : v_(int64_t{i}) {}
+  Value(unsigned i) : v_(int64_t{i}) {}
+  Value(unsigned long i) : v_(static_cast<int64_t>(i)) {}
+  Value(unsigned long long i) : v_(static_cast<int64_t>(i)) {}
+  Value(double d) : v_(d) {}
+  Value(float f) : v_(double{f}) {}
+  Value(const char* s) : v_(std::string(s ? s : "")) {}
+  Value(std::string s) : v_(std::move(s)) {}
+  Value(Data d) : v_(std::move(d)) {}
+  Value(Date d) : v_(d) {}
+  Value(Uid u) : v_(u) {}
+  Value(Array a) : v_(std::move(a)) {}
+  Value(Dictionary d) : v_(std::move(d)) {}
+
+  Type type() const { return static_cast<Type>(v_.index()); }
+  bool isNull() const { return type() == Type::Null; }
+  bool isNumber() const { return type() == Type::Boolean || type() == Type::Integer || type() == Type::Real; }
+  bool isString() const { return type() == Type::String; }
+  bool isArray() const { return type() == Type::Array; }
+  bool isDictionary() const { return type() == Type::Dictionary; }
+  bool isData() const { return type() == Type::Data; }
+
+  // Numeric views of numbers and numeric strings; 0 / false otherwise.
+  bool boolValue() const;
+  int intValue() const { return static_cast<int>(integerValue()); }
+  int64_t integerValue() const;
+  double doubleValue() const;
+  float floatValue() const { return static_cast<float>(doubleValue()); }
+  // The string itself, or the decimal text of a number; empty otherwise.
+  std::string stringValue() const;
+
+  // Typed access; an empty static value when the type differs.
+  const std::string& asString() const;
+  const Array& asArray() const;
+  const Dictionary& asDictionary() const;
+  const Data& asData() const;
+  Date asDate() const;
+  // A UID, also in the dictionary form {"CF$UID": n} that XML gives back.
+  std::optional<uint64_t> asUid() const;
+
+  // Mutable access; a null value becomes an empty array or dictionary first.
+  Array& array();
+  Dictionary& dictionary();
+
+  // Dictionary look-up: the value, or null when missing or not a dictionary.
+  const Value* find(const std::string& key) const;
+  const Value& operator[](const std::string& key) const;
+  const Value& operator[](size_t index) const;
+  // Elements of an array or entries of a dictionary; 0 otherwise.
+  size_t size() const;
+
+  bool operator==(const Value& other) const { return v_ == other.v_; }
+
+  // Property-list (de)serialisation through libplist. Reading auto-detects XML
+  // and binary; bad input gives nullopt and a log line, never a crash.
+  static std::optional<Value> fromPlistData(const void* bytes, size_t length);
+  static std::optional<Value> fromFile(const std::string& path);
+  std::string toXML() const;
+  Data toBinary() const;
+  enum class Format { XML, Binary };
+  // Writes to a temporary file beside `path` and renames it into place, so an
+  // interrupted write leaves the previous file intact.
+  bool writeToFile(const std::string& path, Format format = Format::XML) const;
+
+ private:
+  std::variant<std::monostate, bool, int64_t, double, std::string, Data, Date, Array, Dictionary, Uid> v_;
+};
+
+}  // namespace platform
