@@ -84,6 +84,8 @@ class Value {
   const Value& operator[](size_t index) const;
   // Elements of an array or entries of a dictionary; 0 otherwise.
   size_t size() const;
+  // Whether the value can be written as a property list: no null anywhere in it.
+  bool isPropertyList() const;
 
   bool operator==(const Value& other) const { return v_ == other.v_; }
 

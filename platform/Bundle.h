@@ -1,0 +1,56 @@
+#pragma once
+// The app package: the repository's Resources/ folder with its Info.plist.
+// The folder is found from QUORVIN_RESOURCES when set, else by walking up from
+// the executable's folder to the first "Resources" folder holding Info.plist.
+// Tests point it elsewhere with overrideResourcePath.
+
+#include <memory>
+#include <string>
+
+#include "platform/Value.h"
+
+namespace platform {
+
+class Bundle {
+ public:
+  // Used for folder names when Info.plist has no usable identifier.
+  static constexpr const char* kDefaultBundleIdentifier = "com.plinvo.quorvin";
+  static constexpr const char* kDefaultExecutableName = "Quorvin";
+
+  static Bundle& mainBundle();
+  // Roots the main bundle at `dir` and reads its Info.plist again. An empty
+  // string goes back to the automatic search.
+  static void overrideResourcePath(const std::string& dir);
+
+  // The package folder (absolute); empty when none was found.
+  std::string resourcePath() const;
+  std::string bundlePath() const { return resourcePath(); }
+
+  // The whole Info.plist (an empty dictionary when it is missing or broken).
+  Value infoDictionary() const;
+  // One Info.plist entry; null when absent.
+  Value objectForInfoDictionaryKey(const std::string& key) const;
+
+  // "CFBundleIdentifier", "CFBundleExecutable" ("Quorvin" when absent),
+  // "CFBundleVersion" and "CFBundleShortVersionString".
+  std::string bundleIdentifier() const;
+  std::string executableName() const;
+  std::string version() const;
+  std::string shortVersion() const;
+
+  // Path of the resource `name` (with `type` as extension when not empty) in
+  // `directory` below the package, or, failing that, in the folder
+  // "<language>.lproj" of a preferred language. Empty when it does not exist.
+  // Absolute names and ".." components are refused, and a path that resolves
+  // (through links) outside the package is never returned.
+  std::string pathForResource(const std::string& name, const std::string& type = "",
+                              const std::string& directory = "") const;
+
+  struct State;
+
+ private:
+  Bundle() = default;
+  std::shared_ptr<const State> state() const;
+};
+
+}  // namespace platform

@@ -1,0 +1,213 @@
+#include "platform/Paths.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+
+#include "platform/Bundle.h"
+#include "platform/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+namespace {
+
+std::mutex& rootMutex() {
+  static std::mutex m;
+  return m;
+}
+std::string& overriddenRoot() {
+  static std::string root;
+  return root;
+}
+
+std::string envOrEmpty(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+std::string userHome() {
+  std::string home = envOrEmpty("HOME");
+  return home.empty() ? std::string("/tmp") : home;
+}
+
+// The XDG base folder for `kind` ("data" or "config").
+std::string baseFolder(bool config) {
+  std::string root;
+  {
+    std::lock_guard<std::mutex> lock(rootMutex());
+    root = overriddenRoot();
+  }
+  if (root.empty()) root = envOrEmpty("QUORVIN_HOME");
+  if (!root.empty()) return root + (config ? "/config" : "/data");
+  std::string xdg = envOrEmpty(config ? "XDG_CONFIG_HOME" : "XDG_DATA_HOME");
+  // The XDG rules ignore relative paths in these variables.
+  if (!xdg.empty() && xdg[0] == '/') return xdg;
+  return userHome() + (config ? "/.config" : "/.local/share");
+}
+
+// The bundle identifier as one safe path component.
+std::string identifierComponent() {
+  std::string id = Bundle::mainBundle().bundleIdentifier();
+  if (id.empty() || id == "." || id == ".." || id.find('/') != std::string::npos ||
+      id.find('\0') != std::string::npos) {
+    return Bundle::kDefaultBundleIdentifier;
+  }
+  return id;
+}
+
+std::string ensureFolder(const std::string& path) {
+  createDirectories(path);
+  return path;
+}
+
+std::atomic<AtomicWriteFault>& pendingFault() {
+  static std::atomic<AtomicWriteFault> fault{AtomicWriteFault::None};
+  return fault;
+}
+
+bool writeAll(int fd, const uint8_t* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string Paths::homeDirectory() { return ensureFolder(baseFolder(false) + "/Quorvin/" + identifierComponent()); }
+std::string Paths::documentsDirectory() { return ensureFolder(homeDirectory() + "/Documents"); }
+std::string Paths::cachesDirectory() { return ensureFolder(homeDirectory() + "/Library/Caches"); }
+std::string Paths::temporaryDirectory() { return ensureFolder(homeDirectory() + "/tmp"); }
+
+std::string Paths::userDefaultsFile() {
+  std::string folder = ensureFolder(baseFolder(true) + "/Quorvin");
+  return folder + "/" + identifierComponent() + ".plist";
+}
+
+void Paths::overrideRoot(const std::string& dir) {
+  std::lock_guard<std::mutex> lock(rootMutex());
+  overriddenRoot() = dir;
+}
+
+std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, size_t maxBytes, bool quietIfMissing) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (!(quietIfMissing && errno == ENOENT))
+      logLine(format("File: cannot open %s: %s", path.c_str(), std::strerror(errno)));
+    return std::nullopt;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    logLine(format("File: %s is not a regular file", path.c_str()));
+    ::close(fd);
+    return std::nullopt;
+  }
+  if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+    logLine(format("File: %s is too large (%lld bytes)", path.c_str(), static_cast<long long>(st.st_size)));
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::vector<uint8_t> bytes;
+  bytes.reserve(static_cast<size_t>(st.st_size));
+  uint8_t chunk[65536];
+  for (;;) {
+    ssize_t r = ::read(fd, chunk, sizeof chunk);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      logLine(format("File: cannot read %s: %s", path.c_str(), std::strerror(errno)));
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (r == 0) break;
+    if (bytes.size() + static_cast<size_t>(r) > maxBytes) {
+      logLine(format("File: %s grew past %zu bytes while reading", path.c_str(), maxBytes));
+      ::close(fd);
+      return std::nullopt;
+    }
+    bytes.insert(bytes.end(), chunk, chunk + r);
+  }
+  ::close(fd);
+  return bytes;
+}
+
+bool writeFileAtomically(const std::string& path, const void* bytes, size_t size) {
+  AtomicWriteFault fault = pendingFault().exchange(AtomicWriteFault::None);
+  fs::path target(path);
+  std::string folder = target.parent_path().string();
+  if (folder.empty()) folder = ".";
+  std::string tmpl = folder + "/." + target.filename().string() + ".tmp-XXXXXX";
+  int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+  if (fd < 0) {
+    logLine(format("File: cannot create a temporary file for %s: %s", path.c_str(), std::strerror(errno)));
+    return false;
+  }
+  // Keep the mode of the file being replaced; new files get the usual 0644.
+  struct stat old {};
+  ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+
+  const auto* p = static_cast<const uint8_t*>(bytes);
+  if (fault == AtomicWriteFault::StopAfterHalfWritten) {
+    writeAll(fd, p, size / 2);
+    ::close(fd);
+    logLine(format("File: write of %s stopped half-way (test fault)", path.c_str()));
+    return false;
+  }
+  bool ok = writeAll(fd, p, size) && ::fsync(fd) == 0;
+  int savedErrno = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    savedErrno = errno;
+  }
+  if (!ok) {
+    logLine(format("File: cannot write %s: %s", path.c_str(), std::strerror(savedErrno)));
+    ::unlink(tmpl.c_str());
+    return false;
+  }
+  if (fault == AtomicWriteFault::StopBeforeRename) {
+    logLine(format("File: write of %s stopped before the rename (test fault)", path.c_str()));
+    return false;
+  }
+  if (::rename(tmpl.c_str(), path.c_str()) != 0) {
+    logLine(format("File: cannot replace %s: %s", path.c_str(), std::strerror(errno)));
+    ::unlink(tmpl.c_str());
+    return false;
+  }
+  // Make the rename itself durable.
+  int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+  return true;
+}
+
+bool fileExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+bool createDirectories(const std::string& path) {
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  if (fs::is_directory(path, ec)) return true;
+  logLine(format("File: cannot create folder %s: %s", path.c_str(), ec.message().c_str()));
+  return false;
+}
+
+void setAtomicWriteFaultForTesting(AtomicWriteFault fault) { pendingFault().store(fault); }
+
+}  // namespace platform

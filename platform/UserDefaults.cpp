@@ -1,0 +1,123 @@
+#include "platform/UserDefaults.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/Device.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+namespace {
+
+constexpr const char* kAppleLanguages = "AppleLanguages";
+
+// Temporary files that an interrupted write left beside the defaults file.
+void removeStaleTemporaries(const std::string& path) {
+  fs::path file(path);
+  std::string prefix = "." + file.filename().string() + ".tmp-";
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(file.parent_path(), ec)) {
+    std::string name = entry.path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) == 0) fs::remove(entry.path(), ec);
+  }
+}
+
+}  // namespace
+
+UserDefaults& UserDefaults::standardUserDefaults() {
+  // Never destroyed, so that the exit handler and late callers can still use it.
+  static UserDefaults* defaults = [] {
+    auto* d = new UserDefaults();
+    std::atexit([] { standardUserDefaults().synchronize(); });
+    return d;
+  }();
+  return *defaults;
+}
+
+UserDefaults::UserDefaults() { loadLocked(); }
+
+void UserDefaults::loadLocked() {
+  values_.clear();
+  registered_.clear();
+  dirty_ = false;
+  std::string path = Paths::userDefaultsFile();
+  removeStaleTemporaries(path);
+  if (!fileExists(path)) return;
+  auto loaded = Value::fromFile(path);
+  if (loaded && loaded->isDictionary()) {
+    values_ = loaded->asDictionary();
+    return;
+  }
+  // Keep the unreadable file for inspection rather than overwrite it later.
+  std::string aside = path + ".corrupt";
+  std::error_code ec;
+  fs::rename(path, aside, ec);
+  logLine(format("UserDefaults: %s is not a dictionary property list; moved to %s and starting empty", path.c_str(),
+                 aside.c_str()));
+}
+
+Value UserDefaults::objectForKey(const std::string& key) const {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (auto it = values_.find(key); it != values_.end()) return it->second;
+    if (auto it = registered_.find(key); it != registered_.end()) return it->second;
+  }
+  if (key == kAppleLanguages) {
+    Value::Array languages;
+    for (const std::string& code : Device::preferredLanguages()) languages.emplace_back(code);
+    return Value(std::move(languages));
+  }
+  return Value();
+}
+
+void UserDefaults::setObject(const Value& value, const std::string& key) {
+  if (value.isNull()) {
+    removeObjectForKey(key);
+    return;
+  }
+  if (!value.isPropertyList()) {
+    // Stored, it would make every later synchronize fail.
+    logLine(format("UserDefaults: refused a value with a null inside for \"%s\"", key.c_str()));
+    return;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  values_[key] = value;
+  dirty_ = true;
+}
+
+void UserDefaults::removeObjectForKey(const std::string& key) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (values_.erase(key) > 0) dirty_ = true;
+}
+
+void UserDefaults::registerDefaults(const Value::Dictionary& defaults) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const auto& [key, value] : defaults) registered_[key] = value;
+}
+
+bool UserDefaults::synchronize() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!dirty_) return true;
+  std::string path = Paths::userDefaultsFile();
+  if (!Value(values_).writeToFile(path, Value::Format::XML)) {
+    logLine(format("UserDefaults: cannot write %s", path.c_str()));
+    return false;
+  }
+  dirty_ = false;
+  return true;
+}
+
+Value::Dictionary UserDefaults::dictionaryRepresentation() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return values_;
+}
+
+void UserDefaults::reloadFromDisk() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  loadLocked();
+}
+
+}  // namespace platform
