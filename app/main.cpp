@@ -1,16 +1,60 @@
-// Process entry of the desktop game. Replaced by the platform's application
-// main loop once the platform layer's application service exists.
+// Process entry of the desktop game: the heap setting, the command line, the
+// device, then the application's run loop with the app's delegate.
+#include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
 
+#include "CommandLine.h"
+#include "PlaceholderApp.h"
+#include "platform/Application.h"
 #include "platform/AutoreleasePool.h"
+#include "platform/Device.h"
 #include "platform/Log.h"
+#include "platform/Memory.h"
 
-int main() {
+namespace {
+
+int runGame(const CommandLine& line) {
+  platform::DeviceConfig device = platform::Device::configuration();
+  if (line.tablet) device.tablet = true;
+  platform::Device::configure(device);
+
+  platform::RunOptions options;
+  options.backend = line.headless ? platform::Backend::Headless : platform::Backend::Window;
+  options.frames = line.frames;
+  options.screenshotPath = line.screenshotPath;
+  const platform::ScreenSize screen = platform::Device::screenSize();
+  options.screen.widthPoints = int(screen.width);
+  options.screen.heightPoints = int(screen.height);
+  options.screen.scale = int(platform::Device::screenScale());
+  if (!line.touchesPath.empty()) {
+    auto touches = platform::readTouchFile(line.touchesPath);
+    if (!touches) return 1;
+    options.touches = std::move(*touches);
+  }
+  PlaceholderApp app;
+  return platform::Application::shared().run(app, options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::keepHeap();
   try {
     platform::AutoreleasePool pool;
-    return 0;
+    auto line = CommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
+    if (!line) return 2;
+    if (line->help) {
+      std::fputs(CommandLine::usage().c_str(), stdout);
+      return 0;
+    }
+    return runGame(*line);
   } catch (const std::exception& e) {
-    platform::logLine(e.what());
+    platform::logLine(std::string("Quorvin: terminating after an uncaught exception: ") + e.what());
+    return 1;
+  } catch (...) {
+    platform::logLine("Quorvin: terminating after an uncaught exception");
     return 1;
   }
 }

@@ -1,0 +1,58 @@
+#include "CommandLine.h"
+
+#include <charconv>
+
+#include "platform/Log.h"
+
+std::string CommandLine::usage() {
+  return "Usage: Quorvin [options]\n"
+         "  --headless           run without a window (offscreen GL) and exit after the frames\n"
+         "  --frames N           run N display refreshes (1/60 s each), then exit\n"
+         "                       (headless default: 60; in a window: until it is closed)\n"
+         "  --screenshot FILE    write the last frame as a PNG (640 x 960 on a phone)\n"
+         "  --touches FILE       replay timed touches from FILE, one event a line:\n"
+         "                         time phase x y [finger]\n"
+         "                       time in seconds from the start, phase began, moved,\n"
+         "                       ended or cancelled, x y in points from the top left,\n"
+         "                       finger 0-9 (default 0); '#' starts a comment line.\n"
+         "                       Example: 0.50 began 160 240\n"
+         "  --tablet             be a tablet instead of a phone\n"
+         "  --help               show this text\n";
+}
+
+std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& args) {
+  CommandLine line;
+  auto fail = [](const std::string& why) {
+    platform::logLine("Quorvin: " + why + "\n" + usage());
+    return std::nullopt;
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (arg == "--headless") {
+      line.headless = true;
+    } else if (arg == "--tablet") {
+      line.tablet = true;
+    } else if (arg == "--help" || arg == "-h") {
+      line.help = true;
+    } else if (arg == "--frames") {
+      if (!hasValue) return fail("--frames needs a number");
+      const std::string& value = args[++i];
+      auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), line.frames);
+      if (ec != std::errc() || end != value.data() + value.size() || line.frames < 1 || line.frames > kMaxFrames) {
+        return fail("--frames needs a whole number from 1 to " + std::to_string(kMaxFrames) + ", not \"" + value +
+                    "\"");
+      }
+    } else if (arg == "--screenshot") {
+      if (!hasValue || args[i + 1].empty()) return fail("--screenshot needs a file name");
+      line.screenshotPath = args[++i];
+    } else if (arg == "--touches") {
+      if (!hasValue || args[i + 1].empty()) return fail("--touches needs a file name");
+      line.touchesPath = args[++i];
+    } else {
+      return fail("unknown option \"" + arg + "\"");
+    }
+  }
+  if (line.headless && line.frames == 0) line.frames = kDefaultHeadlessFrames;
+  return line;
+}

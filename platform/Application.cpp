@@ -1,0 +1,159 @@
+#include "platform/Application.h"
+
+#include "platform/Assert.h"
+#include "platform/AutoreleasePool.h"
+#include "platform/DisplayLink.h"
+#include "platform/Log.h"
+#include "platform/TaskQueue.h"
+
+namespace platform {
+
+Application& Application::shared() {
+  static Application app;
+  return app;
+}
+
+int Application::run(ApplicationDelegate& delegate, const RunOptions& options) {
+  PLATFORM_ASSERT(state_ == ApplicationState::NotRunning, "the application is already running");
+  if (options.backend == Backend::Headless && options.frames <= 0) {
+    logLine("Application: a headless run needs a number of frames");
+    return 1;
+  }
+  delegate_ = &delegate;
+  options_ = options;
+  quitRequested_ = false;
+  nextTouch_ = 0;
+  refreshes_ = 0;
+  tracker_ = TouchTracker();
+  mainQueue().setOwnerThread(std::this_thread::get_id());
+  backend_ = options.backend == Backend::Headless ? headless::makeBackend() : sdl::makeBackend();
+
+  // Whatever happens, the window and the back-end go before run returns.
+  struct Cleanup {
+    Application& app;
+    ~Cleanup() {
+      app.tracker_.setReceiver(nullptr);
+      app.window_.reset();
+      app.backend_.reset();
+      app.delegate_ = nullptr;
+      app.state_ = ApplicationState::NotRunning;
+    }
+  } cleanup{*this};
+
+  state_ = ApplicationState::Inactive;
+  {
+    AutoreleasePool pool;
+    if (!delegate.didFinishLaunching(*this)) {
+      logLine("Application: launch failed");
+      return 1;
+    }
+    if (!window_) {
+      logLine("Application: launch opened no window");
+      return 1;
+    }
+    state_ = ApplicationState::Active;
+    delegate.didBecomeActive(*this);
+  }
+
+  backend_->run(*this);
+
+  int status = 0;
+  if (!options_.screenshotPath.empty() && !writeScreenshot()) status = 1;
+  {
+    AutoreleasePool pool;
+    delegate.willTerminate(*this);
+  }
+  mainQueue().drain();
+  return status;
+}
+
+GLSurface* Application::openWindow(ColorFormat color, DepthFormat depth) {
+  PLATFORM_ASSERT(backend_ != nullptr, "openWindow is only possible while the application runs");
+  if (window_) {
+    logLine("Application: the window is already open");
+    return window_.get();
+  }
+  SurfaceConfig config = options_.screen;
+  config.color = color;
+  config.depth = depth;
+  window_ = backend_->createWindow(config);
+  if (!window_) {
+    logLine("Application: cannot open the window");
+    return nullptr;
+  }
+  if (!options_.screenshotPath.empty() && options_.backend == Backend::Window) window_->setKeepLastFrame(true);
+  return window_.get();
+}
+
+void Application::postMemoryWarning() {
+  mainQueue().post([this] {
+    logLine("Application: received memory warning");
+    if (delegate_) delegate_->didReceiveMemoryWarning(*this);
+  });
+}
+
+void Application::postSignificantTimeChange() {
+  mainQueue().post([this] {
+    if (delegate_) delegate_->significantTimeChange(*this);
+  });
+}
+
+void Application::enterBackground() {
+  if (state_ == ApplicationState::Active) {
+    state_ = ApplicationState::Inactive;
+    // Fingers on the screen do not survive the app losing it.
+    tracker_.cancelAll(elapsed());
+    if (delegate_) delegate_->willResignActive(*this);
+  }
+  if (state_ == ApplicationState::Inactive) {
+    state_ = ApplicationState::Background;
+    if (delegate_) delegate_->didEnterBackground(*this);
+  }
+}
+
+void Application::enterForeground() {
+  if (state_ != ApplicationState::Background) return;
+  state_ = ApplicationState::Inactive;
+  if (delegate_) delegate_->willEnterForeground(*this);
+  state_ = ApplicationState::Active;
+  if (delegate_) delegate_->didBecomeActive(*this);
+}
+
+void Application::deliverReplayedTouches() {
+  // A small tolerance so that a touch at 0.5 s lands in the refresh at
+  // 30/60 s although the clock is a sum of steps.
+  constexpr double kEpsilon = 1e-6;
+  const auto& touches = options_.touches;
+  while (nextTouch_ < touches.size() && touches[nextTouch_].time <= elapsed() + kEpsilon) {
+    const TimedTouch& t = touches[nextTouch_++];
+    if (state_ == ApplicationState::Background) continue;  // nothing receives touches there
+    tracker_.report(t.phase, t.finger, t.location, elapsed());
+  }
+}
+
+bool Application::iterate(double timestamp, bool refresh) {
+  AutoreleasePool pool;
+  now_ = timestamp;
+  deliverReplayedTouches();
+  mainQueue().drain();
+  if (refresh && !quitRequested_) {
+    if (state_ != ApplicationState::Background) DisplayLink::refreshAll(timestamp);
+    ++refreshes_;
+    if (options_.frames > 0 && refreshes_ >= options_.frames) quitRequested_ = true;
+  }
+  return !quitRequested_;
+}
+
+bool Application::writeScreenshot() {
+  if (!window_) return false;
+  window_->makeCurrent();
+  Image frame = window_->lastFrame();
+  if (frame.empty() || !writePng(options_.screenshotPath, frame)) {
+    logLine(format("Application: cannot write the screenshot %s", options_.screenshotPath.c_str()));
+    return false;
+  }
+  logLine(format("Application: wrote %dx%d screenshot %s", frame.width, frame.height, options_.screenshotPath.c_str()));
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,58 @@
+#include "platform/sdl/SdlEvents.h"
+
+#include "platform/sdl/SdlWindowSurface.h"
+
+namespace platform::sdl {
+
+bool EventTranslator::handle(const SDL_Event& event, double now) {
+  const Uint32 windowId = SDL_GetWindowID(window_.window());
+  switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const SDL_MouseButtonEvent& b = event.button;
+      if (b.which == SDL_TOUCH_MOUSEID || b.windowID != windowId || b.button != SDL_BUTTON_LEFT) return false;
+      const Point at = window_.toPoints(float(b.x), float(b.y));
+      if (event.type == SDL_MOUSEBUTTONDOWN && !mouseDown_) {
+        mouseDown_ = tracker_.began(kMouseFinger, at, now) != nullptr;
+      } else if (event.type == SDL_MOUSEBUTTONUP && mouseDown_) {
+        mouseDown_ = false;
+        tracker_.ended(kMouseFinger, at, now);
+      }
+      return true;
+    }
+    case SDL_MOUSEMOTION: {
+      const SDL_MouseMotionEvent& m = event.motion;
+      if (m.which == SDL_TOUCH_MOUSEID || m.windowID != windowId) return false;
+      if (mouseDown_) tracker_.moved(kMouseFinger, window_.toPoints(float(m.x), float(m.y)), now);
+      return true;
+    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      const SDL_TouchFingerEvent& f = event.tfinger;
+      if (f.touchId == SDL_MOUSE_TOUCHID) return false;
+      // Finger positions are normalised to the window.
+      const Point at{f.x * window_.pointWidth(), f.y * window_.pointHeight()};
+      // Finger ids are unique per touch device; fold the device in.
+      const int64_t finger = int64_t(f.fingerId) * 131 + int64_t(f.touchId);
+      if (event.type == SDL_FINGERDOWN) tracker_.began(finger, at, now);
+      if (event.type == SDL_FINGERMOTION) tracker_.moved(finger, at, now);
+      if (event.type == SDL_FINGERUP) tracker_.ended(finger, at, now);
+      return true;
+    }
+    case SDL_WINDOWEVENT: {
+      if (event.window.windowID != windowId) return false;
+      if (event.window.event == SDL_WINDOWEVENT_MINIMIZED && lifeCycle_.minimised) lifeCycle_.minimised();
+      if (event.window.event == SDL_WINDOWEVENT_RESTORED && lifeCycle_.restored) lifeCycle_.restored();
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE && lifeCycle_.quit) lifeCycle_.quit();
+      return true;
+    }
+    case SDL_QUIT:
+      if (lifeCycle_.quit) lifeCycle_.quit();
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace platform::sdl
