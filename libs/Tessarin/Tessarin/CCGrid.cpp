@@ -1,0 +1,3 @@
+#include "CCGrid.h"
+
+OBJECT_DEFINE_CLASS(CCGridBase, platform::Object)
