@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Support/CCArray.h"
+#include "platform/Assert.h"
+#include "platform/ClassInfo.h"
+
+using platform::Object;
+using platform::Ptr;
+
+namespace {
+
+// A member that records when it is destroyed and can be compared by value.
+class Item : public Object {
+ public:
+  OBJECT_DECLARE_CLASS(Item)
+  Item() = default;
+  Item(int value, std::vector<int>* destroyed = nullptr) : value(value), destroyed_(destroyed) {}
+  int compare(Item* other) { return value < other->value ? -1 : value > other->value ? 1 : 0; }
+  void bump() { ++value; }
+  int value = 0;
+
+ protected:
+  ~Item() override {
+    if (destroyed_) destroyed_->push_back(value);
+  }
+
+ private:
+  std::vector<int>* destroyed_ = nullptr;
+};
+
+}  // namespace
+
+OBJECT_DEFINE_CLASS(Item, platform::Object, [](platform::ClassInfo& c) {
+  c.addMethod(platform::Purpose::Callback, "compare:", &Item::compare);
+  c.addMethod(platform::Purpose::Callback, "bump", &Item::bump);
+})
+
+namespace {
+
+class ArrayTest : public ::testing::Test {
+ protected:
+  Ptr<Item> item(int value) {
+    auto i = platform::makeObject<Item>(value, &destroyed);
+    return i;
+  }
+  static std::vector<int> values(const CCArray* arr) {
+    std::vector<int> out;
+    for (Object* o : *arr) out.push_back(static_cast<Item*>(o)->value);
+    return out;
+  }
+  Ptr<CCArray> arrayOf(std::initializer_list<int> vals) {
+    auto arr = CCArray::array();
+    for (int v : vals) arr->addObject(item(v).get());
+    return arr;
+  }
+  std::vector<int> destroyed;
+};
+
+TEST_F(ArrayTest, CapacityDoublesFromOneAndShrinksOnRequestOnly) {
+  auto arr = CCArray::arrayWithCapacity(0);
+  EXPECT_EQ(arr->capacity(), 1u);
+  std::vector<unsigned> capacities;
+  for (int i = 0; i < 3; ++i) {
+    arr->addObject(item(i).get());
+    capacities.push_back(arr->capacity());
+  }
+  EXPECT_EQ(capacities, (std::vector<unsigned>{1, 2, 4}));
+  EXPECT_EQ(CCArray::array()->capacity(), 2u);
+
+  arr->removeAllObjects();
+  EXPECT_EQ(destroyed, (std::vector<int>{2, 1, 0}));  // last to first
+  EXPECT_EQ(arr->capacity(), 4u);
+  arr->reduceMemoryFootprint();
+  EXPECT_EQ(arr->capacity(), 1u);
+}
+
+TEST_F(ArrayTest, DuplicatesHoldOneRetainEachAndRemoveFirstOccurrence) {
+  auto a = item(1), b = item(2);
+  auto arr = CCArray::array();
+  arr->addObject(a.get());
+  arr->addObject(b.get());
+  arr->addObject(a.get());
+  EXPECT_EQ(a->retainCount(), 3u);
+  arr->removeObject(a.get());
+  EXPECT_EQ(values(arr.get()), (std::vector<int>{2, 1}));
+  EXPECT_EQ(a->retainCount(), 2u);
+  arr->removeObject(item(9).get());  // absent: nothing
+  EXPECT_EQ(arr->count(), 2u);
+  EXPECT_EQ(arr->indexOfObject(b.get()), 0u);
+  EXPECT_EQ(arr->indexOfObject(nullptr), CC_INVALID_INDEX);
+}
+
+TEST_F(ArrayTest, IndexAssertionsNameTheCountAndIndex) {
+  auto arr = arrayOf({1, 2});
+  try {
+    arr->objectAtIndex(2);
+    FAIL() << "no assertion";
+  } catch (const platform::AssertionFailure& e) {
+    EXPECT_NE(std::string(e.what()).find("index out of range in objectAtIndex(2), index 2"), std::string::npos)
+        << e.what();
+  }
+  arr->insertObject(item(3).get(), 2);  // index == count appends
+  EXPECT_EQ(values(arr.get()), (std::vector<int>{1, 2, 3}));
+  EXPECT_THROW(arr->insertObject(item(4).get(), 4), platform::AssertionFailure);
+  EXPECT_THROW(arr->exchangeObjectAtIndex(0, 3), platform::AssertionFailure);
+  EXPECT_THROW(CCArray::array()->removeLastObject(), platform::AssertionFailure);
+  EXPECT_THROW(arr->removeObjectAtIndex(3), platform::AssertionFailure);
+  EXPECT_EQ(CCArray::array()->lastObject(), nullptr);
+  EXPECT_EQ(CCArray::array()->randomObject(), nullptr);
+}
+
+TEST_F(ArrayTest, RemovalOrderAndReversal) {
+  auto fast = arrayOf({1, 2, 3});
+  fast->fastRemoveObjectAtIndex(0);
+  EXPECT_EQ(values(fast.get()), (std::vector<int>{3, 2}));
+  auto ordered = arrayOf({1, 2, 3});
+  ordered->removeObjectAtIndex(0);
+  EXPECT_EQ(values(ordered.get()), (std::vector<int>{2, 3}));
+
+  auto rev = arrayOf({1, 2, 3, 4, 5});
+  rev->reverseObjects();
+  EXPECT_EQ(values(rev.get()), (std::vector<int>{5, 4, 3, 2, 1}));
+
+  auto ex = arrayOf({1, 2});
+  ex->exchangeObject(ex->objectAtIndex(0), item(7).get());  // second absent: unchanged
+  EXPECT_EQ(values(ex.get()), (std::vector<int>{1, 2}));
+  ex->exchangeObject(ex->objectAtIndex(0), ex->objectAtIndex(1));
+  EXPECT_EQ(values(ex.get()), (std::vector<int>{2, 1}));
+}
+
+TEST_F(ArrayTest, ReplaceRetainsTheNewMemberBeforeReleasingTheOld) {
+  auto arr = CCArray::array();
+  {
+    auto a = item(1);
+    arr->addObject(a.get());
+  }
+  // Replacing a member with itself must not free it on the way.
+  arr->replaceObjectAtIndex(0, arr->objectAtIndex(0));
+  EXPECT_TRUE(destroyed.empty());
+  arr->replaceObjectAtIndex(0, item(2).get());
+  EXPECT_EQ(destroyed, (std::vector<int>{1}));
+  EXPECT_EQ(values(arr.get()), (std::vector<int>{2}));
+}
+
+TEST_F(ArrayTest, EnumerationAndCopiesShareMembers) {
+  auto empty = CCArray::array();
+  int seen = 0;
+  for (Object* o : *empty) (void)o, ++seen;
+  EXPECT_EQ(seen, 0);
+
+  auto arr = arrayOf({1, 2, 3});
+  auto copy = arr->copy();
+  EXPECT_TRUE(copy->isEqualToArray(arr.get()));
+  EXPECT_EQ(copy->objectAtIndex(0)->retainCount(), 2u);
+  EXPECT_FALSE(arr->isEqualToArray(CCArray::array().get()));  // shorter other
+  auto fromNS = CCArray::arrayWithNSArray(arr->getNSArray());
+  EXPECT_TRUE(fromNS->isEqualToArray(arr.get()));
+  arr->addObjectsFromArray(arr.get());  // appending itself doubles it
+  EXPECT_EQ(values(arr.get()), (std::vector<int>{1, 2, 3, 1, 2, 3}));
+  arr->removeObjectsInArray(copy.get());
+  EXPECT_EQ(values(arr.get()), (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(ArrayTest, SendingNamedMethodsReachesEveryMember) {
+  auto arr = arrayOf({1, 2});
+  arr->makeObjectsPerformSelector("bump");
+  EXPECT_EQ(values(arr.get()), (std::vector<int>{2, 3}));
+  EXPECT_THROW(arr->makeObjectsPerformSelector("notRegistered"), platform::AssertionFailure);
+}
+
+int compareSlots(const void* a, const void* b) {
+  int va = (*static_cast<Item*const*>(a))->value / 10, vb = (*static_cast<Item*const*>(b))->value / 10;
+  return va < vb ? -1 : va > vb ? 1 : 0;
+}
+int compareReturningTwo(const void* a, const void* b) {
+  return (*static_cast<Item* const*>(a))->value > (*static_cast<Item* const*>(b))->value ? 2 : -1;
+}
+int compareObjects(Object* a, Object* b, void*) {
+  int va = static_cast<Item*>(a)->value / 10, vb = static_cast<Item*>(b)->value / 10;
+  return va < vb ? -1 : va > vb ? 1 : 0;
+}
+
+TEST_F(ArrayTest, SortsByComparator) {
+  // Values / 10 is the key; the units digit shows the original order.
+  auto merge = arrayOf({40, 31, 20, 10, 32, 21, 11, 33, 41});
+  merge->mergesortLUsingCFuncComparator(compareSlots);
+  EXPECT_EQ(values(merge.get()), (std::vector<int>{10, 11, 20, 21, 31, 32, 33, 40, 41}));  // stable
+
+  auto insertion = arrayOf({20, 10, 11, 30});
+  insertion->insertionSortUsingCFuncComparator(compareSlots);
+  EXPECT_EQ(values(insertion.get()), (std::vector<int>{10, 11, 20, 30}));
+  auto untouched = arrayOf({3, 1, 2});
+  untouched->insertionSortUsingCFuncComparator(compareReturningTwo);  // only exactly 1 swaps
+  EXPECT_EQ(values(untouched.get()), (std::vector<int>{3, 1, 2}));
+
+  auto q = arrayOf({30, 10, 20});
+  q->qsortUsingCFuncComparator(compareSlots);
+  EXPECT_EQ(values(q.get()), (std::vector<int>{10, 20, 30}));
+}
+
+TEST_F(ArrayTest, SortUsingFunctionIsAscendingAndPutsTheRightRunFirstOnTies) {
+  auto three = arrayOf({30, 10, 20});
+  three->sortUsingFunction(compareObjects, nullptr);
+  EXPECT_EQ(values(three.get()), (std::vector<int>{10, 20, 30}));
+  auto ties = arrayOf({10, 11});
+  ties->sortUsingFunction(compareObjects, nullptr);
+  EXPECT_EQ(values(ties.get()), (std::vector<int>{11, 10}));
+  EXPECT_TRUE(destroyed.empty());
+
+  auto bySelector = arrayOf({5, 9, 1, 7, 3, 8, 2, 6, 4});
+  bySelector->sortUsingSelector("compare:");
+  EXPECT_EQ(values(bySelector.get()), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  for (Object* o : *bySelector) EXPECT_EQ(o->retainCount(), 1u);
+  auto insertion = arrayOf({3, 1, 2});
+  insertion->insertionSort("compare:");
+  EXPECT_EQ(values(insertion.get()), (std::vector<int>{1, 2, 3}));
+}
+
+TEST(CArrayTest, InsertRefusesAFullArrayOrAnIndexPastTheCount) {
+  ccCArray* arr = ccCArrayCreate(3);
+  ccCArrayInsertValueAtIndex(arr, 10, 0);
+  ccCArrayInsertValueAtIndex(arr, 30, 1);
+  ccCArrayInsertValueAtIndex(arr, 20, 1);
+  EXPECT_EQ(std::vector<CCARRAY_ID>(arr->slots, arr->slots + arr->count), (std::vector<CCARRAY_ID>{10, 20, 30}));
+  EXPECT_THROW(ccCArrayInsertValueAtIndex(arr, 40, 3), platform::AssertionFailure);  // full
+  ccCArrayEraseValueAt(arr, 0);
+  EXPECT_THROW(ccCArrayInsertValueAtIndex(arr, 40, 3), platform::AssertionFailure);  // past the count
+  EXPECT_EQ(std::vector<CCARRAY_ID>(arr->slots, arr->slots + arr->count), (std::vector<CCARRAY_ID>{20, 30}));
+  ccCArrayDestroy(arr);
+  ccCArrayDestroy(nullptr);
+}
+
+}  // namespace
