@@ -1,0 +1,38 @@
+#pragma once
+// Inflating stored data: zlib or gzip streams held in memory, whole gzip files
+// and the engine's ".ccz" container (a 16-byte big-endian header in front of a
+// zlib stream). Every result is a buffer from malloc that the caller frees with
+// free(). The functions keep no state and may run on any thread.
+
+#include <cstddef>
+
+// Size hint used by ccInflateBuffer.
+constexpr unsigned int kCCInflateDefaultHint = 256 * 1024;
+// A zero size hint starts from this many bytes instead.
+constexpr unsigned int kCCInflateMinimumHint = 4 * 1024;
+// No inflate produces more than this many bytes unless the limit is changed.
+constexpr size_t kCCInflateDefaultOutputLimit = size_t(256) << 20;
+
+// Inflates a zlib or gzip stream (the header is detected from the data) into a
+// new buffer that starts at `outLengthHint` bytes and doubles until the data
+// fits. Returns the exact output length, or 0 with *out set to NULL on failure:
+// bad data, a stream that ends early, or output above the output limit.
+unsigned int ccInflateBufferWithHint(const unsigned char* in, unsigned int inLength, unsigned char** out,
+                                     unsigned int outLengthHint);
+// ccInflateBufferWithHint with the 256 KB hint.
+unsigned int ccInflateBuffer(const unsigned char* in, unsigned int inLength, unsigned char** out);
+
+// Reads and inflates a whole gzip file. Returns the number of bytes, or -1 (and
+// *out NULL once the read has started) when the file cannot be opened, is
+// corrupt or truncated, or inflates past the output limit.
+int ccInflateGZipFile(const char* filename, unsigned char** out);
+
+// Reads a ".ccz" file. Returns the length in its header, or -1 when the file
+// cannot be read, its header is short or unsupported, or its body does not
+// inflate to exactly that length.
+int ccInflateCCZFile(const char* filename, unsigned char** out);
+
+// The largest output any of the functions above will produce. Returns the
+// previous limit; tests lower it.
+size_t ccSetInflateOutputLimit(size_t bytes);
+size_t ccInflateOutputLimit();
