@@ -1,0 +1,42 @@
+#include "GameInfo.h"
+
+#include "LudoBytes.h"
+#include "platform/Log.h"
+
+int GameInfo::firstSeatFromCode() const {
+  int seat = exchangeModal - kFirstSeatCode;
+  return seat >= 0 && seat < static_cast<int>(kSeatCount) ? seat : -1;
+}
+
+int GameInfo::seatsInPlay() const {
+  int count = 0;
+  for (const PlayerInfo& seat : playerInfos) count += seat.isInPlay() ? 1 : 0;
+  return count;
+}
+
+bool GameInfo::isPlayable(std::string* why) const {
+  std::string reason;
+  for (size_t i = 0; i < kSeatCount && reason.empty(); ++i) {
+    int type = playerInfos[i].playerType;
+    if (type < kLudoPlayerNobody || type > kLudoPlayerGameNetwork)
+      reason = platform::format("seat %zu has player type %d", i, type);
+  }
+  if (reason.empty() && seatsInPlay() < 2) reason = platform::format("only %d seats are in play", seatsInPlay());
+  if (reason.empty() && firstSeatFromCode() < 0)
+    reason =
+        platform::format("first-seat code 0x%08X is none of 'fIs0' to 'fIs3'", static_cast<uint32_t>(exchangeModal));
+  if (why) *why = reason;
+  return reason.empty();
+}
+
+void GameInfo::writeTo(uint8_t* out) const {
+  for (size_t i = 0; i < kSeatCount; ++i) playerInfos[i].writeTo(out + i * PlayerInfo::kByteSize);
+  ludo_bytes::putInt32(out + kSeatCount * PlayerInfo::kByteSize, exchangeModal);
+}
+
+GameInfo GameInfo::readFrom(const uint8_t* in) {
+  GameInfo info;
+  for (size_t i = 0; i < kSeatCount; ++i) info.playerInfos[i] = PlayerInfo::readFrom(in + i * PlayerInfo::kByteSize);
+  info.exchangeModal = ludo_bytes::getInt32(in + kSeatCount * PlayerInfo::kByteSize);
+  return info;
+}
