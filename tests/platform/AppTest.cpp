@@ -1,0 +1,235 @@
+// The application's life cycle and run loop on the headless back-end, and the
+// Quorvin executable's automation options run for real.
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <stdexcept>
+
+#include "platform/Application.h"
+#include "platform/DisplayLink.h"
+#include "platform/ImageIO.h"
+#include "platform/Log.h"
+#include "platform/TaskQueue.h"
+#include "support/TempDir.h"
+
+using platform::Application;
+
+namespace {
+
+class Watched : public platform::Object {
+ public:
+  explicit Watched(bool* gone) : gone_(gone) {}
+  ~Watched() override { *gone_ = true; }
+
+ private:
+  bool* gone_;
+};
+
+// Records the life cycle and draws from a display link. Scripted actions run
+// from the main queue, one step per run-loop iteration (the queue is drained
+// every iteration, also in the background).
+class RecordingDelegate : public platform::ApplicationDelegate, public platform::TouchReceiver {
+ public:
+  std::vector<std::string> calls;
+  std::vector<double> stamps;
+  std::vector<std::function<void(Application&)>> atIteration;
+  int frameInterval = 1;
+
+  bool didFinishLaunching(Application& app) override {
+    calls.push_back("launch");
+    if (!app.openWindow(platform::ColorFormat::RGBA8, platform::DepthFormat::None)) return false;
+    app.setTouchReceiver(this);
+    link_ = platform::DisplayLink::displayLinkWithCallback([this, &app](platform::DisplayLink& link) {
+      stamps.push_back(link.timestamp());
+      glClearColor(0, 0, 1, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+      app.window()->present();
+    });
+    link_->setFrameInterval(frameInterval);
+    link_->addToRunLoop();
+    platform::mainQueue().post([this, &app] { step(app); });
+    return true;
+  }
+  void willResignActive(Application&) override { calls.push_back("resign"); }
+  void didEnterBackground(Application&) override { calls.push_back("background"); }
+  void willEnterForeground(Application&) override { calls.push_back("foreground"); }
+  void didBecomeActive(Application&) override { calls.push_back("active"); }
+  void willTerminate(Application&) override {
+    calls.push_back("terminate");
+    terminated_ = true;
+    link_->invalidate();
+  }
+  void didReceiveMemoryWarning(Application&) override { calls.push_back("memory"); }
+  void significantTimeChange(Application&) override { calls.push_back("time"); }
+
+  void touchesBegan(const platform::TouchSet& t, const platform::TouchEvent&) override { touch("began", t); }
+  void touchesMoved(const platform::TouchSet& t, const platform::TouchEvent&) override { touch("moved", t); }
+  void touchesEnded(const platform::TouchSet& t, const platform::TouchEvent&) override { touch("ended", t); }
+  void touchesCancelled(const platform::TouchSet& t, const platform::TouchEvent&) override { touch("cancelled", t); }
+
+ private:
+  void touch(const char* phase, const platform::TouchSet& touches) {
+    const auto p = touches.front()->locationInView();
+    calls.push_back(platform::format("%s %g %g at %.3f", phase, p.x, p.y, Application::shared().elapsed()));
+  }
+
+  void step(Application& app) {
+    if (terminated_) return;
+    const size_t now = iteration_++;
+    if (now < atIteration.size() && atIteration[now]) atIteration[now](app);
+    platform::mainQueue().post([this, &app] { step(app); });
+  }
+
+  platform::Ptr<platform::DisplayLink> link_;
+  size_t iteration_ = 0;
+  bool terminated_ = false;
+};
+
+platform::RunOptions headless(long frames, double step = 1.0 / 60.0) {
+  platform::RunOptions options;
+  options.backend = platform::Backend::Headless;
+  options.frames = frames;
+  options.timeStep = step;
+  return options;
+}
+
+}  // namespace
+
+TEST(ApplicationTest, HeadlessRunRefreshesOnTheChosenClock) {
+  RecordingDelegate app;
+  app.frameInterval = 2;
+  ASSERT_EQ(Application::shared().run(app, headless(6, 0.1)), 0);
+  EXPECT_EQ(app.calls, (std::vector<std::string>{"launch", "active", "terminate"}));
+  // Every second refresh of 1.0, 1.1, ... 1.5.
+  ASSERT_EQ(app.stamps.size(), 3u);
+  EXPECT_DOUBLE_EQ(app.stamps[0], 1.0);
+  EXPECT_DOUBLE_EQ(app.stamps[1], 1.2);
+  EXPECT_DOUBLE_EQ(app.stamps[2], 1.4);
+  EXPECT_EQ(Application::shared().state(), platform::ApplicationState::NotRunning);
+  EXPECT_EQ(Application::shared().window(), nullptr);
+}
+
+TEST(ApplicationTest, BackgroundForegroundMemoryWarningAndTimeChange) {
+  RecordingDelegate app;
+  app.atIteration.resize(6);
+  app.atIteration[1] = [](Application& a) { a.postMemoryWarning(); };
+  app.atIteration[2] = [](Application& a) { a.enterBackground(); };
+  app.atIteration[4] = [](Application& a) {
+    a.enterForeground();
+    a.postSignificantTimeChange();
+  };
+  ASSERT_EQ(Application::shared().run(app, headless(8)), 0);
+  EXPECT_EQ(app.calls, (std::vector<std::string>{"launch", "active", "memory", "resign", "background", "foreground",
+                                                 "active", "time", "terminate"}));
+  // Iterations 2 and 3 were in the background, where links do not run.
+  EXPECT_EQ(app.stamps.size(), 6u);
+}
+
+TEST(ApplicationTest, ReplayedTouchesArriveOnTime) {
+  RecordingDelegate app;
+  platform::RunOptions options = headless(10, 0.1);
+  options.touches = *platform::parseTouchScript("0.2 began 10 20\n0.25 moved 11 21\n0.5 ended 12 22\n", "test");
+  ASSERT_EQ(Application::shared().run(app, options), 0);
+  EXPECT_EQ(app.calls, (std::vector<std::string>{"launch", "active", "began 10 20 at 0.200", "moved 11 21 at 0.300",
+                                                 "ended 12 22 at 0.500", "terminate"}));
+}
+
+TEST(ApplicationTest, EachIterationDrainsItsOwnAutoreleasePool) {
+  RecordingDelegate app;
+  bool gone = false;
+  bool goneAfterOneRefresh = false;
+  app.atIteration.resize(3);
+  app.atIteration[0] = [&](Application&) { platform::makeObject<Watched>(&gone).detach()->autorelease(); };
+  app.atIteration[1] = [&](Application&) { goneAfterOneRefresh = gone; };
+  ASSERT_EQ(Application::shared().run(app, headless(3)), 0);
+  EXPECT_TRUE(goneAfterOneRefresh);
+}
+
+TEST(ApplicationTest, ExceptionLeavesRunAndTheApplicationCanRunAgain) {
+  RecordingDelegate app;
+  app.atIteration.resize(2);
+  app.atIteration[1] = [](Application&) { throw std::runtime_error("boom"); };
+  EXPECT_THROW(Application::shared().run(app, headless(5)), std::runtime_error);
+  EXPECT_EQ(Application::shared().state(), platform::ApplicationState::NotRunning);
+  EXPECT_EQ(Application::shared().window(), nullptr);
+  // willTerminate never ran, so the failed run's link is still scheduled; end
+  // it as the delegate would have.
+  app.willTerminate(Application::shared());
+  RecordingDelegate fresh;
+  EXPECT_EQ(Application::shared().run(fresh, headless(2)), 0);
+  EXPECT_EQ(fresh.stamps.size(), 2u);
+}
+
+namespace {
+
+// Runs the real executable; returns its exit status, with stderr in `log`.
+int runQuorvin(const std::string& arguments, const testsupport::TempDir& dir, std::string* log = nullptr) {
+  const std::string logPath = dir.file("quorvin.log");
+  const std::string command =
+      std::string("'") + QUORVIN_BINARY_DIR + "/Quorvin' " + arguments + " >/dev/null 2>'" + logPath + "'";
+  const int status = std::system(command.c_str());
+  if (log) {
+    std::ifstream in(logPath);
+    *log = {std::istreambuf_iterator<char>(in), {}};
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+TEST(QuorvinTest, HeadlessFramesWriteAPhoneSizedScreenshot) {
+  testsupport::TempDir dir;
+  const std::string out = dir.file("out.png");
+  std::string log;
+  ASSERT_EQ(runQuorvin("--headless --frames 3 --screenshot '" + out + "'", dir, &log), 0) << log;
+  auto image = platform::readPng(out);
+  ASSERT_TRUE(image) << log;
+  EXPECT_EQ(image->width, 640);
+  EXPECT_EQ(image->height, 960);
+  const uint8_t* p = image->pixel(320, 480);
+  EXPECT_NEAR(p[0], 255, 4);  // the first colour, orange
+  EXPECT_NEAR(p[1], 128, 4);
+  EXPECT_NEAR(p[2], 0, 4);
+}
+
+TEST(QuorvinTest, ReplayedTouchChangesTheFrame) {
+  testsupport::TempDir dir;
+  const std::string touches = dir.write("touches.txt", "# press and hold near the top left\n0.01 began 40 60\n");
+  const std::string out = dir.file("touched.png");
+  std::string log;
+  ASSERT_EQ(runQuorvin("--headless --frames 3 --touches '" + touches + "' --screenshot '" + out + "'", dir, &log), 0)
+      << log;
+  auto image = platform::readPng(out);
+  ASSERT_TRUE(image);
+  const uint8_t* background = image->pixel(600, 900);
+  EXPECT_NEAR(background[0], 0, 4);  // the second colour
+  EXPECT_NEAR(background[2], 255, 4);
+  const uint8_t* mark = image->pixel(80, 120);  // under the finger: points x 2, y from the top
+  EXPECT_EQ(mark[0], 255);
+  EXPECT_EQ(mark[1], 255);
+  EXPECT_EQ(mark[2], 255);
+}
+
+TEST(QuorvinTest, BadArgumentsAndBadTouchFilesFail) {
+  testsupport::TempDir dir;
+  std::string log;
+  EXPECT_EQ(runQuorvin("--frames many", dir, &log), 2);
+  EXPECT_NE(log.find("Usage"), std::string::npos);
+  EXPECT_EQ(runQuorvin("--bogus", dir), 2);
+  const std::string bad = dir.write("bad.txt", "0.5 began 160\n");
+  EXPECT_EQ(runQuorvin("--headless --frames 1 --touches '" + bad + "'", dir, &log), 1);
+  EXPECT_NE(log.find("line 1"), std::string::npos) << log;
+  EXPECT_EQ(runQuorvin("--help", dir), 0);
+}
+
+TEST(QuorvinTest, TabletIsTheLargerScreen) {
+  testsupport::TempDir dir;
+  const std::string out = dir.file("tablet.png");
+  std::string log;
+  ASSERT_EQ(runQuorvin("--headless --tablet --frames 1 --screenshot '" + out + "'", dir, &log), 0) << log;
+  auto image = platform::readPng(out);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width, 1536);
+  EXPECT_EQ(image->height, 2048);
+}

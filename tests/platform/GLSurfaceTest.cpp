@@ -1,0 +1,258 @@
+// The headless GL surface: formats, read-back orientation, resizing, kept
+// frames and a loader context on a second thread; and the test fixture's own
+// pixel checks.
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include "platform/DisplayLink.h"
+#include "platform/Log.h"
+#include "platform/headless/HeadlessSurface.h"
+#include "support/GLTestFixture.h"
+
+using platform::ColorFormat;
+using platform::DepthFormat;
+using testsupport::Rgba;
+
+namespace {
+
+void clearTo(float r, float g, float b, float a = 1.0f) {
+  glClearColor(r, g, b, a);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+std::vector<std::string> captureLog(const std::function<void()>& body) {
+  std::vector<std::string> lines;
+  platform::setLogSink([&](const std::string& line) { lines.push_back(line); });
+  body();
+  platform::setLogSink({});
+  return lines;
+}
+
+}  // namespace
+
+TEST(GLSurfaceTest, ClearedFrameReadsBackInEveryFormat) {
+  struct Case {
+    ColorFormat color;
+    DepthFormat depth;
+    uint32_t glColor;
+    uint32_t glDepth;
+    int tolerance;  // 16-bit colour rounds each channel
+  };
+  const Case cases[] = {
+      {ColorFormat::RGBA8, DepthFormat::None, GL_RGBA8_OES, 0, 0},
+      {ColorFormat::RGB565, DepthFormat::None, GL_RGB565, 0, 4},
+      {ColorFormat::RGBA8, DepthFormat::Depth16, GL_RGBA8_OES, GL_DEPTH_COMPONENT16, 0},
+      {ColorFormat::RGBA8, DepthFormat::Depth24, GL_RGBA8_OES, GL_DEPTH_COMPONENT24_OES, 0},
+      {ColorFormat::RGB565, DepthFormat::Depth24Stencil8, GL_RGB565, GL_DEPTH24_STENCIL8_OES, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::format("colour 0x%X depth 0x%X", c.glColor, c.glDepth));
+    platform::SurfaceConfig config;
+    config.color = c.color;
+    config.depth = c.depth;
+    auto surface = platform::headless::HeadlessSurface::create(config);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->pixelWidth(), 640);
+    EXPECT_EQ(surface->pixelHeight(), 960);
+    EXPECT_EQ(surface->pointWidth(), 320.0f);
+    EXPECT_EQ(surface->glColorFormat(), c.glColor);
+    EXPECT_EQ(surface->glDepthFormat(), c.glDepth);
+    EXPECT_NE(surface->defaultFramebuffer(), 0u);
+
+    clearTo(1.0f, 0.5f, 0.0f);
+    if (c.depth != DepthFormat::None) {
+      // The depth buffer is attached and works: a cleared depth of 0 rejects
+      // anything drawn with GL_LESS, so the clear colour stays.
+      glClearDepthf(0.0f);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      GLint bits = 0;
+      glGetIntegerv(GL_DEPTH_BITS, &bits);
+      EXPECT_GE(bits, 16);
+    }
+    ASSERT_TRUE(surface->present());
+    platform::Image frame = surface->readPixels(0, 0, 640, 960);
+    ASSERT_EQ(frame.width, 640);
+    ASSERT_EQ(frame.rgba.size(), 640u * 960u * 4u);
+    for (auto [x, y] : {std::pair{0, 0}, {639, 959}, {320, 480}}) {
+      const uint8_t* p = frame.pixel(x, y);
+      EXPECT_NEAR(p[0], 255, c.tolerance);
+      EXPECT_NEAR(p[1], 128, c.tolerance);
+      EXPECT_NEAR(p[2], 0, c.tolerance);
+      EXPECT_EQ(p[3], 255);
+    }
+  }
+}
+
+class GLSurfaceFixtureTest : public testsupport::GLTestFixture {};
+
+TEST_F(GLSurfaceFixtureTest, ReadPixelsTakesGLCoordinatesAndReturnsRowsTopDown) {
+  clearTo(0, 0, 0);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, 10, 10);  // the lower-left corner in GL
+  clearTo(0, 0, 1);
+  glDisable(GL_SCISSOR_TEST);
+  expectPixel(0, 0, {0, 0, 255, 255});
+  expectPixel(9, 9, {0, 0, 255, 255});
+  expectPixel(10, 10, {0, 0, 0, 255});
+
+  platform::Image corner = surface().readPixels(0, 0, 20, 20);
+  ASSERT_EQ(corner.height, 20);
+  EXPECT_EQ(corner.pixel(0, 19)[2], 255) << "the bottom row comes last";
+  EXPECT_EQ(corner.pixel(0, 0)[2], 0) << "the top row comes first";
+
+  std::vector<std::string> log = captureLog([&] { EXPECT_TRUE(surface().readPixels(630, 0, 20, 1).empty()); });
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("outside"), std::string::npos);
+}
+
+TEST_F(GLSurfaceFixtureTest, FailedPixelCheckSavesTheFrame) {
+  clearTo(0, 1, 0);
+  expectPixel(5, 5, {0, 255, 0, 255});
+  ::testing::AssertionResult result = pixelMatches(5, 5, {255, 0, 0, 255}, 10);
+  ASSERT_FALSE(result);
+  const std::string message = result.message();
+  const size_t at = message.find("saved to ");
+  ASSERT_NE(at, std::string::npos) << message;
+  const std::string path = message.substr(at + 9);
+  EXPECT_TRUE(std::filesystem::exists(path)) << path;
+  auto saved = platform::readPng(path);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->width, 640);
+  EXPECT_EQ(saved->pixel(5, 954)[1], 255);
+  std::filesystem::remove(path);
+}
+
+TEST_F(GLSurfaceFixtureTest, StepFramesRefreshesDisplayLinksOnItsClock) {
+  std::vector<double> stamps;
+  auto link = platform::DisplayLink::displayLinkWithCallback([&](platform::DisplayLink& l) {
+    stamps.push_back(l.timestamp());
+    clearTo(0, 0, 1);
+  });
+  link->addToRunLoop();
+  int frames = 0;
+  setFrameFunction([&](double dt) {
+    EXPECT_DOUBLE_EQ(dt, 0.25);
+    ++frames;
+  });
+  stepFrames(3, 0.25);
+  link->invalidate();
+  stepFrames(1, 0.25);
+  EXPECT_EQ(frames, 4);
+  EXPECT_EQ(stamps, (std::vector<double>{1.25, 1.5, 1.75}));
+  expectPixel(100, 100, {0, 0, 255, 255});
+}
+
+TEST_F(GLSurfaceFixtureTest, ResizeRenewsTheStorage) {
+  ASSERT_TRUE(surface().resize(100, 50));
+  EXPECT_EQ(surface().pixelWidth(), 100);
+  EXPECT_EQ(surface().pointHeight(), 25.0f);
+  glViewport(0, 0, 100, 50);
+  clearTo(1, 0, 1);
+  expectPixel(99, 49, {255, 0, 255, 255});
+  std::vector<std::string> log = captureLog([&] { EXPECT_FALSE(surface().resize(0, 50)); });
+  EXPECT_EQ(log.size(), 1u);
+  EXPECT_EQ(surface().pixelWidth(), 100);
+}
+
+TEST_F(GLSurfaceFixtureTest, KeptFrameIsTheLastPresentedOne) {
+  surface().setKeepLastFrame(true);
+  clearTo(1, 0, 0);
+  ASSERT_TRUE(surface().present());
+  clearTo(0, 1, 0);  // drawn, never presented
+  platform::Image frame = surface().lastFrame();
+  ASSERT_FALSE(frame.empty());
+  EXPECT_EQ(frame.pixel(0, 0)[0], 255);
+  EXPECT_EQ(frame.pixel(0, 0)[1], 0);
+}
+
+// A quad textured with what the loader thread uploaded.
+GLuint texturedQuadProgram() {
+  const char* vertex =
+      "attribute vec2 a_position;\n"
+      "varying vec2 v_uv;\n"
+      "void main() { v_uv = a_position * 0.5 + 0.5; gl_Position = vec4(a_position, 0.0, 1.0); }\n";
+  const char* fragment =
+      "precision mediump float;\n"
+      "varying vec2 v_uv;\n"
+      "uniform sampler2D u_texture;\n"
+      "void main() { gl_FragColor = texture2D(u_texture, v_uv); }\n";
+  auto compile = [](GLenum type, const char* source) {
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    EXPECT_TRUE(ok);
+    return shader;
+  };
+  GLuint program = glCreateProgram();
+  GLuint vs = compile(GL_VERTEX_SHADER, vertex), fs = compile(GL_FRAGMENT_SHADER, fragment);
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glBindAttribLocation(program, 0, "a_position");
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  EXPECT_TRUE(ok);
+  return program;
+}
+
+TEST_F(GLSurfaceFixtureTest, LoaderThreadTextureIsDrawnByTheMainContext) {
+  auto loader = surface().createSharedContext();
+  ASSERT_NE(loader, nullptr);
+  // Red, green / blue, white: bottom row first, as GL stores textures.
+  const uint8_t texels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+  struct Upload {
+    GLuint texture = 0;
+    std::unique_ptr<platform::GLFence> fence;
+  };
+  std::promise<Upload> uploaded;
+  std::thread worker([&] {
+    Upload result;
+    if (loader->makeCurrent()) {
+      glGenTextures(1, &result.texture);
+      glBindTexture(GL_TEXTURE_2D, result.texture);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+      result.fence = loader->insertFence();
+      loader->doneCurrent();
+    }
+    uploaded.set_value(std::move(result));
+  });
+  Upload upload = uploaded.get_future().get();
+  worker.join();
+  ASSERT_NE(upload.texture, 0u);
+  ASSERT_NE(upload.fence, nullptr);
+
+  ASSERT_TRUE(surface().makeCurrent());
+  ASSERT_TRUE(upload.fence->wait());
+  GLuint program = texturedQuadProgram();
+  glUseProgram(program);
+  glBindTexture(GL_TEXTURE_2D, upload.texture);
+  const float quad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad);
+  glEnableVertexAttribArray(0);
+  clearTo(0, 0, 0);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  EXPECT_TRUE(platform::GLSurface::checkGLError("draw"));
+
+  expectPixel(160, 240, {255, 0, 0, 255});      // lower left
+  expectPixel(480, 240, {0, 255, 0, 255});      // lower right
+  expectPixel(160, 720, {0, 0, 255, 255});      // upper left
+  expectPixel(480, 720, {255, 255, 255, 255});  // upper right
+  glDeleteProgram(program);
+  glDeleteTextures(1, &upload.texture);
+  upload.fence.reset();
+  loader.reset();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// A private X server for one test: starts Xvfb on a display number it picks
+// itself (so parallel tests never collide), points DISPLAY at it, and stops it
+// (and restores DISPLAY) when the object goes away. Tests skip when Xvfb is
+// not installed.
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+namespace testsupport {
+
+class XvfbDisplay {
+ public:
+  explicit XvfbDisplay(int width = 800, int height = 1000);
+  ~XvfbDisplay();
+  XvfbDisplay(const XvfbDisplay&) = delete;
+  XvfbDisplay& operator=(const XvfbDisplay&) = delete;
+
+  // Whether the program exists on PATH.
+  static bool installed();
+  // True once the server is accepting clients.
+  bool running() const { return pid_ > 0 && !display_.empty(); }
+  // ":N"
+  const std::string& display() const { return display_; }
+  // Why it is not running.
+  const std::string& error() const { return error_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+  std::string error_;
+  std::optional<std::string> previousDisplay_;
+};
+
+}  // namespace testsupport
