@@ -306,3 +306,40 @@ TEST_F(ActionTest, DestroyingTheManagerReleasesActionsAndTargets) {
 }
 
 }  // namespace
+
+// On a real node with the director's scheduler and manager (no view needed).
+#include "CCDirector.h"
+#include "CCNode.h"
+
+namespace {
+
+TEST(ActionOnNodeTest, AnActionOnANodeThatIsNotRunningWaitsForItsOnEnter) {
+  CCDirector* director = CCDirector::sharedDirector();
+  {
+    Ptr<CCNode> node = CCNode::node();
+    ASSERT_TRUE(node);
+    auto probe = Probe::make(0.3f);
+    node->runAction(probe.get());
+    EXPECT_EQ(probe->target(), node.get());  // started at once
+    director->scheduler()->update(0.1f);
+    EXPECT_TRUE(probe->progress.empty());
+    node->onEnter();
+    for (int i = 0; i < 5; ++i) director->scheduler()->update(0.1f);
+    EXPECT_EQ(probe->progress.size(), 4u);
+    EXPECT_EQ(probe->progress.back(), 1.0f);
+    EXPECT_EQ(node->numberOfRunningActions(), 0u);
+
+    // Stopping all of the node's actions from inside one of them.
+    auto stopper = Probe::make(1.0f);
+    stopper->hook = [n = node.get()] { n->stopAllActions(); };
+    node->runAction(stopper.get());
+    stopper.reset();
+    director->scheduler()->update(0.1f);
+    EXPECT_EQ(node->numberOfRunningActions(), 0u);
+    EXPECT_EQ(node->retainCount(), 1u);
+    node->onExit();
+  }
+  CCDirector::purgeSharedDirector();
+}
+
+}  // namespace
