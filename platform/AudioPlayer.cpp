@@ -198,7 +198,8 @@ bool AudioPlayer::seekLocked(int64_t frame) {
 void AudioPlayer::dropQueueLocked() {
   if (contextReady()) {
     alSourceStop(source_);
-    alSourcei(source_, AL_BUFFER, 0);  // unqueues every buffer of a stopped source
+    alSourceRewind(source_);           // back to the initial state: offsets count from 0 again
+    alSourcei(source_, AL_BUFFER, 0);  // unqueues every buffer of a source that does not play
   }
   for (const Queued& q : queued_) freeBuffers_.push_back(q.buffer);
   queued_.clear();
