@@ -27,6 +27,12 @@ std::shared_ptr<const Bundle::State>& currentState() {
   static std::shared_ptr<const Bundle::State> state;
   return state;
 }
+// Replaced states are kept so that references handed out stay valid; only
+// tests replace the state, a handful of times.
+std::vector<std::shared_ptr<const Bundle::State>>& retiredStates() {
+  static std::vector<std::shared_ptr<const Bundle::State>> states;
+  return states;
+}
 std::string& overriddenPath() {
   static std::string path;
   return path;
@@ -43,8 +49,10 @@ std::string findResourceRoot(const std::string& overridePath) {
   if (const char* env = std::getenv("QUORVIN_RESOURCES"); env && *env) return canonicalOrEmpty(env);
   std::error_code ec;
   fs::path dir = fs::read_symlink("/proc/self/exe", ec).parent_path();
-  for (int level = 0; !ec && level < 6 && !dir.empty(); ++level) {
-    if (fs::is_regular_file(dir / "Resources" / "Info.plist", ec)) return canonicalOrEmpty(dir / "Resources");
+  if (ec) return {};
+  for (int level = 0; level < 6 && !dir.empty(); ++level) {
+    std::error_code missing;
+    if (fs::is_regular_file(dir / "Resources" / "Info.plist", missing)) return canonicalOrEmpty(dir / "Resources");
     if (dir == dir.parent_path()) break;
     dir = dir.parent_path();
   }
@@ -99,6 +107,7 @@ Bundle& Bundle::mainBundle() {
 void Bundle::overrideResourcePath(const std::string& dir) {
   std::lock_guard<std::mutex> lock(bundleMutex());
   overriddenPath() = dir;
+  if (currentState()) retiredStates().push_back(currentState());
   currentState() = loadState(dir);
 }
 
@@ -110,9 +119,9 @@ std::shared_ptr<const Bundle::State> Bundle::state() const {
 
 std::string Bundle::resourcePath() const { return state()->root; }
 
-Value Bundle::infoDictionary() const { return state()->info; }
+const Value& Bundle::infoDictionary() const { return state()->info; }
 
-Value Bundle::objectForInfoDictionaryKey(const std::string& key) const { return state()->info[key]; }
+const Value& Bundle::objectForInfoDictionaryKey(const std::string& key) const { return state()->info[key]; }
 
 std::string Bundle::bundleIdentifier() const { return state()->info["CFBundleIdentifier"].asString(); }
 

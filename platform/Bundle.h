@@ -18,8 +18,8 @@ class Bundle {
   static constexpr const char* kDefaultExecutableName = "Quorvin";
 
   static Bundle& mainBundle();
-  // Roots the main bundle at `dir` and reads its Info.plist again. An empty
-  // string goes back to the automatic search.
+  // Roots the main bundle at `dir` and reads its Info.plist again (tests). An
+  // empty string goes back to the automatic search.
   static void overrideResourcePath(const std::string& dir);
 
   // The package folder (absolute); empty when none was found.
@@ -27,9 +27,10 @@ class Bundle {
   std::string bundlePath() const { return resourcePath(); }
 
   // The whole Info.plist (an empty dictionary when it is missing or broken).
-  Value infoDictionary() const;
+  // References stay valid for the life of the process, overrides included.
+  const Value& infoDictionary() const;
   // One Info.plist entry; null when absent.
-  Value objectForInfoDictionaryKey(const std::string& key) const;
+  const Value& objectForInfoDictionaryKey(const std::string& key) const;
 
   // "CFBundleIdentifier", "CFBundleExecutable" ("Quorvin" when absent),
   // "CFBundleVersion" and "CFBundleShortVersionString".

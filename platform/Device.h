@@ -30,6 +30,10 @@ class Device {
  public:
   // Replaces the configuration (normally once at start, or in a test).
   static void configure(const DeviceConfig& config);
+  // Shorthand: a plain phone or tablet with nothing else overridden.
+  static void configure(UserInterfaceIdiom idiom) {
+    configure(DeviceConfig{idiom == UserInterfaceIdiom::Pad, {}, {}, {}});
+  }
   // Back to the configuration read from the environment.
   static void resetConfiguration();
   static DeviceConfig configuration();

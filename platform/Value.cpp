@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <ostream>
 
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -118,7 +119,11 @@ std::optional<Value> fromPlist(plist_t node, int depth) {
     case PLIST_DATE: {
       int32_t sec = 0, usec = 0;
       plist_get_date_val(node, &sec, &usec);
-      return Value(Value::Date{double(sec) + double(usec) / 1e6});
+      // libplist splits the stored seconds into a truncated whole part and the
+      // magnitude of the fraction, so the fraction of a date before the
+      // reference date counts backwards. (Between -1 and 0 s the sign is lost.)
+      double fraction = std::fabs(double(usec)) / 1e6;
+      return Value(Value::Date{sec < 0 ? double(sec) - fraction : double(sec) + fraction});
     }
     case PLIST_UID: {
       uint64_t u = 0;
@@ -431,6 +436,45 @@ bool Value::writeToFile(const std::string& path, Format format) const {
   Data bin = toBinary();
   if (bin.empty()) return false;
   return writeFileAtomically(path, bin.data(), bin.size());
+}
+
+std::ostream& operator<<(std::ostream& out, const Value& value) {
+  switch (value.type()) {
+    case Value::Type::Null:
+      return out << "null";
+    case Value::Type::Boolean:
+      return out << (value.boolValue() ? "true" : "false");
+    case Value::Type::Integer:
+    case Value::Type::Real:
+      return out << value.stringValue();
+    case Value::Type::String:
+      return out << '"' << value.asString() << '"';
+    case Value::Type::Data:
+      return out << "<" << value.asData().size() << " bytes>";
+    case Value::Type::Date:
+      return out << "date(" << doubleToString(value.asDate().secondsSince2001) << ")";
+    case Value::Type::Uid:
+      return out << "uid(" << *value.asUid() << ")";
+    case Value::Type::Array: {
+      out << "[";
+      const char* sep = "";
+      for (const Value& item : value.asArray()) {
+        out << sep << item;
+        sep = ", ";
+      }
+      return out << "]";
+    }
+    case Value::Type::Dictionary: {
+      out << "{";
+      const char* sep = "";
+      for (const auto& [key, item] : value.asDictionary()) {
+        out << sep << '"' << key << "\": " << item;
+        sep = ", ";
+      }
+      return out << "}";
+    }
+  }
+  return out;
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 // integer value parses it, asking a missing key gives a null value.
 
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <optional>
 #include <string>
@@ -103,5 +104,8 @@ class Value {
  private:
   std::variant<std::monostate, bool, int64_t, double, std::string, Data, Date, Array, Dictionary, Uid> v_;
 };
+
+// A compact one-line rendering for logs and test failures.
+std::ostream& operator<<(std::ostream& out, const Value& value);
 
 }  // namespace platform

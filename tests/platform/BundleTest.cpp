@@ -1,0 +1,109 @@
+// The app package: the repository's Info.plist and resource look-up that
+// never leaves the package.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/Bundle.h"
+#include "platform/Device.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+using platform::Bundle;
+
+namespace {
+
+class BundleInFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.write("Resources/Info.plist",
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+               "<key>CFBundleIdentifier</key><string>Ab.Cd-Ef</string>"
+               "<key>CFBundleVersion</key><string>2.5</string></dict></plist>");
+    dir_.write("Resources/UI-Common/2-Main.bmml", "<mockup/>");
+    dir_.write("Resources/de.lproj/Localizable.strings", "x");
+    dir_.write("Resources/Base.lproj/Only.txt", "x");
+    dir_.write("secret.txt", "outside the package");
+    fs::create_symlink(dir_.file("secret.txt"), dir_.file("Resources/link.txt"));
+    Bundle::overrideResourcePath(dir_.file("Resources"));
+  }
+  void TearDown() override {
+    Bundle::overrideResourcePath("");
+    platform::Device::resetConfiguration();
+  }
+  std::string root() const { return fs::canonical(dir_.file("Resources")).string(); }
+  testsupport::TempDir dir_;
+};
+
+}  // namespace
+
+TEST(Bundle, MainBundleIsTheRepositoryResourcesWithTheAppKeys) {
+  Bundle& b = Bundle::mainBundle();
+  ASSERT_FALSE(b.resourcePath().empty());
+  EXPECT_EQ(fs::path(b.resourcePath()).filename(), "Resources");
+  EXPECT_EQ(b.executableName(), "Quorvin");
+  EXPECT_EQ(b.bundleIdentifier(), "com.plinvo.quorvin");
+  EXPECT_EQ(b.version(), "1.0");
+  EXPECT_EQ(b.shortVersion(), "1.0");
+  EXPECT_FALSE(b.objectForInfoDictionaryKey("IsAllInOne").boolValue());
+  EXPECT_EQ(b.objectForInfoDictionaryKey("IsAllInOne").type(), platform::Value::Type::Boolean);
+  EXPECT_TRUE(b.objectForInfoDictionaryKey("Game Settings")["GameCenter"].boolValue());
+  EXPECT_EQ(b.objectForInfoDictionaryKey("BalsamiqConfig")["RootDir"].asString(), "UI-Quorvin");
+  EXPECT_EQ(b.objectForInfoDictionaryKey("BalsamiqConfig")["RootDir-iPad"].asString(), "UI-Quorvin-iPad");
+  const platform::Value& ads = b.infoDictionary()["Default AD Settings"]["Chartboost"];
+  EXPECT_TRUE(ads["ID"].isString());
+  EXPECT_TRUE(ads["Signature"].isString());
+  // The URL-scheme check: "<identifier>://authorize" begins with the first scheme.
+  const std::string scheme = b.objectForInfoDictionaryKey("CFBundleURLTypes")[0]["CFBundleURLSchemes"][0].asString();
+  EXPECT_EQ((b.bundleIdentifier() + "://authorize").rfind(scheme, 0), 0u);
+  EXPECT_EQ(b.pathForResource("Info", "plist"), b.resourcePath() + "/Info.plist");
+}
+
+TEST_F(BundleInFolder, InfoDictionaryAndDefaultsFollowTheOverride) {
+  Bundle& b = Bundle::mainBundle();
+  EXPECT_EQ(b.resourcePath(), root());
+  EXPECT_EQ(b.bundleIdentifier(), "Ab.Cd-Ef");
+  EXPECT_EQ(b.version(), "2.5");
+  EXPECT_EQ(b.executableName(), "Quorvin");  // absent: the default name
+  EXPECT_TRUE(b.objectForInfoDictionaryKey("Missing").isNull());
+
+  Bundle::overrideResourcePath(dir_.path());  // a folder without Info.plist
+  EXPECT_TRUE(b.infoDictionary().isDictionary());
+  EXPECT_EQ(b.infoDictionary().size(), 0u);
+}
+
+TEST_F(BundleInFolder, ResourcePathsResolveInsideThePackageOnly) {
+  Bundle& b = Bundle::mainBundle();
+  platform::DeviceConfig german;
+  german.preferredLanguages = std::vector<std::string>{"de"};
+  platform::Device::configure(german);
+  struct Case {
+    const char* name;
+    const char* type;
+    const char* directory;
+    std::string expected;  // relative to the package, empty for none
+  };
+  const std::vector<Case> cases = {
+      {"2-Main", "bmml", "UI-Common", "UI-Common/2-Main.bmml"},
+      {"2-Main.bmml", "", "UI-Common", "UI-Common/2-Main.bmml"},
+      {"2-Main", ".bmml", "UI-Common", "UI-Common/2-Main.bmml"},
+      {"UI-Common/2-Main", "bmml", "", "UI-Common/2-Main.bmml"},
+      {"Localizable", "strings", "", "de.lproj/Localizable.strings"},
+      {"Only", "txt", "", "Base.lproj/Only.txt"},
+      {"UI-Common", "", "", "UI-Common"},
+      {"missing", "png", "", ""},
+      {"", "", "", ""},
+      {"../secret", "txt", "", ""},
+      {"secret", "txt", "..", ""},
+      {"secret.txt", "", "UI-Common/../..", ""},
+      {"2-Main", "bmml", "UI-Common/..", ""},
+      {"link", "txt", "", ""},  // a link out of the package
+  };
+  for (const Case& c : cases) {
+    std::string expected = c.expected.empty() ? "" : root() + "/" + c.expected;
+    EXPECT_EQ(b.pathForResource(c.name, c.type, c.directory), expected)
+        << c.name << " / " << c.type << " / " << c.directory;
+  }
+  EXPECT_EQ(b.pathForResource(dir_.file("secret.txt")), "");
+  EXPECT_EQ(b.pathForResource("secret.txt", "", dir_.path()), "");
+}

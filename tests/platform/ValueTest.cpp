@@ -1,0 +1,187 @@
+// Property-list values: tolerant accessors, XML and binary conversion through
+// libplist, files, and refusal of broken input.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/Value.h"
+#include "support/TempDir.h"
+
+using platform::Value;
+
+namespace {
+
+Value sampleValue() {
+  Value::Dictionary d;
+  d["bool"] = true;
+  d["negative"] = -7;
+  d["min"] = std::numeric_limits<long long>::min();
+  d["max"] = std::numeric_limits<long long>::max();
+  d["real"] = 0.1;
+  d["text"] = "h\xC3\xA9llo <&> \"q\"";
+  d["empty"] = "";
+  d["data"] = Value::Data{0, 1, 2, 255, 0};
+  d["date"] = Value::Date{-100.5};
+  d["later"] = Value::Date{12345.25};
+  d["uid"] = Value::Uid{3};
+  d["list"] = Value::Array{1, "two", Value::Array{}, Value::Dictionary{{"k", false}}};
+  return Value(d);
+}
+
+// Captures the log while alive.
+struct LogCapture {
+  std::string text;
+  LogCapture() {
+    platform::setLogSink([this](const std::string& line) { text += line; });
+  }
+  ~LogCapture() { platform::setLogSink({}); }
+};
+
+}  // namespace
+
+TEST(Value, TolerantAccessorsReadNumbersAndStringsLikeThePlatform) {
+  struct Case {
+    Value value;
+    bool b;
+    int64_t i;
+    double d;
+    std::string s;
+  };
+  const std::vector<Case> cases = {
+      {Value(), false, 0, 0, ""},
+      {Value(true), true, 1, 1, "1"},
+      {Value(42), true, 42, 42, "42"},
+      {Value(-3.75), true, -3, -3.75, "-3.75"},
+      {Value("  17 apples"), true, 17, 17, "  17 apples"},
+      {Value("-0012"), true, -12, -12, "-0012"},
+      {Value("3.5e2"), true, 3, 350, "3.5e2"},
+      {Value("YES"), true, 0, 0, "YES"},
+      {Value("no"), false, 0, 0, "no"},
+      {Value("000"), false, 0, 0, "000"},
+      {Value("99999999999999999999"), true, std::numeric_limits<int64_t>::max(), 1e20, "99999999999999999999"},
+      {Value(Value::Array{1}), false, 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.s);
+    EXPECT_EQ(c.value.boolValue(), c.b);
+    EXPECT_EQ(c.value.integerValue(), c.i);
+    EXPECT_DOUBLE_EQ(c.value.doubleValue(), c.d);
+    EXPECT_EQ(c.value.stringValue(), c.s);
+  }
+}
+
+TEST(Value, LookupsOnTheWrongTypeGiveEmptyValues) {
+  Value v = sampleValue();
+  EXPECT_TRUE(v["missing"].isNull());
+  EXPECT_TRUE(v["text"]["nested"].isNull());
+  EXPECT_TRUE(v["list"][99].isNull());
+  EXPECT_EQ(v["list"][1].asString(), "two");
+  EXPECT_TRUE(v["text"].asArray().empty());
+  EXPECT_TRUE(v["list"].asDictionary().empty());
+  EXPECT_EQ(v.find("missing"), nullptr);
+  EXPECT_EQ(v["list"].size(), 4u);
+  EXPECT_EQ(v["text"].size(), 0u);
+
+  Value made;
+  made.dictionary()["a"].array().push_back(1);
+  EXPECT_EQ(made["a"][0].intValue(), 1);
+}
+
+TEST(Value, XmlAndBinaryRoundTripEveryType) {
+  Value original = sampleValue();
+  Value::Data binary = original.toBinary();
+  ASSERT_FALSE(binary.empty());
+  auto fromBinary = Value::fromPlistData(binary.data(), binary.size());
+  ASSERT_TRUE(fromBinary);
+  EXPECT_EQ(*fromBinary, original);
+
+  std::string xml = original.toXML();
+  ASSERT_NE(xml.find("<integer>-7</integer>"), std::string::npos);  // signed, not 2^64 - 7
+  auto fromXml = Value::fromPlistData(xml.data(), xml.size());
+  ASSERT_TRUE(fromXml);
+  // XML keeps whole seconds of dates and writes a UID as {"CF$UID": n}.
+  EXPECT_NEAR((*fromXml)["date"].asDate().secondsSince2001, -100.5, 1.0);
+  EXPECT_NEAR((*fromXml)["later"].asDate().secondsSince2001, 12345.25, 1.0);
+  EXPECT_EQ((*fromXml)["uid"].type(), Value::Type::Dictionary);
+  EXPECT_EQ((*fromXml)["uid"].asUid(), 3u);
+  for (const char* key : {"bool", "negative", "min", "max", "real", "text", "empty", "data", "list"}) {
+    EXPECT_EQ((*fromXml)[key], original[key]) << key;
+  }
+}
+
+TEST(Value, UidAcceptsOnlyTheExactCfUidDictionary) {
+  EXPECT_EQ(Value(Value::Uid{9}).asUid(), 9u);
+  EXPECT_EQ(Value(Value::Dictionary{{"CF$UID", 4}}).asUid(), 4u);
+  EXPECT_FALSE(Value(Value::Dictionary{{"CF$UID", -1}}).asUid());
+  EXPECT_FALSE(Value(Value::Dictionary{{"CF$UID", "4"}}).asUid());
+  EXPECT_FALSE(Value(Value::Dictionary{{"CF$UID", 4}, {"other", 1}}).asUid());
+  EXPECT_FALSE(Value(4).asUid());
+}
+
+TEST(Value, BrokenInputIsRefusedWithALogLine) {
+  LogCapture log;
+  Value::Data binary = sampleValue().toBinary();
+  std::string xml = sampleValue().toXML();
+
+  EXPECT_FALSE(Value::fromPlistData(nullptr, 0));
+  EXPECT_FALSE(Value::fromPlistData("", 0));
+  EXPECT_FALSE(Value::fromPlistData("garbage that is no plist", 24));
+  const std::string deep = "<plist version=\"1.0\">" + std::string(100000, '\0');
+  EXPECT_FALSE(Value::fromPlistData(deep.data(), deep.size()));
+  // Every truncation of the binary form, and a selection of the XML form.
+  for (size_t n = 1; n < binary.size(); ++n) {
+    EXPECT_FALSE(Value::fromPlistData(binary.data(), n)) << "binary prefix " << n;
+  }
+  // (XML cut after the root's closing tag still reads; stop before it.)
+  for (size_t n = 1; n < xml.rfind("</dict>"); n += 7) {
+    EXPECT_FALSE(Value::fromPlistData(xml.data(), n)) << "xml prefix " << n;
+  }
+  // Flipped bytes may still parse, but never crash.
+  for (size_t i = 8; i < binary.size(); ++i) {
+    Value::Data bad = binary;
+    bad[i] ^= 0xA5;
+    (void)Value::fromPlistData(bad.data(), bad.size());
+  }
+  EXPECT_NE(log.text.find("Value: not a property list"), std::string::npos);
+}
+
+TEST(Value, ExcessiveNestingIsRefused) {
+  LogCapture log;
+  std::string xml = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+  for (int i = 0; i < 5000; ++i) xml += "<array>";
+  for (int i = 0; i < 5000; ++i) xml += "</array>";
+  xml += "</plist>";
+  EXPECT_FALSE(Value::fromPlistData(xml.data(), xml.size()));
+  EXPECT_NE(log.text.find("nested deeper"), std::string::npos);
+}
+
+TEST(Value, FilesAreWrittenAtomicallyAndReadInEitherForm) {
+  testsupport::TempDir dir;
+  Value v = sampleValue();
+  std::string xmlPath = dir.file("v.plist"), binPath = dir.file("v.bplist");
+  ASSERT_TRUE(v.writeToFile(xmlPath));
+  ASSERT_TRUE(v.writeToFile(binPath, Value::Format::Binary));
+  EXPECT_EQ(Value::fromFile(binPath), v);
+  ASSERT_TRUE(Value::fromFile(xmlPath));
+  EXPECT_EQ((*Value::fromFile(xmlPath))["list"], v["list"]);
+  EXPECT_EQ((*Value::fromFile(xmlPath))["data"], v["data"]);
+
+  // A value holding a null cannot be written, and the old file stays.
+  Value withNull(Value::Dictionary{{"n", Value()}});
+  EXPECT_FALSE(withNull.isPropertyList());
+  EXPECT_FALSE(withNull.writeToFile(binPath, Value::Format::Binary));
+  EXPECT_EQ(Value::fromFile(binPath), v);
+  // No temporary files are left behind by successful or refused writes.
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 2u);
+
+  EXPECT_FALSE(Value::fromFile(dir.file("missing.plist")));
+  EXPECT_FALSE(Value::fromFile(dir.write("empty.plist", "")));
+  EXPECT_FALSE(Value::fromFile(dir.path()));  // a folder
+}
