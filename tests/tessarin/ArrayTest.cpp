@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -217,6 +219,30 @@ TEST_F(ArrayTest, SortUsingFunctionIsAscendingAndPutsTheRightRunFirstOnTies) {
   auto insertion = arrayOf({3, 1, 2});
   insertion->insertionSort("compare:");
   EXPECT_EQ(values(insertion.get()), (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(ArrayTest, MergeSortsAgreeWithAStableSortForEverySize) {
+  std::srand(7);
+  for (int n = 0; n < 40; ++n) {
+    std::vector<int> input;
+    for (int i = 0; i < n; ++i) input.push_back((std::rand() % 8) * 10 + i % 10);
+    auto slots = CCArray::array(), byFunction = CCArray::array();
+    for (int v : input) {
+      auto it = item(v);
+      slots->addObject(it.get());
+      byFunction->addObject(it.get());
+    }
+    std::vector<int> expected = input;
+    std::stable_sort(expected.begin(), expected.end(), [](int a, int b) { return a / 10 < b / 10; });
+    slots->mergesortLUsingCFuncComparator(compareSlots);
+    EXPECT_EQ(values(slots.get()), expected) << n;
+
+    byFunction->sortUsingFunction(compareObjects, nullptr);
+    std::vector<int> got = values(byFunction.get());
+    EXPECT_TRUE(std::is_sorted(got.begin(), got.end(), [](int a, int b) { return a / 10 < b / 10; })) << n;
+    EXPECT_TRUE(std::is_permutation(got.begin(), got.end(), input.begin(), input.end())) << n;
+    for (Object* o : *byFunction) EXPECT_EQ(o->retainCount(), 2u);
+  }
 }
 
 TEST(CArrayTest, InsertRefusesAFullArrayOrAnIndexPastTheCount) {
