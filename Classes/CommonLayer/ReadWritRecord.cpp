@@ -12,10 +12,14 @@
 #include "platform/Ptr.h"
 #include "platform/UserDefaults.h"
 
-OBJECT_DEFINE_CLASS(ReadWritRecord, platform::Object)
+OBJECT_DEFINE_CLASS(ReadWritRecord, CCNode)
 
 ReadWritRecord* ReadWritRecord::instance() {
-  static ReadWritRecord* shared = platform::makeObject<ReadWritRecord>().detach();
+  static ReadWritRecord* shared = [] {
+    auto record = platform::makeObject<ReadWritRecord>();
+    record->init();
+    return record.detach();
+  }();
   return shared;
 }
 

@@ -6,11 +6,11 @@
 
 #include <string>
 
+#include "CCNode.h"
 #include "platform/ClassInfo.h"
-#include "platform/Object.h"
 
-// Never placed in a scene; only its paths are used.
-class ReadWritRecord : public platform::Object {
+// A node that is never placed in a scene; only its paths are used.
+class ReadWritRecord : public CCNode {
  public:
   OBJECT_DECLARE_CLASS(ReadWritRecord)
 
