@@ -198,6 +198,13 @@ TEST_F(ArrayTest, SortsByComparator) {
   untouched->insertionSortUsingCFuncComparator(compareReturningTwo);  // only exactly 1 swaps
   EXPECT_EQ(values(untouched.get()), (std::vector<int>{3, 1, 2}));
 
+  // A caller naming the 4-byte width of a 32-bit machine still moves whole pointers.
+  auto narrow = arrayOf({40, 30, 20, 10});
+  ccArrayMergeSortSlots(narrow->data, 4, compareSlots);
+  EXPECT_EQ(values(narrow.get()), (std::vector<int>{10, 20, 30, 40}));
+  ccSwapSlots(&narrow->data->slots[0], &narrow->data->slots[3], 4);
+  EXPECT_EQ(values(narrow.get()), (std::vector<int>{40, 20, 30, 10}));
+
   auto q = arrayOf({30, 10, 20});
   q->qsortUsingCFuncComparator(compareSlots);
   EXPECT_EQ(values(q.get()), (std::vector<int>{10, 20, 30}));

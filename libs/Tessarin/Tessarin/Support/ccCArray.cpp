@@ -164,8 +164,9 @@ void ccArrayInsertionSortSlots(ccArray* arr, ccSlotComparator comparator) {
   }
 }
 
-int ccArrayMergeSortSlots(ccArray* arr, size_t width, ccSlotComparator comparator) {
-  CCAssert(width == sizeof(Object*), "ccArrayMergeSortSlots: slots are pointer-sized");
+int ccArrayMergeSortSlots(ccArray* arr, size_t, ccSlotComparator comparator) {
+  // The slots hold pointers whatever width the caller names: a 4-byte width
+  // would move half pointers on a 64-bit machine.
   long n = arr->count;
   if (n < 2) return 0;
   Object** slots = arr->slots;
@@ -194,8 +195,7 @@ int ccArrayMergeSortSlots(ccArray* arr, size_t width, ccSlotComparator comparato
   return 0;
 }
 
-void ccSwapSlots(void* a, void* b, size_t width) {
-  CCAssert(width == sizeof(void*), "ccSwapSlots: slots are pointer-sized");
+void ccSwapSlots(void* a, void* b, size_t) {
   void* tmp;
   std::memcpy(&tmp, a, sizeof tmp);
   std::memmove(a, b, sizeof tmp);

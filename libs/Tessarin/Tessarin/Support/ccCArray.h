@@ -76,10 +76,10 @@ void ccArraySendEachToObject(ccArray* arr, platform::Object* object, const std::
 typedef int (*ccSlotComparator)(const void*, const void*);
 // Insertion sort: a pair is out of order only when the comparator returns exactly 1.
 void ccArrayInsertionSortSlots(ccArray* arr, ccSlotComparator comparator);
-// Stable ascending bottom-up merge sort over the slots; width is the slot size
-// in bytes and must be sizeof(void*). Returns 0.
+// Stable ascending bottom-up merge sort over the slots. The slots are always
+// pointer-sized; width is accepted for callers and not used. Returns 0.
 int ccArrayMergeSortSlots(ccArray* arr, size_t width, ccSlotComparator comparator);
-// Exchanges two pointer-sized slots.
+// Exchanges two pointer-sized slots (width not used).
 void ccSwapSlots(void* a, void* b, size_t width);
 
 // Plain values, not retained.
