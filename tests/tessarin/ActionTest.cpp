@@ -17,18 +17,18 @@ using platform::Ptr;
 namespace {
 
 // A plain target: actions only need an object.
-class Thing : public Object {
+class ActionThing : public Object {
  public:
-  OBJECT_DECLARE_CLASS(Thing)
+  OBJECT_DECLARE_CLASS(ActionThing)
 };
 
 // An interval action that records every progress value, its stops, and can
 // run a hook from inside its update (to change the manager mid-step).
-class Probe : public CCActionInterval {
+class ActionProbe : public CCActionInterval {
  public:
-  OBJECT_DECLARE_CLASS(Probe)
-  static Ptr<Probe> make(ccTime duration, std::string name = "probe") {
-    auto p = platform::makeObject<Probe>();
+  OBJECT_DECLARE_CLASS(ActionProbe)
+  static Ptr<ActionProbe> make(ccTime duration, std::string name = "probe") {
+    auto p = platform::makeObject<ActionProbe>();
     p->initWithDuration(duration);
     p->name = std::move(name);
     return p;
@@ -54,9 +54,9 @@ class Probe : public CCActionInterval {
 
 // Files itself under another target when started, as an action that drives a
 // forced target does.
-class Redirected : public CCActionInterval {
+class RedirectedAction : public CCActionInterval {
  public:
-  OBJECT_DECLARE_CLASS(Redirected)
+  OBJECT_DECLARE_CLASS(RedirectedAction)
   void startWithTarget(Object* target) override {
     CCActionInterval::startWithTarget(target);
     originalTarget_ = forced;
@@ -66,19 +66,19 @@ class Redirected : public CCActionInterval {
   int updates = 0;
 };
 
-class Show : public CCActionInstant {
+class ActionShow : public CCActionInstant {
  public:
-  OBJECT_DECLARE_CLASS(Show)
+  OBJECT_DECLARE_CLASS(ActionShow)
   void update(ccTime t) override { got.push_back(t); }
   std::vector<float> got;
 };
 
 }  // namespace
 
-OBJECT_DEFINE_CLASS(Thing, platform::Object)
-OBJECT_DEFINE_CLASS(Probe, CCActionInterval)
-OBJECT_DEFINE_CLASS(Redirected, CCActionInterval)
-OBJECT_DEFINE_CLASS(Show, CCActionInstant)
+OBJECT_DEFINE_CLASS(ActionThing, platform::Object)
+OBJECT_DEFINE_CLASS(ActionProbe, CCActionInterval)
+OBJECT_DEFINE_CLASS(RedirectedAction, CCActionInterval)
+OBJECT_DEFINE_CLASS(ActionShow, CCActionInstant)
 
 namespace {
 
@@ -95,11 +95,11 @@ class ActionTest : public ::testing::Test {
 
   Ptr<CCScheduler> scheduler = platform::makeObject<CCScheduler>();
   Ptr<CCActionManager> manager = platform::makeObject<CCActionManager>();
-  Ptr<Thing> node = platform::makeObject<Thing>();
+  Ptr<ActionThing> node = platform::makeObject<ActionThing>();
 };
 
 TEST_F(ActionTest, IntervalActionSteppedByTheSchedulerReceivesProgressAndIsRemovedWhenDone) {
-  auto probe = Probe::make(0.5f);
+  auto probe = ActionProbe::make(0.5f);
   manager->addAction(probe.get(), node.get(), false);
   EXPECT_EQ(probe->target(), node.get());  // started when added
   EXPECT_EQ(node->retainCount(), 2u);
@@ -124,7 +124,7 @@ TEST_F(ActionTest, IntervalActionSteppedByTheSchedulerReceivesProgressAndIsRemov
 
 TEST_F(ActionTest, IntervalTimeModel) {
   // A big step gives exactly 1.
-  auto probe = Probe::make(1.0f);
+  auto probe = ActionProbe::make(1.0f);
   probe->startWithTarget(node.get());
   probe->step(5);
   probe->step(5);
@@ -137,7 +137,7 @@ TEST_F(ActionTest, IntervalTimeModel) {
   EXPECT_EQ(probe->progress.back(), 0);
 
   // Duration 0 is stored as 2^-23 and needs two steps.
-  auto zero = Probe::make(0);
+  auto zero = ActionProbe::make(0);
   EXPECT_EQ(zero->duration(), FLT_EPSILON);
   manager->addAction(zero.get(), node.get(), false);
   frames(1);
@@ -147,7 +147,7 @@ TEST_F(ActionTest, IntervalTimeModel) {
   EXPECT_EQ(manager->numberOfRunningActionsInTarget(node.get()), 0u);
 
   // An instant action: update(1) then done after its first step.
-  auto show = platform::makeObject<Show>();
+  auto show = platform::makeObject<ActionShow>();
   show->init();
   manager->addAction(show.get(), node.get(), false);
   frames(1, 0.3f);
@@ -156,10 +156,10 @@ TEST_F(ActionTest, IntervalTimeModel) {
 }
 
 TEST_F(ActionTest, CopiesAndReverse) {
-  auto probe = Probe::make(0.7f);
+  auto probe = ActionProbe::make(0.7f);
   probe->setTag(5);
   auto copy = probe->copy();
-  EXPECT_TRUE(copy->isKindOfClass(Probe::staticClass()));
+  EXPECT_TRUE(copy->isKindOfClass(ActionProbe::staticClass()));
   EXPECT_EQ(copy->tag(), kCCNoTag);
   EXPECT_FLOAT_EQ(static_cast<CCActionInterval*>(copy.get())->duration(), 0.7f);
   EXPECT_EQ(copy->target(), nullptr);
@@ -168,12 +168,12 @@ TEST_F(ActionTest, CopiesAndReverse) {
   plain->setTag(9);
   EXPECT_EQ(plain->copy()->tag(), 9);
 
-  auto show = platform::makeObject<Show>();
+  auto show = platform::makeObject<ActionShow>();
   show->init();
   show->setTag(3);
   auto reversed = show->reverse();
   ASSERT_TRUE(reversed);
-  EXPECT_TRUE(reversed->isKindOfClass(Show::staticClass()));
+  EXPECT_TRUE(reversed->isKindOfClass(ActionShow::staticClass()));
   EXPECT_EQ(reversed->tag(), kCCNoTag);
 
   EXPECT_THROW(probe->reverse(), platform::AssertionFailure);
@@ -181,14 +181,14 @@ TEST_F(ActionTest, CopiesAndReverse) {
 }
 
 TEST_F(ActionTest, AnActionThatStopsItsOwnTargetsActionsDuringItsStep) {
-  auto stopper = Probe::make(1.0f, "stopper"), other = Probe::make(1.0f, "other");
-  auto later = Probe::make(1.0f, "later");
+  auto stopper = ActionProbe::make(1.0f, "stopper"), other = ActionProbe::make(1.0f, "other");
+  auto later = ActionProbe::make(1.0f, "later");
   std::vector<std::string> log;
   for (auto* p : {stopper.get(), other.get(), later.get()}) p->log = &log;
   manager->addAction(stopper.get(), node.get(), false);
   manager->addAction(other.get(), node.get(), false);
   stopper->hook = [&] { manager->removeAllActionsFromTarget(node.get()); };
-  Probe* raw = stopper.get();
+  ActionProbe* raw = stopper.get();
   stopper.reset();  // only the manager holds it now: it must survive its own step
   other.reset();
 
@@ -200,7 +200,7 @@ TEST_F(ActionTest, AnActionThatStopsItsOwnTargetsActionsDuringItsStep) {
 
   // Stopping everything and running a new one: the entry survives and the new
   // action is first stepped in the next frame.
-  auto again = Probe::make(1.0f, "again");
+  auto again = ActionProbe::make(1.0f, "again");
   again->log = &log;
   again->hook = [&] {
     manager->removeAllActionsFromTarget(node.get());
@@ -218,7 +218,7 @@ TEST_F(ActionTest, AnActionThatStopsItsOwnTargetsActionsDuringItsStep) {
 }
 
 TEST_F(ActionTest, RemovingTheSteppedActionAtPositionZeroStepsTheNextInTheSamePass) {
-  auto first = Probe::make(1.0f, "first"), second = Probe::make(1.0f, "second");
+  auto first = ActionProbe::make(1.0f, "first"), second = ActionProbe::make(1.0f, "second");
   std::vector<std::string> log;
   first->log = second->log = &log;
   first->hook = [&] { manager->removeAction(first.get()); };
@@ -230,7 +230,7 @@ TEST_F(ActionTest, RemovingTheSteppedActionAtPositionZeroStepsTheNextInTheSamePa
 }
 
 TEST_F(ActionTest, PausedTargetsWaitAndThePausedFlagCountsOnlyForANewEntry) {
-  auto waiting = Probe::make(1.0f);
+  auto waiting = ActionProbe::make(1.0f);
   manager->addAction(waiting.get(), node.get(), true);  // a node that is not running
   EXPECT_EQ(waiting->target(), node.get());             // started at once
   frames(3);
@@ -239,7 +239,7 @@ TEST_F(ActionTest, PausedTargetsWaitAndThePausedFlagCountsOnlyForANewEntry) {
   frames(1);
   EXPECT_EQ(waiting->progress, (std::vector<float>{0}));
 
-  auto extra = Probe::make(1.0f);
+  auto extra = ActionProbe::make(1.0f);
   manager->addAction(extra.get(), node.get(), true);  // the entry exists and runs
   frames(1);
   EXPECT_EQ(extra->progress.size(), 1u);
@@ -251,12 +251,12 @@ TEST_F(ActionTest, PausedTargetsWaitAndThePausedFlagCountsOnlyForANewEntry) {
   manager->resumeTargets(paused);
   frames(1);
   EXPECT_EQ(extra->progress.size(), 2u);
-  manager->pauseTarget(platform::makeObject<Thing>().get());  // no entry: nothing
+  manager->pauseTarget(platform::makeObject<ActionThing>().get());  // no entry: nothing
 }
 
 TEST_F(ActionTest, ActionsAddedDuringAFrameAndLookupsByTag) {
-  auto other = platform::makeObject<Thing>();
-  auto first = Probe::make(1.0f, "first"), spawned = Probe::make(1.0f, "spawned");
+  auto other = platform::makeObject<ActionThing>();
+  auto first = ActionProbe::make(1.0f, "first"), spawned = ActionProbe::make(1.0f, "spawned");
   std::vector<std::string> log;
   first->log = spawned->log = &log;
   first->hook = [&] {
@@ -278,14 +278,14 @@ TEST_F(ActionTest, ActionsAddedDuringAFrameAndLookupsByTag) {
   EXPECT_EQ(manager->getActionByTag(7, other.get()), nullptr);
   manager->removeActionByTag(7, node.get());
   EXPECT_EQ(manager->numberOfRunningActionsInTarget(node.get()), 0u);
-  manager->removeAction(Probe::make(1).get());  // never added: nothing
+  manager->removeAction(ActionProbe::make(1).get());  // never added: nothing
   manager->removeAction(nullptr);
   manager->removeAllActionsFromTarget(nullptr);
 }
 
 TEST_F(ActionTest, AnActionFiledUnderAnotherTargetIsStillRemovedWhenDone) {
-  auto forced = platform::makeObject<Thing>();
-  auto redirected = platform::makeObject<Redirected>();
+  auto forced = platform::makeObject<ActionThing>();
+  auto redirected = platform::makeObject<RedirectedAction>();
   redirected->initWithDuration(0.2f);
   redirected->forced = forced.get();
   manager->addAction(redirected.get(), node.get(), false);
@@ -296,7 +296,7 @@ TEST_F(ActionTest, AnActionFiledUnderAnotherTargetIsStillRemovedWhenDone) {
 }
 
 TEST_F(ActionTest, DestroyingTheManagerReleasesActionsAndTargets) {
-  auto probe = Probe::make(1.0f);
+  auto probe = ActionProbe::make(1.0f);
   manager->addAction(probe.get(), node.get(), false);
   scheduler->unscheduleAllSelectors();
   manager.reset();
@@ -318,7 +318,7 @@ TEST(ActionOnNodeTest, AnActionOnANodeThatIsNotRunningWaitsForItsOnEnter) {
   {
     Ptr<CCNode> node = CCNode::node();
     ASSERT_TRUE(node);
-    auto probe = Probe::make(0.3f);
+    auto probe = ActionProbe::make(0.3f);
     node->runAction(probe.get());
     EXPECT_EQ(probe->target(), node.get());  // started at once
     director->scheduler()->update(0.1f);
@@ -330,7 +330,7 @@ TEST(ActionOnNodeTest, AnActionOnANodeThatIsNotRunningWaitsForItsOnEnter) {
     EXPECT_EQ(node->numberOfRunningActions(), 0u);
 
     // Stopping all of the node's actions from inside one of them.
-    auto stopper = Probe::make(1.0f);
+    auto stopper = ActionProbe::make(1.0f);
     stopper->hook = [n = node.get()] { n->stopAllActions(); };
     node->runAction(stopper.get());
     stopper.reset();

@@ -15,17 +15,17 @@ using platform::Ptr;
 namespace {
 
 // A member that records when it is destroyed and can be compared by value.
-class Item : public Object {
+class ArrayItem : public Object {
  public:
-  OBJECT_DECLARE_CLASS(Item)
-  Item() = default;
-  Item(int value, std::vector<int>* destroyed = nullptr) : value(value), destroyed_(destroyed) {}
-  int compare(Item* other) { return value < other->value ? -1 : value > other->value ? 1 : 0; }
+  OBJECT_DECLARE_CLASS(ArrayItem)
+  ArrayItem() = default;
+  ArrayItem(int value, std::vector<int>* destroyed = nullptr) : value(value), destroyed_(destroyed) {}
+  int compare(ArrayItem* other) { return value < other->value ? -1 : value > other->value ? 1 : 0; }
   void bump() { ++value; }
   int value = 0;
 
  protected:
-  ~Item() override {
+  ~ArrayItem() override {
     if (destroyed_) destroyed_->push_back(value);
   }
 
@@ -35,22 +35,22 @@ class Item : public Object {
 
 }  // namespace
 
-OBJECT_DEFINE_CLASS(Item, platform::Object, [](platform::ClassInfo& c) {
-  c.addMethod(platform::Purpose::Callback, "compare:", &Item::compare);
-  c.addMethod(platform::Purpose::Callback, "bump", &Item::bump);
+OBJECT_DEFINE_CLASS(ArrayItem, platform::Object, [](platform::ClassInfo& c) {
+  c.addMethod(platform::Purpose::Callback, "compare:", &ArrayItem::compare);
+  c.addMethod(platform::Purpose::Callback, "bump", &ArrayItem::bump);
 })
 
 namespace {
 
 class ArrayTest : public ::testing::Test {
  protected:
-  Ptr<Item> item(int value) {
-    auto i = platform::makeObject<Item>(value, &destroyed);
+  Ptr<ArrayItem> item(int value) {
+    auto i = platform::makeObject<ArrayItem>(value, &destroyed);
     return i;
   }
   static std::vector<int> values(const CCArray* arr) {
     std::vector<int> out;
-    for (Object* o : *arr) out.push_back(static_cast<Item*>(o)->value);
+    for (Object* o : *arr) out.push_back(static_cast<ArrayItem*>(o)->value);
     return out;
   }
   Ptr<CCArray> arrayOf(std::initializer_list<int> vals) {
@@ -174,14 +174,14 @@ TEST_F(ArrayTest, SendingNamedMethodsReachesEveryMember) {
 }
 
 int compareSlots(const void* a, const void* b) {
-  int va = (*static_cast<Item*const*>(a))->value / 10, vb = (*static_cast<Item*const*>(b))->value / 10;
+  int va = (*static_cast<ArrayItem*const*>(a))->value / 10, vb = (*static_cast<ArrayItem*const*>(b))->value / 10;
   return va < vb ? -1 : va > vb ? 1 : 0;
 }
 int compareReturningTwo(const void* a, const void* b) {
-  return (*static_cast<Item* const*>(a))->value > (*static_cast<Item* const*>(b))->value ? 2 : -1;
+  return (*static_cast<ArrayItem* const*>(a))->value > (*static_cast<ArrayItem* const*>(b))->value ? 2 : -1;
 }
 int compareObjects(Object* a, Object* b, void*) {
-  int va = static_cast<Item*>(a)->value / 10, vb = static_cast<Item*>(b)->value / 10;
+  int va = static_cast<ArrayItem*>(a)->value / 10, vb = static_cast<ArrayItem*>(b)->value / 10;
   return va < vb ? -1 : va > vb ? 1 : 0;
 }
 

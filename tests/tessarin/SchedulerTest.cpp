@@ -25,11 +25,11 @@ std::ostream& operator<<(std::ostream& os, const Call& c) { return os << c.who <
 
 // A scheduling target with named per-tick methods; every call is recorded and
 // may run a hook (to change the scheduler from inside a tick).
-class Target : public Object {
+class SchedulerTarget : public Object {
  public:
-  OBJECT_DECLARE_CLASS(Target)
-  Target() = default;
-  Target(std::string name, std::vector<Call>* calls) : name_(std::move(name)), calls_(calls) {}
+  OBJECT_DECLARE_CLASS(SchedulerTarget)
+  SchedulerTarget() = default;
+  SchedulerTarget(std::string name, std::vector<Call>* calls) : name_(std::move(name)), calls_(calls) {}
 
   void update(ccTime dt) { record("update", dt); }
   void tick(ccTime dt) { record("tick", dt); }
@@ -49,18 +49,18 @@ class Target : public Object {
 
 }  // namespace
 
-OBJECT_DEFINE_CLASS(Target, platform::Object, [](platform::ClassInfo& c) {
-  c.addMethod(platform::Purpose::Callback, "update:", &Target::update);
-  c.addMethod(platform::Purpose::Callback, "tick:", &Target::tick);
-  c.addMethod(platform::Purpose::Callback, "tock:", &Target::tock);
-  c.addMethod(platform::Purpose::Callback, "tack:", &Target::tack);
+OBJECT_DEFINE_CLASS(SchedulerTarget, platform::Object, [](platform::ClassInfo& c) {
+  c.addMethod(platform::Purpose::Callback, "update:", &SchedulerTarget::update);
+  c.addMethod(platform::Purpose::Callback, "tick:", &SchedulerTarget::tick);
+  c.addMethod(platform::Purpose::Callback, "tock:", &SchedulerTarget::tock);
+  c.addMethod(platform::Purpose::Callback, "tack:", &SchedulerTarget::tack);
 })
 
 namespace {
 
 class SchedulerTest : public ::testing::Test {
  protected:
-  Ptr<Target> target(const std::string& name) { return platform::makeObject<Target>(name, &calls); }
+  Ptr<SchedulerTarget> target(const std::string& name) { return platform::makeObject<SchedulerTarget>(name, &calls); }
   std::vector<std::string> names() const {
     std::vector<std::string> out;
     for (const auto& c : calls) out.push_back(c.who);
