@@ -1,12 +1,16 @@
 #include "platform/Bundle.h"
 
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <vector>
 
 #include "platform/Device.h"
 #include "platform/Log.h"
+#include "platform/Paths.h"
 
 namespace fs = std::filesystem;
 
@@ -15,6 +19,9 @@ namespace platform {
 struct Bundle::State {
   std::string root;  // canonical, no trailing slash; empty when not found
   Value info;        // always a dictionary
+  // String tables read so far, by file path (a broken file is an empty table).
+  mutable std::mutex tablesMutex;
+  mutable std::map<std::string, Value::Dictionary> tables;
 };
 
 namespace {
@@ -97,6 +104,156 @@ bool isInside(const std::string& root, const std::string& candidate) {
          resolved[root.size()] == '/';
 }
 
+// UTF-16 text (with its byte-order mark) as UTF-8; unpaired surrogates become U+FFFD.
+std::string utf16ToUtf8(const std::vector<uint8_t>& bytes, bool bigEndian) {
+  std::string out;
+  auto unit = [&](size_t i) -> uint32_t {
+    return bigEndian ? (uint32_t{bytes[i]} << 8 | bytes[i + 1]) : (uint32_t{bytes[i + 1]} << 8 | bytes[i]);
+  };
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    uint32_t c = unit(i);
+    if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+      i += 2;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+void appendUtf8(std::string& out, uint32_t c) {
+  std::vector<uint8_t> le{0xFF, 0xFE, static_cast<uint8_t>(c & 0xFF), static_cast<uint8_t>(c >> 8)};
+  out += utf16ToUtf8(le, false);
+}
+
+// The text form of a string table: "key" = "value"; entries, /* */ and //
+// comments, unquoted words for simple keys, and a lone "key"; meaning the key
+// is its own value.
+class StringsParser {
+ public:
+  explicit StringsParser(std::string text) : s_(std::move(text)) {}
+
+  std::optional<Value::Dictionary> parse() {
+    Value::Dictionary table;
+    for (;;) {
+      if (!skipSpaceAndComments()) return fail("unterminated comment");
+      if (i_ >= s_.size()) return table;
+      auto key = token();
+      if (!key) return fail("expected a key");
+      if (!skipSpaceAndComments()) return fail("unterminated comment");
+      std::string value = *key;
+      if (peek() == '=') {
+        ++i_;
+        if (!skipSpaceAndComments()) return fail("unterminated comment");
+        auto v = token();
+        if (!v) return fail("expected a value");
+        value = *v;
+        if (!skipSpaceAndComments()) return fail("unterminated comment");
+      }
+      if (peek() != ';') return fail("expected ';'");
+      ++i_;
+      table[*key] = Value(value);
+    }
+  }
+
+ private:
+  char peek() const { return i_ < s_.size() ? s_[i_] : '\0'; }
+
+  std::optional<Value::Dictionary> fail(const char* what) {
+    logLine(format("Bundle: string table: %s at byte %zu", what, i_));
+    return std::nullopt;
+  }
+
+  bool skipSpaceAndComments() {
+    while (i_ < s_.size()) {
+      unsigned char c = static_cast<unsigned char>(s_[i_]);
+      if (std::isspace(c)) {
+        ++i_;
+      } else if (s_.compare(i_, 2, "//") == 0) {
+        size_t end = s_.find('\n', i_);
+        i_ = end == std::string::npos ? s_.size() : end + 1;
+      } else if (s_.compare(i_, 2, "/*") == 0) {
+        size_t end = s_.find("*/", i_ + 2);
+        if (end == std::string::npos) return false;
+        i_ = end + 2;
+      } else {
+        break;
+      }
+    }
+    return true;
+  }
+
+  std::optional<std::string> token() {
+    if (peek() == '"') return quoted();
+    size_t start = i_;
+    while (i_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[i_])) || std::strchr("_$./:-", s_[i_]))) ++i_;
+    if (i_ == start) return std::nullopt;
+    return s_.substr(start, i_ - start);
+  }
+
+  std::optional<std::string> quoted() {
+    std::string out;
+    ++i_;  // opening quote
+    while (i_ < s_.size()) {
+      char c = s_[i_++];
+      if (c == '"') return out;
+      if (c != '\\') {
+        out += c;
+        continue;
+      }
+      if (i_ >= s_.size()) break;
+      char e = s_[i_++];
+      switch (e) {
+        case 'n':
+          out += '\n';
+          break;
+        case 't':
+          out += '\t';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 'U':
+        case 'u': {
+          uint32_t code = 0;
+          int digits = 0;
+          while (digits < 4 && i_ < s_.size() && std::isxdigit(static_cast<unsigned char>(s_[i_]))) {
+            char h = static_cast<char>(std::tolower(static_cast<unsigned char>(s_[i_++])));
+            code = code * 16 + static_cast<uint32_t>(h <= '9' ? h - '0' : h - 'a' + 10);
+            ++digits;
+          }
+          if (digits == 0) return std::nullopt;
+          appendUtf8(out, code);
+          break;
+        }
+        default:
+          out += e;
+          break;  // \" \\ \' and anything else stand for themselves
+      }
+    }
+    return std::nullopt;  // unterminated
+  }
+
+  std::string s_;
+  size_t i_ = 0;
+};
+
 }  // namespace
 
 Bundle& Bundle::mainBundle() {
@@ -155,6 +312,57 @@ std::string Bundle::pathForResource(const std::string& name, const std::string& 
     if (fs::exists(candidate, ec) && isInside(s->root, candidate)) return candidate;
   }
   return {};
+}
+
+std::optional<Value::Dictionary> Bundle::parseStringsFile(const std::vector<uint8_t>& bytes) {
+  std::string text;
+  if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+    text = utf16ToUtf8(bytes, false);
+  } else if (bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
+    text = utf16ToUtf8(bytes, true);
+  } else {
+    size_t skip = (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) ? 3 : 0;
+    text.assign(bytes.begin() + static_cast<long>(skip), bytes.end());
+  }
+  // A property list (XML or binary) of strings is a string table too.
+  size_t start = text.find_first_not_of(" \t\r\n");
+  if (text.compare(0, 6, "bplist") == 0 || (start != std::string::npos && text.compare(start, 5, "<?xml") == 0) ||
+      (start != std::string::npos && text.compare(start, 6, "<plist") == 0)) {
+    auto plist = Value::fromPlistData(text.data(), text.size());
+    if (!plist || !plist->isDictionary()) {
+      logLine("Bundle: string table is not a dictionary property list");
+      return std::nullopt;
+    }
+    Value::Dictionary table;
+    for (const auto& [key, value] : plist->asDictionary()) {
+      if (value.isString()) table[key] = value;
+    }
+    return table;
+  }
+  return StringsParser(std::move(text)).parse();
+}
+
+std::string Bundle::localizedStringForKey(const std::string& key, const std::string& value,
+                                          const std::string& table) const {
+  auto s = state();
+  std::string path = pathForResource(table.empty() ? "Localizable" : table, "strings");
+  if (!path.empty()) {
+    std::lock_guard<std::mutex> lock(s->tablesMutex);
+    auto it = s->tables.find(path);
+    if (it == s->tables.end()) {
+      Value::Dictionary entries;
+      if (auto bytes = readFileBytes(path, 4u << 20)) {
+        if (auto parsed = parseStringsFile(*bytes)) {
+          entries = std::move(*parsed);
+        } else {
+          logLine(format("Bundle: cannot read the string table %s", path.c_str()));
+        }
+      }
+      it = s->tables.emplace(path, std::move(entries)).first;
+    }
+    if (auto found = it->second.find(key); found != it->second.end()) return found->second.asString();
+  }
+  return value.empty() ? key : value;
 }
 
 }  // namespace platform

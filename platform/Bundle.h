@@ -4,8 +4,11 @@
 // the executable's folder to the first "Resources" folder holding Info.plist.
 // Tests point it elsewhere with overrideResourcePath.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Value.h"
 
@@ -46,6 +49,18 @@ class Bundle {
   // (through links) outside the package is never returned.
   std::string pathForResource(const std::string& name, const std::string& type = "",
                               const std::string& directory = "") const;
+
+  // The text for `key` in the string table `table` ("Localizable" when empty):
+  // the file "<table>.strings" found as pathForResource finds it, so in the
+  // folder of the most preferred language that has one. Falls back to `value`
+  // when not empty, else to the key itself.
+  std::string localizedStringForKey(const std::string& key, const std::string& value = "",
+                                    const std::string& table = "") const;
+
+  // Parses a string table: a property-list dictionary of strings, or the text
+  // form `"key" = "value";` with comments (UTF-8, or UTF-16 with a byte-order
+  // mark). nullopt with a log line when it is neither.
+  static std::optional<Value::Dictionary> parseStringsFile(const std::vector<uint8_t>& bytes);
 
   struct State;
 

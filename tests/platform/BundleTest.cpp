@@ -107,3 +107,53 @@ TEST_F(BundleInFolder, ResourcePathsResolveInsideThePackageOnly) {
   EXPECT_EQ(b.pathForResource(dir_.file("secret.txt")), "");
   EXPECT_EQ(b.pathForResource("secret.txt", "", dir_.path()), "");
 }
+
+TEST(Bundle, StringTablesInTextAndPropertyListForm) {
+  auto bytesOf = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+  auto table = Bundle::parseStringsFile(
+      bytesOf("\xEF\xBB\xBF/* reminder */\n\"UnfinishedNotification\" = \"You have an \\\"unfinished\\\" game\";\n"
+              "// line comment\nPlain = word;\n\"Self\";\n\"Esc\" = \"a\\nb\\U00e9\";"));
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->at("UnfinishedNotification").asString(), "You have an \"unfinished\" game");
+  EXPECT_EQ(table->at("Plain").asString(), "word");
+  EXPECT_EQ(table->at("Self").asString(), "Self");
+  EXPECT_EQ(table->at("Esc").asString(), "a\nb\xC3\xA9");
+
+  // UTF-16 little-endian with its mark, as the platform's tools often write.
+  std::vector<uint8_t> utf16{0xFF, 0xFE};
+  for (char c : std::string("\"k\" = \"v\";")) {
+    utf16.push_back(static_cast<uint8_t>(c));
+    utf16.push_back(0);
+  }
+  ASSERT_TRUE(Bundle::parseStringsFile(utf16));
+  EXPECT_EQ(Bundle::parseStringsFile(utf16)->at("k").asString(), "v");
+
+  auto plist =
+      Bundle::parseStringsFile(platform::Value(platform::Value::Dictionary{{"k", "from plist"}, {"n", 3}}).toBinary());
+  ASSERT_TRUE(plist);
+  EXPECT_EQ(plist->at("k").asString(), "from plist");
+  EXPECT_EQ(plist->count("n"), 0u);
+
+  for (const char* bad : {"\"a\" = \"b\"", "\"a\" = ;", "\"unterminated", "/* open", "= \"b\";", "\"a\" \"b\";"}) {
+    EXPECT_FALSE(Bundle::parseStringsFile(bytesOf(bad))) << bad;
+  }
+}
+
+TEST_F(BundleInFolder, LocalizedStringsComeFromThePreferredLanguage) {
+  dir_.write("Resources/de.lproj/Localizable.strings", "\"UnfinishedNotification\" = \"Unfertiges Spiel\";");
+  dir_.write("Resources/en.lproj/Localizable.strings", "\"UnfinishedNotification\" = \"Unfinished game\";");
+  dir_.write("Resources/en.lproj/Broken.strings", "\"a\" = ");
+  Bundle& b = Bundle::mainBundle();
+  platform::DeviceConfig config;
+  config.preferredLanguages = std::vector<std::string>{"fr", "de"};
+  platform::Device::configure(config);
+  EXPECT_EQ(b.localizedStringForKey("UnfinishedNotification"), "Unfertiges Spiel");
+  config.preferredLanguages = std::vector<std::string>{"en"};
+  platform::Device::configure(config);
+  Bundle::overrideResourcePath(dir_.file("Resources"));  // a fresh table cache
+  EXPECT_EQ(b.localizedStringForKey("UnfinishedNotification"), "Unfinished game");
+  EXPECT_EQ(b.localizedStringForKey("Missing"), "Missing");
+  EXPECT_EQ(b.localizedStringForKey("Missing", "Fallback"), "Fallback");
+  EXPECT_EQ(b.localizedStringForKey("a", "", "Broken"), "a");
+  EXPECT_EQ(b.localizedStringForKey("a", "", "../Broken"), "a");
+}
