@@ -17,7 +17,9 @@ std::string CommandLine::usage() {
          "                       finger 0-9 (default 0); '#' starts a comment line.\n"
          "                       Example: 0.50 began 160 240\n"
          "  --tablet             be a tablet instead of a phone\n"
-         "  --help               show this text\n";
+         "  --help               show this text\n"
+         "Signals: SIGUSR1 sends the game a memory warning; SIGTERM and SIGINT end it\n"
+         "as closing the window does.\n";
 }
 
 std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& args) {

@@ -1,5 +1,6 @@
 // Process entry of the desktop game: the heap setting, the command line, the
 // device, then the application's run loop with the app's delegate.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -14,6 +15,16 @@
 #include "platform/Memory.h"
 
 namespace {
+
+// Signals from outside: SIGTERM and SIGINT end the run as closing the window
+// does (the delegate hears willTerminate); SIGUSR1 is a memory warning. The
+// handlers only set atomic flags.
+void installSignalHandlers() {
+  platform::Application::shared();  // constructed here, never inside a handler
+  std::signal(SIGTERM, [](int) { platform::Application::shared().terminate(); });
+  std::signal(SIGINT, [](int) { platform::Application::shared().terminate(); });
+  std::signal(SIGUSR1, [](int) { platform::Application::shared().postMemoryWarning(); });
+}
 
 int runGame(const CommandLine& line) {
   platform::DeviceConfig device = platform::Device::configuration();
@@ -33,6 +44,7 @@ int runGame(const CommandLine& line) {
     if (!touches) return 1;
     options.touches = std::move(*touches);
   }
+  installSignalHandlers();
   PlaceholderApp app;
   return platform::Application::shared().run(app, options);
 }

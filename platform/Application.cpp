@@ -22,6 +22,8 @@ int Application::run(ApplicationDelegate& delegate, const RunOptions& options) {
   delegate_ = &delegate;
   options_ = options;
   quitRequested_ = false;
+  pendingMemoryWarning_ = false;
+  pendingTimeChange_ = false;
   nextTouch_ = 0;
   refreshes_ = 0;
   tracker_ = TouchTracker();
@@ -85,17 +87,12 @@ GLSurface* Application::openWindow(ColorFormat color, DepthFormat depth) {
   return window_.get();
 }
 
-void Application::postMemoryWarning() {
-  mainQueue().post([this] {
+void Application::deliverPostedEvents() {
+  if (pendingMemoryWarning_.exchange(false)) {
     logLine("Application: received memory warning");
     if (delegate_) delegate_->didReceiveMemoryWarning(*this);
-  });
-}
-
-void Application::postSignificantTimeChange() {
-  mainQueue().post([this] {
-    if (delegate_) delegate_->significantTimeChange(*this);
-  });
+  }
+  if (pendingTimeChange_.exchange(false) && delegate_) delegate_->significantTimeChange(*this);
 }
 
 void Application::enterBackground() {
@@ -136,6 +133,7 @@ bool Application::iterate(double timestamp, bool refresh) {
   now_ = timestamp;
   deliverReplayedTouches();
   mainQueue().drain();
+  deliverPostedEvents();
   if (refresh && !quitRequested_) {
     if (state_ != ApplicationState::Background) DisplayLink::refreshAll(timestamp);
     ++refreshes_;

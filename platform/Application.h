@@ -93,12 +93,14 @@ class Application {
   double now() const { return now_; }
   long refreshes() const { return refreshes_; }
 
-  // From any thread: the loop ends after the current iteration.
+  // From any thread or a signal handler: the loop ends after the current
+  // iteration.
   void terminate() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
-  // From any thread: the delegate hears of it on the main thread.
-  void postMemoryWarning();
-  void postSignificantTimeChange();
+  // From any thread or a signal handler: the delegate hears of it on the main
+  // thread, in the current or the next iteration.
+  void postMemoryWarning() { pendingMemoryWarning_ = true; }
+  void postSignificantTimeChange() { pendingTimeChange_ = true; }
   // Main thread: the window was minimised / restored (or a test says so).
   void enterBackground();
   void enterForeground();
@@ -113,6 +115,7 @@ class Application {
  private:
   Application() = default;
   void deliverReplayedTouches();
+  void deliverPostedEvents();
   bool writeScreenshot();
 
   ApplicationDelegate* delegate_ = nullptr;  // not owned; set during run
@@ -122,6 +125,8 @@ class Application {
   TouchTracker tracker_;
   ApplicationState state_ = ApplicationState::NotRunning;
   std::atomic<bool> quitRequested_{false};
+  std::atomic<bool> pendingMemoryWarning_{false};
+  std::atomic<bool> pendingTimeChange_{false};
   size_t nextTouch_ = 0;
   double start_ = 0;
   double now_ = 0;

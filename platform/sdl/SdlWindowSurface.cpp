@@ -14,22 +14,23 @@ namespace {
 // A loader context in the window's share group.
 class SharedContext : public GLSharedContext {
  public:
-  SharedContext(SDL_Window* window, SDL_GLContext context, bool usesEgl)
-      : window_(window), context_(context), usesEgl_(usesEgl) {}
+  SharedContext(SDL_Window* window, SDL_GLContext context, EGLDisplay eglDisplay)
+      : window_(window), context_(context), eglDisplay_(eglDisplay) {}
   ~SharedContext() override { SDL_GL_DeleteContext(context_); }
 
   bool makeCurrent() override {
     // Under EGL a window surface may be current on one thread only, so the
-    // loader goes without one where it can; GLX binds the window drawable.
-    if (usesEgl_ && SDL_GL_MakeCurrent(nullptr, context_) == 0) return true;
-    if (SDL_GL_MakeCurrent(window_, context_) == 0) return true;
-    logLine(format("SDL: cannot make the shared context current: %s", SDL_GetError()));
-    return false;
+    // loader goes without a surface (SDL's context is the EGLContext itself).
+    // GLX binds the window drawable, which any number of threads may do.
+    const bool ok = usesEgl() ? eglMakeCurrent(eglDisplay_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGLContext(context_))
+                              : SDL_GL_MakeCurrent(window_, context_) == 0;
+    if (!ok) logLine(format("SDL: cannot make the shared context current: %s", SDL_GetError()));
+    return ok;
   }
 
   std::unique_ptr<GLFence> insertFence() override {
-    if (usesEgl_) {
-      if (auto fence = egl::insertFence(eglGetCurrentDisplay())) return fence;
+    if (usesEgl()) {
+      if (auto fence = egl::insertFence(eglDisplay_)) return fence;
     }
     // GLX with ES 2.0 has no fence objects: finish here instead, so the other
     // context finds the work complete.
@@ -38,8 +39,12 @@ class SharedContext : public GLSharedContext {
   }
 
   void doneCurrent() override {
-    SDL_GL_MakeCurrent(nullptr, nullptr);
-    if (usesEgl_) eglReleaseThread();
+    if (usesEgl()) {
+      eglMakeCurrent(eglDisplay_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+      eglReleaseThread();
+    } else {
+      SDL_GL_MakeCurrent(nullptr, nullptr);
+    }
   }
 
  private:
@@ -47,10 +52,11 @@ class SharedContext : public GLSharedContext {
    public:
     bool wait() override { return true; }
   };
+  bool usesEgl() const { return eglDisplay_ != EGL_NO_DISPLAY; }
 
   SDL_Window* window_;
   SDL_GLContext context_;
-  bool usesEgl_;
+  EGLDisplay eglDisplay_;  // EGL_NO_DISPLAY under GLX
 };
 
 void setColorAttributes(const SurfaceConfig& config) {
@@ -195,7 +201,7 @@ std::unique_ptr<GLSharedContext> SdlWindowSurface::createSharedContext() {
     logLine(format("SDL: cannot create a shared context: %s", SDL_GetError()));
     return nullptr;
   }
-  return std::make_unique<SharedContext>(window_, shared, usesEgl_);
+  return std::make_unique<SharedContext>(window_, shared, usesEgl_ ? eglGetCurrentDisplay() : EGL_NO_DISPLAY);
 }
 
 }  // namespace platform::sdl

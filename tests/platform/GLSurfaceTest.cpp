@@ -6,9 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <future>
-#include <thread>
 
+#include "GLLoaderCheck.h"
 #include "platform/DisplayLink.h"
 #include "platform/Log.h"
 #include "platform/headless/HeadlessSurface.h"
@@ -170,89 +169,4 @@ TEST_F(GLSurfaceFixtureTest, KeptFrameIsTheLastPresentedOne) {
   EXPECT_EQ(frame.pixel(0, 0)[1], 0);
 }
 
-// A quad textured with what the loader thread uploaded.
-GLuint texturedQuadProgram() {
-  const char* vertex =
-      "attribute vec2 a_position;\n"
-      "varying vec2 v_uv;\n"
-      "void main() { v_uv = a_position * 0.5 + 0.5; gl_Position = vec4(a_position, 0.0, 1.0); }\n";
-  const char* fragment =
-      "precision mediump float;\n"
-      "varying vec2 v_uv;\n"
-      "uniform sampler2D u_texture;\n"
-      "void main() { gl_FragColor = texture2D(u_texture, v_uv); }\n";
-  auto compile = [](GLenum type, const char* source) {
-    GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    EXPECT_TRUE(ok);
-    return shader;
-  };
-  GLuint program = glCreateProgram();
-  GLuint vs = compile(GL_VERTEX_SHADER, vertex), fs = compile(GL_FRAGMENT_SHADER, fragment);
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glBindAttribLocation(program, 0, "a_position");
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  EXPECT_TRUE(ok);
-  return program;
-}
-
-TEST_F(GLSurfaceFixtureTest, LoaderThreadTextureIsDrawnByTheMainContext) {
-  auto loader = surface().createSharedContext();
-  ASSERT_NE(loader, nullptr);
-  // Red, green / blue, white: bottom row first, as GL stores textures.
-  const uint8_t texels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-  struct Upload {
-    GLuint texture = 0;
-    std::unique_ptr<platform::GLFence> fence;
-  };
-  std::promise<Upload> uploaded;
-  std::thread worker([&] {
-    Upload result;
-    if (loader->makeCurrent()) {
-      glGenTextures(1, &result.texture);
-      glBindTexture(GL_TEXTURE_2D, result.texture);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-      result.fence = loader->insertFence();
-      loader->doneCurrent();
-    }
-    uploaded.set_value(std::move(result));
-  });
-  Upload upload = uploaded.get_future().get();
-  worker.join();
-  ASSERT_NE(upload.texture, 0u);
-  ASSERT_NE(upload.fence, nullptr);
-
-  ASSERT_TRUE(surface().makeCurrent());
-  ASSERT_TRUE(upload.fence->wait());
-  GLuint program = texturedQuadProgram();
-  glUseProgram(program);
-  glBindTexture(GL_TEXTURE_2D, upload.texture);
-  const float quad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad);
-  glEnableVertexAttribArray(0);
-  clearTo(0, 0, 0);
-  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-  EXPECT_TRUE(platform::GLSurface::checkGLError("draw"));
-
-  expectPixel(160, 240, {255, 0, 0, 255});      // lower left
-  expectPixel(480, 240, {0, 255, 0, 255});      // lower right
-  expectPixel(160, 720, {0, 0, 255, 255});      // upper left
-  expectPixel(480, 720, {255, 255, 255, 255});  // upper right
-  glDeleteProgram(program);
-  glDeleteTextures(1, &upload.texture);
-  upload.fence.reset();
-  loader.reset();
-}
+TEST_F(GLSurfaceFixtureTest, LoaderThreadTextureIsDrawnByTheMainContext) { expectLoaderTextureDrawn(surface()); }

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 
+#include "GLLoaderCheck.h"
 #include "platform/Application.h"
 #include "platform/DisplayLink.h"
 #include "platform/sdl/FrameLimiter.h"
@@ -84,7 +86,9 @@ TEST_F(WindowTest, FrameInTheWindowReadsBackItsClearColour) {
   EXPECT_EQ(window->pixelWidth(), 640);
   EXPECT_EQ(window->pixelHeight(), 960);
   EXPECT_EQ(window->defaultFramebuffer(), 0u);
-  EXPECT_FALSE(window->usesEgl()) << "an X server with GLX is used through GLX";
+  if (!std::getenv("SDL_VIDEO_X11_FORCE_EGL") && !std::getenv("SDL_VIDEODRIVER")) {
+    EXPECT_FALSE(window->usesEgl()) << "an X server with GLX is used through GLX";
+  }
   int w = 0, h = 0;
   SDL_GetWindowSize(window->window(), &w, &h);
   EXPECT_EQ(w, 640);
@@ -101,6 +105,12 @@ TEST_F(WindowTest, FrameInTheWindowReadsBackItsClearColour) {
     EXPECT_NEAR(p[2], 255, 4);
   }
   EXPECT_TRUE(window->present());
+}
+
+TEST_F(WindowTest, LoaderThreadTextureIsDrawnInTheWindow) {
+  auto window = openWindow();
+  ASSERT_NE(window, nullptr);
+  expectLoaderTextureDrawn(*window);
 }
 
 TEST_F(WindowTest, MouseIsOneFingerFromPressToRelease) {
