@@ -6,6 +6,10 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/Uuid.h"
+
 namespace platform {
 namespace {
 
@@ -83,6 +87,22 @@ std::string Device::systemName() { return "Quorvin Desktop OS"; }
 std::string Device::systemVersion() {
   DeviceConfig config = configuration();
   return config.systemVersion ? *config.systemVersion : std::string("6.1");
+}
+
+std::string Device::identifierForVendor() {
+  static std::mutex vendorMutex;
+  std::lock_guard<std::mutex> lock(vendorMutex);
+  const std::string path = Paths::homeDirectory() + "/Library/identifierForVendor";
+  if (auto bytes = readFileBytes(path, 64, /*quietIfMissing=*/true)) {
+    std::string stored(bytes->begin(), bytes->end());
+    if (isUuidString(stored)) return stored;
+    logLine(format("Device: %s does not hold a UUID; making a new one", path.c_str()));
+  }
+  std::string id = makeUuidString();
+  if (!createDirectories(Paths::homeDirectory() + "/Library") || !writeFileAtomically(path, id.data(), id.size())) {
+    logLine("Device: cannot store the vendor identifier; it will change at the next start");
+  }
+  return id;
 }
 
 ScreenSize Device::screenSize() { return isTablet() ? ScreenSize{768, 1024} : ScreenSize{320, 480}; }

@@ -52,6 +52,10 @@ class Device {
   // "6.1": the system version the game was made for.
   static std::string systemVersion();
 
+  // The vendor identifier: a UUID made once per installation and kept in the
+  // app's home folder (a new one when that folder is emptied).
+  static std::string identifierForVendor();
+
   // The main screen in points, and its scale (pixels per point).
   static ScreenSize screenSize();
   static float screenScale();

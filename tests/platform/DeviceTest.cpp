@@ -4,6 +4,9 @@
 #include <cstdlib>
 
 #include "platform/Device.h"
+#include "platform/Paths.h"
+#include "platform/Uuid.h"
+#include "support/TempDir.h"
 
 using platform::Device;
 using platform::DeviceConfig;
@@ -61,4 +64,18 @@ TEST(Device, PreferredLanguagesFromTheLocaleVariables) {
   EXPECT_EQ(Device::languagesFromEnvironment("zh_TW:zh_CN:pt_PT:pt_BR", nullptr, nullptr, "en_US"),
             (V{"zh-Hant", "zh-Hans", "pt-PT", "pt", "en"}));
   EXPECT_EQ(Device::languagesFromEnvironment("../../etc:en", nullptr, nullptr, "x/y"), V{"en"});
+}
+
+TEST(Device, VendorIdentifierIsStablePerInstallation) {
+  testsupport::ScopedAppHome home;
+  const std::string first = Device::identifierForVendor();
+  EXPECT_TRUE(platform::isUuidString(first));
+  EXPECT_EQ(Device::identifierForVendor(), first);
+  // A damaged file gives a new identifier, which is then kept.
+  home.dir().write(platform::Paths::homeDirectory().substr(home.path().size() + 1) + "/Library/identifierForVendor",
+                   "not a uuid");
+  const std::string second = Device::identifierForVendor();
+  EXPECT_TRUE(platform::isUuidString(second));
+  EXPECT_NE(second, first);
+  EXPECT_EQ(Device::identifierForVendor(), second);
 }
