@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,26 +22,11 @@
 #include "platform/Bundle.h"
 #include "platform/Log.h"
 #include "platform/TaskQueue.h"
+#include "support/TempDir.h"
 
 namespace soundtest {
 
-// A folder of its own for each test's fixtures, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sonavel-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using testsupport::TempDir;
 
 // Interleaved samples of a sine of `hz` at `amplitude`, the same on every channel.
 inline std::vector<double> sine(double hz, double seconds, int rate, int channels = 1, double amplitude = 0.5) {
