@@ -177,8 +177,6 @@ class CCDirector : public platform::Object {
   // Seconds the frame's work took, for the statistics.
   virtual void calculateMPF();
   virtual void createStatsLabel();
-  // A pending GL error is printed with the method name and line, then ignored.
-  static void checkGLError(const char* method, int line);
 
   double animationInterval_ = 1.0 / 60;
   double oldAnimationInterval_ = 1.0 / 60;

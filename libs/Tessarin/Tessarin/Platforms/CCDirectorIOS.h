@@ -55,7 +55,7 @@ class CCDirectorIOS : public CCDirector {
   bool shouldAutorotateToInterfaceOrientation(int orientation);
 
  protected:
-  CCDirectorIOS() = default;
+  CCDirectorIOS();
   ~CCDirectorIOS() override;
 
   bool isContentScaleSupported_ = false;

@@ -1,0 +1,338 @@
+#include "CCDirector.h"
+
+#include <GLES2/gl2.h>
+
+#include "CCActionManager.h"
+#include "CCNode.h"
+#include "CCScene.h"
+#include "CCScheduler.h"
+#include "CCShaderCache.h"
+#include "Platforms/CCDirectorIOS.h"
+#include "Platforms/CCGLView.h"
+#include "Support/CCFileUtils.h"
+#include "ccGLStateCache.h"
+#include "ccMacros.h"
+#include "platform/ClassInfo.h"
+#include "platform/Log.h"
+
+float ccPointsToPixelsFactor = 1.0f;
+uint32_t ccDrawCallCount = 0;
+
+const char* ccEngineVersion() { return "Tessarin v2.1-beta2"; }
+
+OBJECT_DEFINE_CLASS(CCDirector, platform::Object)
+
+namespace {
+
+// The singleton; it owns its first reference.
+CCDirector* sharedDirector_ = nullptr;
+
+// Initial capacity of the scene stack.
+constexpr size_t kSceneStackCapacity = 10;
+
+// A transition scene sends the exit and enter messages of the scenes it
+// switches itself. Transitions register themselves by name; until they exist
+// no scene is one.
+bool isTransition(const CCScene* scene) {
+  if (scene == nullptr) return false;
+  static const platform::ClassInfo* transitionClass = platform::ClassInfo::classNamed("CCTransitionScene");
+  return transitionClass != nullptr && scene->isKindOfClass(*transitionClass);
+}
+
+}  // namespace
+
+CCDirector* CCDirector::sharedDirector() {
+  if (sharedDirector_ == nullptr) {
+    auto* director = new CCDirectorDisplayLink();
+    if (!director->init()) {
+      director->release();
+      CCAssert(false, "the director could not be initialised");
+    }
+  }
+  return sharedDirector_;
+}
+
+void CCDirector::purgeSharedDirector() {
+  if (sharedDirector_ == nullptr) return;
+  sharedDirector_->end();
+  sharedDirector_->release();
+}
+
+CCDirector::CCDirector() {
+  CCAssert(sharedDirector_ == nullptr, "Attempted to allocate a second instance of a singleton.");
+  sharedDirector_ = this;
+}
+
+CCDirector::~CCDirector() {
+  CCLOG("deallocing %s", description().c_str());
+  if (sharedDirector_ == this) sharedDirector_ = nullptr;
+}
+
+bool CCDirector::init() {
+  CCLOG("%s", ccEngineVersion());
+  CCLOG("Using Director Type:%s", classInfo()->name().c_str());
+  runningScene_.reset();
+  nextScene_ = nullptr;
+  notificationNode_.reset();
+  animationInterval_ = oldAnimationInterval_ = 1.0 / 60;
+  scenesStack_.clear();
+  scenesStack_.reserve(kSceneStackCapacity);
+  projection_ = CCProjectionKindPerspective3D;
+  delegate_ = nullptr;
+  displayStats_ = false;
+  frames_ = totalFrames_ = 0;
+  isPaused_ = false;
+  runningThread_ = std::thread::id();
+
+  scheduler_ = platform::makeObject<CCScheduler>();
+  actionManager_ = platform::makeObject<CCActionManager>();
+  // Actions are stepped before every other update.
+  CCActionManager* manager = actionManager_.get();  // the scheduler's record retains it
+  scheduler_->scheduleUpdateForTarget(manager, kCCSchedulerPrioritySystem, false,
+                                      [manager](ccTime dt) { manager->update(dt); });
+
+  winSizeInPoints_ = winSizeInPixels_ = CGSizeZero;
+  return true;
+}
+
+std::string CCDirector::description() const {
+  return platform::format("<%s = %p | Size: %0.f x %0.f, view = %s>", classInfo()->name().c_str(),
+                          static_cast<const void*>(this), winSizeInPoints_.width, winSizeInPoints_.height,
+                          view_ ? view_->description().c_str() : "(null)");
+}
+
+// --- Scenes
+
+void CCDirector::runWithScene(CCScene* scene) {
+  CCAssert(scene != nullptr, "Argument must be non-nil");
+  CCAssert(runningScene_ == nullptr,
+           "This command can only be used to start the CCDirector. There is already a scene present.");
+  pushScene(scene);
+  startAnimation();
+}
+
+void CCDirector::replaceScene(CCScene* scene) {
+  CCAssert(runningScene_ != nullptr, "Use runWithScene: instead to start the director");
+  CCAssert(scene != nullptr, "Argument must be non-nil");
+  sendCleanupToScene_ = true;
+  // The stack lets the replaced scene go; it never enters when it was pending.
+  scenesStack_.back() = scene;
+  nextScene_ = scene;
+}
+
+void CCDirector::pushScene(CCScene* scene) {
+  CCAssert(scene != nullptr, "Argument must be non-nil");
+  sendCleanupToScene_ = false;
+  scenesStack_.emplace_back(scene);
+  nextScene_ = scene;
+}
+
+void CCDirector::popScene() {
+  CCAssert(runningScene_ != nullptr, "A running Scene is needed");
+  scenesStack_.pop_back();
+  if (scenesStack_.empty()) {
+    end();
+  } else {
+    sendCleanupToScene_ = true;
+    nextScene_ = scenesStack_.back().get();
+  }
+}
+
+void CCDirector::popToRootScene() {
+  CCAssert(runningScene_ != nullptr, "A running Scene is needed");
+  if (scenesStack_.size() == 1) {
+    scenesStack_.pop_back();
+    end();
+    return;
+  }
+  while (scenesStack_.size() > 1) {
+    CCScene* top = scenesStack_.back().get();
+    if (top->isRunning()) {
+      top->onExitTransitionDidStart();
+      top->onExit();
+    }
+    top->cleanup();
+    scenesStack_.pop_back();
+  }
+  nextScene_ = scenesStack_.back().get();
+  sendCleanupToScene_ = false;
+}
+
+void CCDirector::setNextScene() {
+  const bool runningIsTransition = isTransition(runningScene_.get());
+  const bool nextIsTransition = isTransition(nextScene_);
+
+  // A transition sends the outgoing scene its exit messages itself.
+  if (!nextIsTransition && runningScene_) {
+    runningScene_->onExitTransitionDidStart();
+    runningScene_->onExit();
+    if (sendCleanupToScene_) runningScene_->cleanup();
+  }
+
+  runningScene_ = nextScene_;
+  nextScene_ = nullptr;
+
+  // ... and the incoming scene its enter messages.
+  if (!runningIsTransition && runningScene_) {
+    runningScene_->onEnter();
+    runningScene_->onEnterTransitionDidFinish();
+  }
+}
+
+// --- Frame loop and time
+
+void CCDirector::startAnimation() { CCLOG("Director#startAnimation. Override me"); }
+
+void CCDirector::stopAnimation() { CCLOG("Director#stopAnimation. Override me"); }
+
+void CCDirector::setAnimationInterval(double) { CCLOG("Director#setAnimationInterval. Override me"); }
+
+void CCDirector::drawScene() {}
+
+void CCDirector::calculateDeltaTime() {
+  struct timeval now {};
+  if (gettimeofday(&now, nullptr) != 0) {
+    CCLOG("error in gettimeofday");
+    dt_ = 0;
+    return;
+  }
+  if (nextDeltaTimeZero_) {
+    dt_ = 0;
+    nextDeltaTimeZero_ = false;
+  } else {
+    dt_ = float((now.tv_sec - lastUpdate_.tv_sec) + (now.tv_usec - lastUpdate_.tv_usec) / 1000000.0);
+    if (dt_ < 0) dt_ = 0;
+  }
+  // A long stall advances the game by one nominal frame.
+  if (dt_ > 0.2f) dt_ = 1 / 60.0f;
+  lastUpdate_ = now;
+}
+
+void CCDirector::pause() {
+  if (isPaused_) return;
+  oldAnimationInterval_ = animationInterval_;
+  // Four frames a second keep the screen alive without ticking the game.
+  setAnimationInterval(1 / 4.0);
+  isPaused_ = true;
+}
+
+void CCDirector::resume() {
+  if (!isPaused_) return;
+  setAnimationInterval(oldAnimationInterval_);
+  if (gettimeofday(&lastUpdate_, nullptr) != 0) CCLOG("Director: Error in gettimeofday");
+  isPaused_ = false;
+  dt_ = 0;
+}
+
+void CCDirector::end() {
+  if (runningScene_) {
+    runningScene_->onExitTransitionDidStart();
+    runningScene_->onExit();
+    runningScene_->cleanup();
+  }
+  runningScene_.reset();
+  nextScene_ = nullptr;
+  scenesStack_.clear();
+  stopAnimation();
+  delegate_ = nullptr;
+  setView(nullptr);
+
+  // Every cache that exists lets go of what it loaded.
+  CCShaderCache::purgeSharedShaderCache();
+  CCFileUtils::sharedFileUtils()->purgeCachedEntries();
+
+  glStateInvalidateCache();
+  ccCheckGLError(__func__, __LINE__);
+}
+
+void CCDirector::purgeCachedData() { CCFileUtils::sharedFileUtils()->purgeCachedEntries(); }
+
+// --- View, window and projection
+
+void CCDirector::setView(CCGLView* view) {
+  if (view == view_.get()) return;
+  view_ = view;
+  winSizeInPoints_ = view_ ? view_->bounds().size : CGSizeZero;
+  winSizeInPixels_ = winSizeInPoints_;
+  createStatsLabel();
+  if (view_) setGLDefaultValues();
+  ccCheckGLError(__func__, __LINE__);
+}
+
+void CCDirector::setProjection(int) { CCLOG("override me"); }
+
+void CCDirector::reshapeProjection(CGSize newWindowSize) {
+  winSizeInPoints_ = winSizeInPixels_ = newWindowSize;
+  setProjection(projection_);
+}
+
+float CCDirector::getZEye() const { return winSizeInPixels_.height / 1.1566f / ccPointsToPixelsFactor; }
+
+void CCDirector::setGLDefaultValues() {
+  CCAssert(view_ != nullptr, "view_ must be initialized");
+  setAlphaBlending(true);
+  setDepthTest(view_->depthFormat() != 0);
+  setProjection(projection_);
+  glClearColor(0, 0, 0, 1);
+}
+
+void CCDirector::setAlphaBlending(bool on) {
+  if (on) {
+    glStateBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  } else {
+    glStateBlendFunc(GL_ONE, GL_ZERO);
+  }
+  ccCheckGLError(__func__, __LINE__);
+}
+
+void CCDirector::setDepthTest(bool on) {
+  if (on) {
+    glClearDepthf(1.0f);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
+  ccCheckGLError(__func__, __LINE__);
+}
+
+CGPoint CCDirector::convertToGL(CGPoint) {
+  platform::logLine("CCDirector#convertToGL: OVERRIDE ME.");
+  return CGPointZero;
+}
+
+CGPoint CCDirector::convertToUI(CGPoint) {
+  platform::logLine("CCDirector#convertToUI: OVERRIDE ME.");
+  return CGPointZero;
+}
+
+// --- Statistics
+
+void CCDirector::showStats() {
+  ++frames_;
+  accumDt_ += dt_;
+  if (displayStats_) {
+    if (accumDt_ > 0.1f) {
+      frameRate_ = frames_ / accumDt_;
+      frames_ = 0;
+      accumDt_ = 0;
+    }
+    ccDrawCallCount = 0;
+  }
+}
+
+void CCDirector::calculateMPF() {
+  struct timeval now {};
+  gettimeofday(&now, nullptr);
+  secondsPerFrame_ = float((now.tv_sec - lastUpdate_.tv_sec) + (now.tv_usec - lastUpdate_.tv_usec) / 1000000.0);
+}
+
+void CCDirector::createStatsLabel() {}
+
+// --- Owned services
+
+void CCDirector::setScheduler(CCScheduler* scheduler) { scheduler_ = scheduler; }
+
+void CCDirector::setActionManager(CCActionManager* manager) { actionManager_ = manager; }
+
+void CCDirector::setNotificationNode(CCNode* node) { notificationNode_ = node; }

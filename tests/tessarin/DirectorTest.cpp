@@ -1,0 +1,271 @@
+// The director and its frame loop, driven headless by the display link with
+// chosen timestamps: the time-step rules, starting, replacing, pushing and
+// popping scenes, pause and resume.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CCDirector.h"
+#include "CCScene.h"
+#include "CCScheduler.h"
+#include "Platforms/CCDirectorIOS.h"
+#include "platform/DisplayLink.h"
+#include "platform/Log.h"
+
+using platform::Ptr;
+
+namespace {
+
+// A scene that records its lifecycle and the time steps it is updated with.
+class ProbeScene : public CCScene {
+ public:
+  OBJECT_DECLARE_CLASS(ProbeScene)
+
+  static Ptr<ProbeScene> probe(std::vector<std::string>* log, std::string name) {
+    Ptr<ProbeScene> scene = create<ProbeScene>();
+    scene->log_ = log;
+    scene->name_ = std::move(name);
+    return scene;
+  }
+
+  void onEnter() override {
+    CCScene::onEnter();
+    record("enter");
+  }
+  void onEnterTransitionDidFinish() override {
+    CCScene::onEnterTransitionDidFinish();
+    record("enterDidFinish");
+  }
+  void onExitTransitionDidStart() override {
+    record("exitWillStart");
+    CCScene::onExitTransitionDidStart();
+  }
+  void onExit() override {
+    record("exit");
+    CCScene::onExit();
+  }
+  void cleanup() override {
+    record("cleanup");
+    CCScene::cleanup();
+  }
+  void draw() override { record("draw"); }
+  void update(ccTime dt) override { steps.push_back(dt); }
+
+  std::vector<ccTime> steps;
+
+ private:
+  void record(const std::string& what) {
+    if (log_) log_->push_back(name_ + " " + what);
+  }
+  std::vector<std::string>* log_ = nullptr;  // not owned
+  std::string name_;
+};
+
+OBJECT_DEFINE_CLASS(ProbeScene, CCScene)
+
+class DirectorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A fresh director: its display clock starts with no frame drawn.
+    CCDirector::purgeSharedDirector();
+    director = static_cast<CCDirectorDisplayLink*>(CCDirector::sharedDirector());
+  }
+  void TearDown() override {
+    platform::setLogSink({});
+    CCDirector::purgeSharedDirector();
+  }
+
+  // One display refresh at `timestamp` seconds.
+  void refresh(double timestamp) { platform::DisplayLink::refreshAll(timestamp); }
+
+  void captureLog() {
+    platform::setLogSink([this](const std::string& line) {
+      lines.push_back(line.ends_with('\n') ? line.substr(0, line.size() - 1) : line);
+    });
+  }
+
+  CCDirectorDisplayLink* director = nullptr;
+  std::vector<std::string> log;
+  std::vector<std::string> lines;
+};
+
+}  // namespace
+
+TEST_F(DirectorTest, TimeStepRules) {
+  Ptr<ProbeScene> scene = ProbeScene::probe(&log, "A");
+  scene->scheduleUpdate();
+  director->runWithScene(scene.get());
+  EXPECT_EQ(director->dt(), 0.0f);
+  director->startAnimation();
+
+  struct Step {
+    double timestamp;
+    ccTime dt;
+    bool zeroNext;
+    const char* why;
+  };
+  const Step steps[] = {
+      {10.0, 0, false, "first frame of the link"},     {10.05, 0.05f, false, "timestamp difference"},
+      {10.25, 0.2f, false, "0.2 s is not a stall"},    {10.55, 1 / 60.0f, false, "above 0.2 s: one nominal frame"},
+      {10.50, 0, true, "going back in time gives 0"},  {10.60, 0, false, "after setNextDeltaTimeZero"},
+      {10.61, 0.01f, false, "back to the difference"},
+  };
+  for (const Step& step : steps) {
+    refresh(step.timestamp);
+    EXPECT_NEAR(director->dt(), step.dt, 1e-6) << step.why;
+    EXPECT_NEAR(scene->steps.back(), step.dt, 1e-6) << "the scheduler ticks with the frame's step: " << step.why;
+    if (step.zeroNext) director->setNextDeltaTimeZero(true);
+  }
+  EXPECT_EQ(director->totalFrames(), 1u + std::size(steps));
+}
+
+TEST_F(DirectorTest, RunWithSceneEntersAndDrawsOneFrameWithoutStartingTheLink) {
+  Ptr<ProbeScene> scene = ProbeScene::probe(&log, "A");
+  const size_t links = platform::DisplayLink::scheduledCount();
+  director->runWithScene(scene.get());
+  EXPECT_EQ(director->runningScene(), scene.get());
+  EXPECT_EQ(log, (std::vector<std::string>{"A enter", "A enterDidFinish", "A draw"}));
+  EXPECT_EQ(director->totalFrames(), 1u);
+  EXPECT_FALSE(director->isAnimating());
+  EXPECT_EQ(platform::DisplayLink::scheduledCount(), links);
+  EXPECT_THROW(director->runWithScene(scene.get()), platform::AssertionFailure);
+  EXPECT_THROW(director->runWithScene(nullptr), platform::AssertionFailure);
+}
+
+TEST_F(DirectorTest, TwoReplacesInOneFrameEnterOnlyTheLastScene) {
+  Ptr<ProbeScene> a = ProbeScene::probe(&log, "A");
+  Ptr<ProbeScene> b = ProbeScene::probe(&log, "B");
+  Ptr<ProbeScene> c = ProbeScene::probe(&log, "C");
+  EXPECT_THROW(director->replaceScene(a.get()), platform::AssertionFailure);
+  director->runWithScene(a.get());
+  director->startAnimation();
+  log.clear();
+
+  director->replaceScene(b.get());
+  director->replaceScene(c.get());
+  EXPECT_EQ(b->retainCount(), 1u) << "the stack let the replaced scene go";
+  EXPECT_TRUE(director->sendCleanupToScene());
+  refresh(5.0);
+  EXPECT_EQ(director->runningScene(), c.get());
+  EXPECT_EQ(log, (std::vector<std::string>{"A exitWillStart", "A exit", "A cleanup", "C enter", "C enterDidFinish",
+                                           "C draw"}));
+  EXPECT_EQ(director->sceneStackCount(), 1u);
+  EXPECT_EQ(a->retainCount(), 1u);
+}
+
+TEST_F(DirectorTest, PushKeepsTheOldSceneAndPopBringsItBack) {
+  Ptr<ProbeScene> a = ProbeScene::probe(&log, "A");
+  Ptr<ProbeScene> b = ProbeScene::probe(&log, "B");
+  director->runWithScene(a.get());
+  director->startAnimation();
+  log.clear();
+
+  director->pushScene(b.get());
+  refresh(5.0);
+  EXPECT_EQ(log, (std::vector<std::string>{"A exitWillStart", "A exit", "B enter", "B enterDidFinish", "B draw"}));
+  EXPECT_EQ(director->sceneStackCount(), 2u);
+
+  log.clear();
+  director->popScene();
+  refresh(5.1);
+  EXPECT_EQ(log, (std::vector<std::string>{"B exitWillStart", "B exit", "B cleanup", "A enter", "A enterDidFinish",
+                                           "A draw"}));
+  EXPECT_EQ(b->retainCount(), 1u);
+
+  // Push and pop before the next frame: the running scene leaves and comes back.
+  log.clear();
+  director->pushScene(b.get());
+  director->popScene();
+  refresh(5.2);
+  EXPECT_EQ(log, (std::vector<std::string>{"A exitWillStart", "A exit", "A cleanup", "A enter", "A enterDidFinish",
+                                           "A draw"}));
+}
+
+TEST_F(DirectorTest, PoppingTheLastSceneEndsTheDirector) {
+  Ptr<ProbeScene> a = ProbeScene::probe(&log, "A");
+  EXPECT_THROW(director->popScene(), platform::AssertionFailure);
+  director->runWithScene(a.get());
+  director->startAnimation();
+  log.clear();
+  director->popScene();
+  EXPECT_EQ(director->runningScene(), nullptr);
+  EXPECT_FALSE(director->isAnimating());
+  EXPECT_EQ(director->view(), nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"A exitWillStart", "A exit", "A cleanup"}));
+  EXPECT_EQ(a->retainCount(), 1u);
+}
+
+TEST_F(DirectorTest, PopToRootSceneCleansUpEverySceneAbove) {
+  Ptr<ProbeScene> a = ProbeScene::probe(&log, "A");
+  Ptr<ProbeScene> b = ProbeScene::probe(&log, "B");
+  Ptr<ProbeScene> c = ProbeScene::probe(&log, "C");
+  director->runWithScene(a.get());
+  director->startAnimation();
+  director->pushScene(b.get());
+  refresh(5.0);
+  director->pushScene(c.get());
+  log.clear();
+  director->popToRootScene();
+  // C never ran; B is running and leaves now.
+  EXPECT_EQ(log, (std::vector<std::string>{"C cleanup", "B exitWillStart", "B exit", "B cleanup"}));
+  log.clear();
+  refresh(5.1);
+  EXPECT_EQ(log, (std::vector<std::string>{"B exitWillStart", "B exit", "A enter", "A enterDidFinish", "A draw"}));
+}
+
+TEST_F(DirectorTest, FrameIntervalFollowsTheAnimationInterval) {
+  captureLog();
+  director->startAnimation();
+  EXPECT_EQ(director->frameInterval(), 1);
+  director->setAnimationInterval(1 / 30.0);
+  EXPECT_EQ(director->frameInterval(), 2);
+  // Shorter than one refresh: still one refresh, never 0.
+  director->setAnimationInterval(1 / 120.0);
+  EXPECT_EQ(director->frameInterval(), 1);
+  director->setAnimationInterval(1 / 60.0);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "Tessarin: animation started with frame interval: 60.00",
+                       "Tessarin: animation stopped",
+                       "Tessarin: animation started with frame interval: 30.00",
+                       "Tessarin: animation stopped",
+                       "Tessarin: animation started with frame interval: 60.00",
+                       "Tessarin: animation stopped",
+                       "Tessarin: animation started with frame interval: 60.00",
+                   }));
+}
+
+TEST_F(DirectorTest, PauseSlowsTheLoopAndStopsTheGameClock) {
+  Ptr<ProbeScene> a = ProbeScene::probe(&log, "A");
+  Ptr<ProbeScene> b = ProbeScene::probe(&log, "B");
+  a->scheduleUpdate();
+  director->runWithScene(a.get());
+  director->startAnimation();
+  refresh(5.0);
+  const size_t ticks = a->steps.size();
+
+  captureLog();
+  director->pause();
+  director->pause();  // keeps the interval saved by the first
+  EXPECT_TRUE(director->isPaused());
+  EXPECT_EQ(director->frameInterval(), 15);
+  EXPECT_EQ(lines, (std::vector<std::string>{"Tessarin: animation stopped",
+                                             "Tessarin: animation started with frame interval: 4.00"}));
+
+  // A pending switch still happens; nothing is ticked.
+  director->replaceScene(b.get());
+  log.clear();
+  refresh(5.1);
+  EXPECT_EQ(director->runningScene(), b.get());
+  EXPECT_EQ(a->steps.size(), ticks);
+  for (int i = 1; i < 15; ++i) refresh(5.1 + i / 60.0);  // one frame every 15 refreshes
+  EXPECT_EQ(director->totalFrames(), 3u);
+
+  lines.clear();
+  director->resume();
+  director->resume();  // not paused any more: nothing
+  EXPECT_FALSE(director->isPaused());
+  EXPECT_EQ(director->frameInterval(), 1);
+  EXPECT_EQ(lines, (std::vector<std::string>{"Tessarin: animation stopped",
+                                             "Tessarin: animation started with frame interval: 60.00"}));
+}
