@@ -44,6 +44,9 @@ class SharedContext : public GLSharedContext {
       eglReleaseThread();
     } else {
       SDL_GL_MakeCurrent(nullptr, nullptr);
+      // SDL keeps the current window and context per thread; a thread it did
+      // not create must free that itself.
+      SDL_TLSCleanup();
     }
   }
 
