@@ -19,7 +19,8 @@ namespace {
 struct LogCapture {
   std::vector<std::string> lines;
   LogCapture() {
-    platform::setLogSink([this](const std::string& line) { lines.push_back(line); });
+    platform::setLogSink(
+        [this](const std::string& line) { lines.push_back(line.substr(0, line.find_last_not_of('\n') + 1)); });
   }
   ~LogCapture() { platform::setLogSink({}); }
   bool contains(const std::string& text) const {

@@ -1,0 +1,155 @@
+#include "Platforms/CCGLView.h"
+
+#include <EGL/egl.h>
+#include <GLES2/gl2ext.h>
+
+#include <cmath>
+
+#include "CCConfiguration.h"
+#include "CCDirector.h"
+#include "ccGLStateCache.h"
+#include "ccMacros.h"
+#include "platform/Log.h"
+#include "platform/TaskQueue.h"
+
+OBJECT_DEFINE_CLASS(CCGLView, platform::Object)
+
+platform::Ptr<CCGLView> CCGLView::viewWithFrame(CGRect frame) {
+  return viewWithFrame(frame, kEAGLColorFormatRGB565, 0, false, false, 0);
+}
+
+platform::Ptr<CCGLView> CCGLView::viewWithFrame(CGRect frame, const std::string& pixelFormat) {
+  return viewWithFrame(frame, pixelFormat, 0, false, false, 0);
+}
+
+platform::Ptr<CCGLView> CCGLView::viewWithFrame(CGRect frame, const std::string& pixelFormat, GLuint depthFormat) {
+  return viewWithFrame(frame, pixelFormat, depthFormat, false, false, 0);
+}
+
+platform::Ptr<CCGLView> CCGLView::viewWithFrame(CGRect frame, const std::string& pixelFormat, GLuint depthFormat,
+                                                bool preserveBackbuffer, bool multiSampling,
+                                                unsigned int numberOfSamples) {
+  auto view = platform::makeObject<CCGLView>();
+  if (!view->initWithFrame(frame, pixelFormat, depthFormat, preserveBackbuffer, multiSampling, numberOfSamples))
+    return nullptr;
+  return view;
+}
+
+platform::Ptr<CCGLView> CCGLView::viewWithSurface(platform::GLSurface* surface, CGRect frame,
+                                                  const std::string& pixelFormat, GLuint depthFormat) {
+  auto view = platform::makeObject<CCGLView>();
+  if (!surface || !view->initWithFrame(frame, pixelFormat, depthFormat, false, false, 0, surface)) return nullptr;
+  return view;
+}
+
+bool CCGLView::initWithFrame(CGRect frame, const std::string& pixelFormat, GLuint depthFormat, bool preserveBackbuffer,
+                             bool multiSampling, unsigned int numberOfSamples, platform::GLSurface* surface) {
+  frame_ = frame;
+  pixelformat_ = pixelFormat;
+  depthFormat_ = depthFormat;
+  multiSampling_ = multiSampling;
+  requestedSamples_ = numberOfSamples;
+  preserveBackbuffer_ = preserveBackbuffer;
+  if (!setupSurface(surface)) return false;
+  CHECK_GL_ERROR_DEBUG("-[CCGLView initWithFrame:pixelFormat:depthFormat:preserveBackbuffer:sharegroup:]");
+  // The first layout sizes the buffers, as when the view first appears.
+  setNeedsLayout();
+  return true;
+}
+
+bool CCGLView::setupSurface(platform::GLSurface* surface) {
+  auto renderer = platform::makeObject<CCES2Renderer>();
+  if (!renderer->initWithDepthFormat(depthFormat_, convertPixelFormat(pixelformat_), multiSampling_, requestedSamples_,
+                                     surface, frame_.size)) {
+    CCLOG("OpenGL ES 2.0 is required");
+    return false;
+  }
+  renderer_ = renderer;
+  context_ = renderer_->context();
+  multiSampling_ = renderer_->multiSampling();
+  // The first request makes the configuration, with the new context current.
+  discardFramebufferSupported_ = CCConfiguration::sharedConfiguration()->supportsDiscardFramebuffer();
+  CHECK_GL_ERROR_DEBUG("-[CCGLView setupSurfaceWithSharegroup:]");
+  return true;
+}
+
+void CCGLView::setNeedsLayout() {
+  if (needsLayout_) return;
+  needsLayout_ = true;
+  platform::Ptr<CCGLView> self(this);
+  platform::mainQueue().post([self] { self->layoutIfNeeded(); });
+}
+
+void CCGLView::layoutIfNeeded() {
+  if (needsLayout_) layoutSubviews();
+}
+
+void CCGLView::layoutSubviews() {
+  needsLayout_ = false;
+  const int width = static_cast<int>(std::lround(frame_.size.width * contentScaleFactor_));
+  const int height = static_cast<int>(std::lround(frame_.size.height * contentScaleFactor_));
+  renderer_->resizeFromLayer(width, height);
+  size_ = renderer_->backingSize();
+  // Only the view the director shows reshapes its projection: a view not yet
+  // attached would hand it a window of no size.
+  CCDirector* director = CCDirector::sharedDirector();
+  if (director->view() == this) director->reshapeProjection(size_);
+}
+
+void CCGLView::setFrame(CGRect frame) {
+  if (frame == frame_) return;
+  frame_ = frame;
+  setNeedsLayout();
+}
+
+void CCGLView::setContentScaleFactor(float scale) {
+  if (scale == contentScaleFactor_) return;
+  contentScaleFactor_ = scale;
+  setNeedsLayout();
+}
+
+void CCGLView::swapBuffers() {
+  // Without multisampling only a depth buffer can be dropped before presenting.
+  if (discardFramebufferSupported_ && depthFormat_) {
+    static const auto discard =
+        reinterpret_cast<PFNGLDISCARDFRAMEBUFFEREXTPROC>(eglGetProcAddress("glDiscardFramebufferEXT"));
+    // A window's framebuffer 0 names its depth buffer differently.
+    const GLenum attachment = renderer_->defaultFrameBuffer() ? GL_DEPTH_ATTACHMENT : GL_DEPTH_EXT;
+    if (discard) discard(GL_FRAMEBUFFER, 1, &attachment);
+  }
+  if (!context_->present()) CCLOG("Failed to swap renderbuffer in %s\n", "-[CCGLView swapBuffers]");
+  CHECK_GL_ERROR_DEBUG("-[CCGLView swapBuffers]");
+}
+
+GLuint CCGLView::convertPixelFormat(const std::string& pixelFormat) {
+  return pixelFormat == kEAGLColorFormatRGB565 ? GL_RGB565 : GL_RGBA8_OES;
+}
+
+CGPoint CCGLView::convertPointFromViewToSurface(CGPoint point) const {
+  CGRect b = bounds();
+  return CGPointMake((point.x - b.origin.x) / b.size.width * size_.width,
+                     (point.y - b.origin.y) / b.size.height * size_.height);
+}
+
+CGRect CCGLView::convertRectFromViewToSurface(CGRect rect) const {
+  CGRect b = bounds();
+  return CGRectMake((rect.origin.x - b.origin.x) / b.size.width * size_.width,
+                    (rect.origin.y - b.origin.y) / b.size.height * size_.height,
+                    rect.size.width / b.size.width * size_.width, rect.size.height / b.size.height * size_.height);
+}
+
+void CCGLView::touchesBegan(const platform::TouchSet& touches, const platform::TouchEvent& event) {
+  if (touchDelegate_) touchDelegate_->touchesBegan(touches, event);
+}
+
+void CCGLView::touchesMoved(const platform::TouchSet& touches, const platform::TouchEvent& event) {
+  if (touchDelegate_) touchDelegate_->touchesMoved(touches, event);
+}
+
+void CCGLView::touchesEnded(const platform::TouchSet& touches, const platform::TouchEvent& event) {
+  if (touchDelegate_) touchDelegate_->touchesEnded(touches, event);
+}
+
+void CCGLView::touchesCancelled(const platform::TouchSet& touches, const platform::TouchEvent& event) {
+  if (touchDelegate_) touchDelegate_->touchesCancelled(touches, event);
+}
