@@ -20,6 +20,13 @@ namespace {
 class ActionThing : public Object {
  public:
   OBJECT_DECLARE_CLASS(ActionThing)
+  // Run by the destructor, as a node's cleanup stops its actions.
+  std::function<void(Object*)> onDestroy;
+
+ protected:
+  ~ActionThing() override {
+    if (onDestroy) onDestroy(this);
+  }
 };
 
 // An interval action that records every progress value, its stops, and can
@@ -293,6 +300,21 @@ TEST_F(ActionTest, AnActionFiledUnderAnotherTargetIsStillRemovedWhenDone) {
   EXPECT_EQ(redirected->updates, 3);
   EXPECT_EQ(manager->numberOfRunningActionsInTarget(node.get()), 0u);
   EXPECT_EQ(node->retainCount(), 1u);
+}
+
+TEST_F(ActionTest, ATargetWhoseDestructorStopsItsActionsIsDroppedOnce) {
+  auto thing = platform::makeObject<ActionThing>();
+  int destroyed = 0;
+  thing->onDestroy = [&](Object* self) {
+    ++destroyed;
+    manager->removeAllActionsFromTarget(self);
+  };
+  auto probe = ActionProbe::make(0.1f);
+  manager->addAction(probe.get(), thing.get(), false);
+  thing.reset();  // only the manager holds it now
+  frames(3);      // finishes; deleting the entry releases the target
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(probe->stops, 1);
 }
 
 TEST_F(ActionTest, DestroyingTheManagerReleasesActionsAndTargets) {

@@ -37,6 +37,13 @@ class SchedulerTarget : public Object {
   void tack(ccTime dt) { record("tack", dt); }
 
   std::map<std::string, std::function<void()>> hooks;
+  // Run by the destructor, as a node's cleanup talks to its scheduler.
+  std::function<void(Object*)> onDestroy;
+
+ protected:
+  ~SchedulerTarget() override {
+    if (onDestroy) onDestroy(this);
+  }
 
  private:
   void record(const std::string& method, ccTime dt) {
@@ -310,6 +317,21 @@ TEST_F(SchedulerTest, BlockTimersByKey) {
   tick(0.25f, 2);
   EXPECT_EQ(got.size(), 3u);
   EXPECT_EQ(owner->retainCount(), 1u);
+}
+
+TEST_F(SchedulerTest, ATargetWhoseDestructorUnschedulesItselfIsDroppedOnce) {
+  auto t = target("t");
+  scheduler->scheduleSelector("tick:", t.get(), 0, false);
+  int destroyed = 0;
+  t->onDestroy = [&](Object* self) {
+    ++destroyed;
+    scheduler->unscheduleAllSelectorsForTarget(self);
+  };
+  t.reset();  // only the scheduler holds it now
+  scheduler->unscheduleAllSelectors();
+  EXPECT_EQ(destroyed, 1);
+  tick(0.1f, 2);
+  EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(SchedulerTest, DestroyingTheSchedulerReleasesEveryTarget) {
