@@ -9,13 +9,12 @@
 #include <thread>
 #include <vector>
 
+#include "CCDirector.h"
 #include "Support/CCFileUtils.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
 #include "support/TempDir.h"
-
-extern float ccPointsToPixelsFactor;
 
 namespace {
 

@@ -5,13 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "CCDirector.h"
 #include "ccMacros.h"
 #include "platform/Device.h"
 #include "platform/Paths.h"
-
-// Pixels per point, written by the director. The director's definition takes
-// precedence; this one lets the file utilities link on their own (tools, tests).
-__attribute__((weak)) float ccPointsToPixelsFactor = 1.0f;
 
 namespace {
 

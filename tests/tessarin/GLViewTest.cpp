@@ -1,0 +1,122 @@
+// The GL view on a headless surface: the app's RGB565 view without depth at
+// the retina scale, presenting, and touches handed to the dispatcher.
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CCConfiguration.h"
+#include "Platforms/CCGLView.h"
+#include "Platforms/CCTouchDispatcher.h"
+#include "platform/Log.h"
+#include "platform/TaskQueue.h"
+#include "platform/Touch.h"
+
+namespace {
+
+struct LogCapture {
+  std::vector<std::string> lines;
+  LogCapture() {
+    platform::setLogSink(
+        [this](const std::string& line) { lines.push_back(line.substr(0, line.find_last_not_of('\n') + 1)); });
+  }
+  ~LogCapture() { platform::setLogSink({}); }
+  int count(const std::string& text) const {
+    int n = 0;
+    for (const auto& line : lines) n += line == text;
+    return n;
+  }
+};
+
+class Claimer : public platform::Object, public CCTargetedTouchDelegate {
+ public:
+  bool ccTouchBegan(platform::Touch* touch, const platform::TouchEvent&) override {
+    began.push_back(touch->locationInView());
+    return true;
+  }
+  void ccTouchEnded(platform::Touch*, const platform::TouchEvent&) override { ++ended; }
+  std::vector<platform::Point> began;
+  int ended = 0;
+};
+
+}  // namespace
+
+TEST(GLView, TheAppsRGB565ViewIsCompleteWithoutDepthAndSizedAtScaleTwo) {
+  platform::mainQueue().setOwnerThread(std::this_thread::get_id());
+  LogCapture log;
+  auto view = CCGLView::viewWithFrame(CGRectMake(0, 0, 320, 480));
+  ASSERT_TRUE(view);
+  EXPECT_NE(CCConfiguration::existingConfiguration(), nullptr);  // made by the view
+  EXPECT_TRUE(view->needsLayout());
+  EXPECT_EQ(view->pixelFormat(), kEAGLColorFormatRGB565);
+  EXPECT_EQ(view->depthFormat(), 0u);
+  EXPECT_FALSE(view->multiSampling());
+
+  view->setContentScaleFactor(2);
+  platform::mainQueue().drain();  // the layout runs at the next pass of the run loop
+  EXPECT_FALSE(view->needsLayout());
+  EXPECT_EQ(log.count("Tessarin: surface size: 640x960"), 1);
+  EXPECT_EQ(view->surfaceSize(), CGSizeMake(640, 960));
+
+  CCES2Renderer* renderer = view->renderer();
+  view->context()->makeCurrent();
+  glBindFramebuffer(GL_FRAMEBUFFER, renderer->defaultFrameBuffer());
+  EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+  glBindRenderbuffer(GL_RENDERBUFFER, renderer->colorRenderBuffer());
+  GLint format = 0, redBits = 0;
+  glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_INTERNAL_FORMAT, &format);
+  glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_RED_SIZE, &redBits);
+  EXPECT_EQ(format, GL_RGB565);
+  EXPECT_EQ(redBits, 5);
+  GLint depthType = -1;
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                        &depthType);
+  EXPECT_EQ(depthType, GL_NONE);
+  EXPECT_EQ(renderer->msaaFrameBuffer(), 0u);
+
+  // Presenting with nothing to discard.
+  glClearColor(1, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  view->swapBuffers();
+  for (const auto& line : log.lines) EXPECT_EQ(line.find("OpenGL error"), std::string::npos) << line;
+
+  EXPECT_EQ(view->convertPointFromViewToSurface(CGPointMake(160, 120)), CGPointMake(320, 240));
+  EXPECT_EQ(CCGLView::convertPixelFormat("EAGLColorFormat565"), GLuint(GL_RGB565));
+  EXPECT_EQ(CCGLView::convertPixelFormat(kEAGLColorFormatRGBA8), GLuint(GL_RGBA8_OES));
+  EXPECT_EQ(CCGLView::convertPixelFormat("anything"), GLuint(GL_RGBA8_OES));
+}
+
+TEST(GLView, MultisamplingIsRefusedWithALogLine) {
+  LogCapture log;
+  auto view = CCGLView::viewWithFrame(CGRectMake(0, 0, 32, 32), kEAGLColorFormatRGBA8, 0, false, true, 8);
+  ASSERT_TRUE(view);
+  EXPECT_FALSE(view->multiSampling());
+  EXPECT_EQ(log.count("Tessarin: multisampling (8 samples) is not available on this GL; drawing without it"), 1);
+  view->layoutIfNeeded();
+  platform::mainQueue().drain();
+}
+
+TEST(GLView, TouchesReachTheDispatcherOnceItIsTheDelegate) {
+  auto view = CCGLView::viewWithFrame(CGRectMake(0, 0, 320, 480));
+  ASSERT_TRUE(view);
+  platform::mainQueue().drain();
+  auto dispatcher = platform::makeObject<CCTouchDispatcher>();
+  auto claimer = platform::makeObject<Claimer>();
+  dispatcher->addTargetedDelegate(claimer.get(), 0, true);
+
+  platform::TouchTracker tracker;
+  tracker.setReceiver(view.get());
+  tracker.began(0, {10, 20}, 1.0);  // no delegate yet: dropped
+  tracker.ended(0, {10, 20}, 1.1);
+  EXPECT_TRUE(claimer->began.empty());
+
+  view->setTouchDelegate(dispatcher.get());
+  tracker.began(0, {30, 40}, 2.0);
+  tracker.ended(0, {30, 40}, 2.1);
+  ASSERT_EQ(claimer->began.size(), 1u);
+  EXPECT_EQ(claimer->began[0], (platform::Point{30, 40}));
+  EXPECT_EQ(claimer->ended, 1);
+}
