@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "CCConfiguration.h"
+#include "CCDirector.h"
+#include "Platforms/CCDirectorIOS.h"
 #include "Platforms/CCGLView.h"
 #include "Platforms/CCTouchDispatcher.h"
 #include "platform/Log.h"
@@ -119,4 +121,34 @@ TEST(GLView, TouchesReachTheDispatcherOnceItIsTheDelegate) {
   ASSERT_EQ(claimer->began.size(), 1u);
   EXPECT_EQ(claimer->began[0], (platform::Point{30, 40}));
   EXPECT_EQ(claimer->ended, 1);
+}
+
+TEST(GLView, AttachedToTheDirectorItsLayoutReshapesTheProjectionAndTouchesReachTheDispatcher) {
+  platform::mainQueue().setOwnerThread(std::this_thread::get_id());
+  auto view = CCGLView::viewWithFrame(CGRectMake(0, 0, 320, 480));
+  ASSERT_TRUE(view);
+  struct Reshapes : CCDirectorDelegate {
+    int count = 0;
+    void directorDidReshapeProjection(CCDirector*) override { ++count; }
+  } delegate;
+  auto* director = static_cast<CCDirectorIOS*>(CCDirector::sharedDirector());
+  director->setDelegate(&delegate);
+  director->setView(view.get());
+  LogCapture log;
+  ASSERT_TRUE(director->enableRetinaDisplay(true));
+  platform::mainQueue().drain();
+  EXPECT_EQ(log.count("Tessarin: surface size: 640x960"), 1);
+  EXPECT_EQ(delegate.count, 1);
+  EXPECT_EQ(director->winSizeInPixels(), CGSizeMake(640, 960));
+  EXPECT_EQ(view->touchDelegate(), director->touchDispatcher());
+
+  auto claimer = platform::makeObject<Claimer>();
+  director->touchDispatcher()->addTargetedDelegate(claimer.get(), 0, true);
+  platform::TouchTracker tracker;
+  tracker.setReceiver(view.get());
+  tracker.began(0, {5, 6}, 1.0);
+  EXPECT_EQ(claimer->began.size(), 1u);
+  director->touchDispatcher()->removeDelegate(claimer.get());
+  director->setDelegate(nullptr);
+  CCDirector::purgeSharedDirector();
 }
