@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "CCActionInterval.h"
+#include "CCActionManager.h"
 #include "CCDirector.h"
 #include "CCNode.h"
 #include "CCScheduler.h"
@@ -221,4 +223,42 @@ TEST_F(NodeTest, ScheduleRejectsANegativeIntervalAndAnEmptySelector) {
   EXPECT_THROW(node->schedule("tick:", -1), platform::AssertionFailure);
   EXPECT_THROW(node->schedule(""), platform::AssertionFailure);
   node->unschedule("");  // ignored
+}
+
+TEST_F(NodeTest, ActionOnANodeThatIsNotRunningWaitsForItsEnter) {
+  Ptr<CCNode> parent = CCNode::node();
+  Ptr<CCNode> node = CCNode::node();
+  parent->addChild(node.get());
+  Ptr<CCActionInterval> action = CCActionInterval::actionWithDuration(0.5f);
+  EXPECT_EQ(node->runAction(action.get()), action.get());
+  EXPECT_THROW(node->runAction(nullptr), platform::AssertionFailure);
+  EXPECT_EQ(node->numberOfRunningActions(), 1u);
+  tick(0.1f);
+  tick(0.1f);
+  EXPECT_EQ(action->elapsed(), 0) << "registered paused: the node is not running";
+
+  parent->onEnter();  // the child enters with its parent
+  tick(0.1f);         // the first step only starts the clock
+  tick(0.1f);
+  EXPECT_FLOAT_EQ(action->elapsed(), 0.1f);
+
+  parent->onExit();
+  tick(0.1f);
+  EXPECT_FLOAT_EQ(action->elapsed(), 0.1f) << "paused again while not running";
+
+  // Cleaning up stops the node's actions for good.
+  node->cleanup();
+  EXPECT_EQ(node->numberOfRunningActions(), 0u);
+}
+
+TEST_F(NodeTest, ActionTagShortcutsRejectTheNoTag) {
+  Ptr<CCNode> node = CCNode::node();
+  Ptr<CCActionInterval> action = CCActionInterval::actionWithDuration(1);
+  action->setTag(5);
+  node->runAction(action.get());
+  EXPECT_EQ(node->getActionByTag(5), action.get());
+  EXPECT_THROW(node->getActionByTag(kCCNoTag), platform::AssertionFailure);
+  EXPECT_THROW(node->stopActionByTag(kCCNoTag), platform::AssertionFailure);
+  node->stopActionByTag(5);
+  EXPECT_EQ(node->numberOfRunningActions(), 0u);
 }

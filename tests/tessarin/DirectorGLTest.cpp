@@ -1,0 +1,157 @@
+// The director drawing into a real headless GL surface: the retina content
+// scale, the projection, conversions between view and GL points, and a node
+// drawn with a built-in program at the right pixels.
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CCDirector.h"
+#include "CCGLProgram.h"
+#include "CCScene.h"
+#include "CCShaderCache.h"
+#include "Platforms/CCDirectorIOS.h"
+#include "Platforms/CCGLView.h"
+#include "Platforms/CCTouchDispatcher.h"
+#include "Support/CGPointExtension.h"
+#include "ccGLStateCache.h"
+#include "platform/Log.h"
+#include "support/GLTestFixture.h"
+
+using platform::Ptr;
+using testsupport::Rgba;
+
+namespace {
+
+// A white square of its content size, drawn with the position-colour program.
+class WhiteQuad : public CCNode {
+ public:
+  OBJECT_DECLARE_CLASS(WhiteQuad)
+
+  static Ptr<WhiteQuad> quad(float side) {
+    Ptr<WhiteQuad> node = create<WhiteQuad>();
+    node->setContentSize(CGSizeMake(side, side));
+    node->setShaderProgram(CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionColor));
+    return node;
+  }
+
+  void draw() override {
+    const CGSize s = contentSize();
+    const GLfloat vertices[] = {0, 0, s.width, 0, 0, s.height, s.width, s.height};
+    const GLfloat colors[] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    shaderProgram()->use();
+    shaderProgram()->setUniformsForBuiltins();
+    glStateEnableVertexAttribs(kCCAttribFlagPosition | kCCAttribFlagColor);
+    glVertexAttribPointer(kCCVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, vertices);
+    glVertexAttribPointer(kCCVertexAttrib_Color, 4, GL_FLOAT, GL_FALSE, 0, colors);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    ++ccDrawCallCount;
+  }
+};
+
+OBJECT_DEFINE_CLASS(WhiteQuad, CCNode)
+
+class DirectorGLTest : public testsupport::GLTestFixture {
+ protected:
+  void SetUp() override {
+    GLTestFixture::SetUp();
+    CCDirector::purgeSharedDirector();
+    director = static_cast<CCDirectorIOS*>(CCDirector::sharedDirector());
+    platform::setLogSink([this](const std::string& line) { lines.push_back(line.substr(0, line.find('\n'))); });
+    // The app's launch: the view at scale 1, the 2D projection, then retina.
+    view = CCGLView::viewWithSurface(&surface(), CGRectMake(0, 0, 320, 480), kEAGLColorFormatRGBA8);
+    ASSERT_NE(view, nullptr);
+    director->setView(view.get());
+    director->setProjection(CCProjectionKindOrtho2D);
+    retina = director->enableRetinaDisplay(true);
+    view->layoutIfNeeded();
+  }
+  void TearDown() override {
+    platform::setLogSink({});
+    CCDirector::purgeSharedDirector();
+    view.reset();
+    GLTestFixture::TearDown();
+  }
+
+  bool logged(const std::string& line) const {
+    for (const std::string& l : lines) {
+      if (l == line) return true;
+    }
+    return false;
+  }
+
+  CCDirectorIOS* director = nullptr;
+  Ptr<CCGLView> view;
+  bool retina = false;
+  std::vector<std::string> lines;
+};
+
+}  // namespace
+
+TEST_F(DirectorGLTest, RetinaPhoneHasTwicePixelsAsPoints) {
+  EXPECT_TRUE(retina);
+  EXPECT_FLOAT_EQ(ccPointsToPixelsFactor, 2);
+  EXPECT_FLOAT_EQ(director->contentScaleFactor(), 2);
+  EXPECT_EQ(director->winSize(), CGSizeMake(320, 480));
+  EXPECT_EQ(director->winSizeInPixels(), CGSizeMake(640, 960));
+  EXPECT_TRUE(logged("Tessarin: surface size: 640x960"));
+  GLint viewport[4] = {};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[2], 640);
+  EXPECT_EQ(viewport[3], 960);
+  EXPECT_NEAR(director->getZEye(), 415.0095f, 1e-3f);
+  // Asked again, or asked for what is in force, it answers at once.
+  EXPECT_TRUE(director->enableRetinaDisplay(true));
+  EXPECT_EQ(view->touchDelegate(), static_cast<CCTouchDelegate*>(director->touchDispatcher()));
+}
+
+TEST_F(DirectorGLTest, ConvertsBetweenViewAndGLPoints) {
+  const CGPoint gl = director->convertToGL(ccp(10, 100.7f));
+  EXPECT_FLOAT_EQ(gl.x, 10);
+  EXPECT_NEAR(gl.y, 379.3f, 1e-4f);
+  EXPECT_EQ(director->convertToUI(ccp(10, 100.7f)), ccp(10, 379));
+}
+
+TEST_F(DirectorGLTest, UnknownProjectionSetsOnlyTheViewport) {
+  lines.clear();
+  director->setProjection(5);
+  EXPECT_EQ(director->projection(), 5);
+  EXPECT_TRUE(logged("Tessarin: Director: unrecognized projection"));
+  director->setProjection(CCProjectionKindOrtho2D);
+}
+
+TEST_F(DirectorGLTest, SceneIsTheWindowAnchoredAtItsCentre) {
+  Ptr<CCScene> scene = CCScene::node();
+  EXPECT_EQ(scene->contentSize(), CGSizeMake(320, 480));
+  EXPECT_EQ(scene->anchorPoint(), ccp(0.5f, 0.5f));
+  EXPECT_EQ(scene->anchorPointInPoints(), ccp(160, 240));
+  EXPECT_TRUE(scene->ignoreAnchorPointForPosition());
+  EXPECT_TRUE(CGAffineTransformIsIdentity(scene->nodeToParentTransform()));
+}
+
+TEST_F(DirectorGLTest, WhiteQuadLandsOnTheRightPixelsAtScaleTwo) {
+  Ptr<CCScene> scene = CCScene::node();
+  Ptr<WhiteQuad> quad = WhiteQuad::quad(10);
+  quad->setPosition(ccp(100, 200));  // anchor (0, 0): the lower-left corner
+  scene->addChild(quad.get());
+  director->runWithScene(scene.get());
+  EXPECT_EQ(director->totalFrames(), 1u);
+
+  // 10 points at scale 2: pixels 200..219 by 400..419, the rest cleared black.
+  const Rgba white{255, 255, 255, 255};
+  const Rgba black{0, 0, 0, 255};
+  for (auto [x, y] : {std::pair{200, 400}, {219, 400}, {200, 419}, {219, 419}, {210, 410}}) expectPixel(x, y, white);
+  for (auto [x, y] : {std::pair{199, 400}, {220, 400}, {200, 399}, {200, 420}, {0, 0}, {639, 959}}) {
+    expectPixel(x, y, black);
+  }
+
+  // The next frame from the display link draws the moved quad.
+  director->startAnimation();
+  quad->setPosition(ccp(0, 0));
+  stepFrames(1);
+  expectPixel(0, 0, white);
+  expectPixel(19, 19, white);
+  expectPixel(210, 410, black);
+  EXPECT_EQ(director->totalFrames(), 2u);
+}
