@@ -37,9 +37,9 @@ enum class Dev { Phone, RetinaPhone, Tablet, RetinaTablet };
 class FileUtilsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name :
-         {"bg.png", "bg-hd.png", "icon.png", "icon-ipad.png", "icon-ipadhd.png", "x-hdr.png", "sheet.pvr.gz",
-          "sheet-ipad.pvr.gz", "atlas.pvr.ccz", "atlas-hd.pvr.ccz", "ui/btn.png", "ui/btn-hd.png", "empty.bin"})
+    for (const char* name : {"bg.png", "bg-hd.png", "icon.png", "icon-ipad.png", "icon-ipadhd.png", "x-hdr.png",
+                             "sheet.pvr.gz", "sheet-ipad.pvr.gz", "atlas.pvr.ccz", "atlas-hd.pvr.ccz", "ui/btn.png",
+                             "ui/btn-hd.png", "map.gz", "map-hd.gz", "empty.bin"})
       package_.write(name, "");
     package_.write("Info.plist", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>");
     platform::Bundle::overrideResourcePath(package_.path());
@@ -88,6 +88,7 @@ TEST_F(FileUtilsTest, ResolvesEachNameToTheVariantOfTheRunningDevice) {
       {Dev::RetinaPhone, true, "icon.png", "icon.png", 1},
       {Dev::RetinaPhone, false, "ui/btn.png", "ui/btn-hd.png", 2},
       {Dev::RetinaPhone, false, "atlas.pvr.ccz", "atlas-hd.pvr.ccz", 2},
+      {Dev::RetinaPhone, false, "map.gz", "map-hd.gz", 2},  // a compressed name with one extension
       // Only a suffix at the end of the stem counts: "x-hdr" is a plain name.
       {Dev::RetinaPhone, false, "x-hdr.png", "x-hdr.png", 1},
       {Dev::RetinaTablet, false, "bg.png", "bg.png", 1},

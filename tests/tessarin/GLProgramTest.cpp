@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CCDirector.h"
 #include "CCGLProgram.h"
 #include "Support/kmGL.h"
 #include "ccGLStateCache.h"
@@ -150,6 +151,23 @@ TEST_F(GLProgramTest, RandomNumbersAreDrawnOnlyForProgramsThatUseThem) {
     EXPECT_GE(v, 0.0f);
     EXPECT_LT(v, 1.0f);
   }
+}
+
+TEST_F(GLProgramTest, TimeVectorsAtFrameZero) {
+  CCDirector::purgeSharedDirector();  // a fresh director is at frame 0
+  auto sinOnly = linkedProgram(kMatricesVertex, "void main() { gl_FragColor = CC_SinTime + CC_CosTime; }");
+  EXPECT_TRUE(sinOnly->usesTime());
+  EXPECT_EQ(sinOnly->uniformLocation(kCCUniformTime), -1);
+  sinOnly->use();
+  sinOnly->setUniformsForBuiltins();
+  float sinTime[4], cosTime[4];
+  glGetUniformfv(sinOnly->program(), sinOnly->uniformLocation(kCCUniformSinTime), sinTime);
+  glGetUniformfv(sinOnly->program(), sinOnly->uniformLocation(kCCUniformCosTime), cosTime);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(sinTime[i], 0.0f);
+    EXPECT_EQ(cosTime[i], 1.0f);
+  }
+  CCDirector::purgeSharedDirector();
 }
 
 TEST_F(GLProgramTest, AttributeMasksTouchOnlyTheArraysThatChange) {
