@@ -1,5 +1,6 @@
 #include "PlayerInfo.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "LudoBytes.h"
