@@ -17,6 +17,7 @@
 #include "Support/CGPointExtension.h"
 #include "ccGLStateCache.h"
 #include "platform/Log.h"
+#include "platform/Touch.h"
 #include "support/GLTestFixture.h"
 
 using platform::Ptr;
@@ -111,6 +112,18 @@ TEST_F(DirectorGLTest, ConvertsBetweenViewAndGLPoints) {
   EXPECT_FLOAT_EQ(gl.x, 10);
   EXPECT_NEAR(gl.y, 379.3f, 1e-4f);
   EXPECT_EQ(director->convertToUI(ccp(10, 100.7f)), ccp(10, 379));
+
+  // A touch reaches a node's space through its location in the view.
+  platform::TouchTracker tracker;
+  Ptr<platform::Touch> touch = tracker.began(0, platform::Point{110, 370}, 0);
+  Ptr<CCNode> node = CCNode::node();
+  node->setPosition(ccp(100, 100));
+  node->setContentSize(CGSizeMake(20, 20));
+  node->setAnchorPoint(ccp(0.5f, 0.5f));
+  EXPECT_EQ(director->convertTouchToGL(touch.get()), ccp(110, 110));
+  EXPECT_EQ(node->convertTouchToNodeSpace(touch.get()), ccp(20, 20));
+  EXPECT_EQ(node->convertTouchToNodeSpaceAR(touch.get()), ccp(10, 10));
+  EXPECT_EQ(node->convertToWindowSpace(ccp(20, 20)), ccp(110, 370));
 }
 
 TEST_F(DirectorGLTest, UnknownProjectionSetsOnlyTheViewport) {

@@ -12,6 +12,7 @@
 #include "Support/CGPointExtension.h"
 #include "Support/kmGL.h"
 #include "ccMacros.h"
+#include "platform/Touch.h"
 
 uint32_t ccNodeArrivalCounter = 1;
 
@@ -533,6 +534,16 @@ CGPoint CCNode::convertToWorldSpaceAR(CGPoint nodePoint) {
 
 CGPoint CCNode::convertToWindowSpace(CGPoint nodePoint) {
   return CCDirector::sharedDirector()->convertToUI(convertToWorldSpace(nodePoint));
+}
+
+CGPoint CCNode::convertTouchToNodeSpace(const platform::Touch* touch) {
+  const platform::Point location = touch->locationInView();
+  return convertTouchLocationToNodeSpace(CGPointMake(location.x, location.y));
+}
+
+CGPoint CCNode::convertTouchToNodeSpaceAR(const platform::Touch* touch) {
+  const platform::Point location = touch->locationInView();
+  return convertTouchLocationToNodeSpaceAR(CGPointMake(location.x, location.y));
 }
 
 CGPoint CCNode::convertTouchLocationToNodeSpace(CGPoint locationInView) {

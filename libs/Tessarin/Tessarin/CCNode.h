@@ -29,6 +29,9 @@ class CCCamera;
 class CCGLProgram;
 class CCGridBase;
 class CCScheduler;
+namespace platform {
+class Touch;
+}
 
 // The arrival stamp handed to the next child added or re-ordered; starts at 1
 // and only ever grows (wrapping modulo 2^32).
@@ -173,7 +176,10 @@ class CCNode : public platform::Object {
   virtual CGPoint convertToWorldSpaceAR(CGPoint nodePoint);
   // World point, then the window's (top-left origin) coordinates.
   virtual CGPoint convertToWindowSpace(CGPoint nodePoint);
-  // A touch location in the view's coordinates (top-left origin), to node space.
+  // A touch's location in its view, through the director's convertToGL, to node space.
+  virtual CGPoint convertTouchToNodeSpace(const platform::Touch* touch);
+  virtual CGPoint convertTouchToNodeSpaceAR(const platform::Touch* touch);
+  // The same for a location in the view's coordinates (top-left origin).
   virtual CGPoint convertTouchLocationToNodeSpace(CGPoint locationInView);
   virtual CGPoint convertTouchLocationToNodeSpaceAR(CGPoint locationInView);
 
