@@ -10,13 +10,15 @@ OBJECT_DEFINE_CLASS(GameSound, platform::Object)
 
 namespace {
 
-// The effects of the app family, by number.
-constexpr std::array<const char*, 19> kEffectFiles = {
+// The effects of the app family, by number. Kept as strings so that a play
+// hands the engine its name without building one.
+const std::array<std::string, 19> kEffectFiles = {
     "GameWin.wav",        "GameTie.wav",         "GameLose.wav",         "GameButton.wav",     "RollLudo.wav",
     "RollBackgammon.wav", "hitBackgammon.wav",   "doubleBackgammon.wav", "moveBackgammon.wav", "moveCheckers.wav",
     "moveChess.wav",      "moveConnectFour.wav", "moveDots.wav",         "moveGomoku.wav",     "moveLudo1Sound.wav",
     "moveLudo2Sound.wav", "moveMancala.wav",     "moveReversi.wav",      "moveTicTacToe.wav",
 };
+const std::string kNoFile;
 
 // Both switches start at 0: nothing sounds until the logo scene loads them.
 int gEffectsSwitch = 0;
@@ -40,8 +42,8 @@ GameSound* GameSound::instance() {
   return shared;
 }
 
-std::string GameSound::fileForType(int type) {
-  if (type < 0 || type >= static_cast<int>(kEffectFiles.size())) return "";
+const std::string& GameSound::fileForType(int type) {
+  if (type < 0 || type >= static_cast<int>(kEffectFiles.size())) return kNoFile;
   return kEffectFiles[static_cast<size_t>(type)];
 }
 

@@ -34,7 +34,7 @@ class GameSound : public platform::Object {
   static GameSound* instance();
 
   // The table's file for an effect number; empty outside 0 to 18.
-  static std::string fileForType(int type);
+  static const std::string& fileForType(int type);
 
   // With effects on: plays the table's file for the type once (a type
   // without a file plays nothing). With effects off nothing reaches the engine.

@@ -219,14 +219,27 @@ TEST_F(CDAudioManagerTest, TheEnabledSwitchReachesEngineAndChannels) {
   EXPECT_TRUE(manager->soundEngine()->enabled());
 }
 
+namespace {
+struct FileChanges : CDLongAudioSourceDelegate {
+  void cdAudioSourceFileDidChange(CDLongAudioSource*) override { ++changes; }
+  int changes = 0;
+};
+}  // namespace
+
 TEST_F(CDAudioManagerTest, ChannelStateBeforeAndAfterLoads) {
   auto channel = platform::makeObject<CDLongAudioSource>();
+  FileChanges delegate;
+  channel->setDelegate(&delegate);
   EXPECT_FALSE(channel->isPlaying());
   EXPECT_EQ(channel->state(), kCDLongAudioUnloaded);
   CDAudioManager::sharedManager();  // a context for the player
   channel->setVolume(0.3f);
   channel->load(shortTrack());
   EXPECT_FLOAT_EQ(channel->audioSourcePlayer()->volume(), 0.3f);
+  platform::AudioPlayer* player = channel->audioSourcePlayer();
+  channel->load(shortTrack());
+  EXPECT_EQ(channel->audioSourcePlayer(), player);
+  EXPECT_EQ(delegate.changes, 1) << "the same file again is only rewound";
   LogRecorder log;
   channel->load("missing-track.mp3");
   EXPECT_TRUE(log.contains("Vesprel::CDLongAudioSource - Error initialising audio player: "));
@@ -318,6 +331,13 @@ TEST_F(CDAudioManagerTest, ResignPolicyPausesAndResumesThePlayingTrack) {
   EXPECT_FALSE(manager->backgroundMusic()->systemPaused());
   EXPECT_EQ(session().category(), platform::kAudioSessionCategorySoloAmbient);
 
+  // A track that was not playing stays stopped.
+  manager->pauseBackgroundMusic();
+  center.postNotification("UIApplicationWillResignActiveNotification");
+  center.postNotification("UIApplicationDidBecomeActiveNotification");
+  EXPECT_FALSE(manager->isBackgroundMusicPlaying());
+
+  manager->resumeBackgroundMusic();
   manager->setResignBehavior(kCDResignStop, true);
   center.postNotification("UIApplicationWillResignActiveNotification");
   center.postNotification("UIApplicationDidBecomeActiveNotification");
