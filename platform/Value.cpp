@@ -165,7 +165,12 @@ std::optional<Value> fromPlist(plist_t node, int depth) {
       }
       std::free(it);
       if (!ok) return std::nullopt;
-      return Value(std::move(dict));
+      Value result(std::move(dict));
+      // XML has no UID element and writes {"CF$UID": n}; read it back as the
+      // UID it stands for, as the platform's own reader does, so that an
+      // archive read from XML and written as binary keeps its UIDs.
+      if (auto uid = result.asUid()) return Value(Value::Uid{*uid});
+      return result;
     }
     default:
       logLine("Value: unsupported property-list node");

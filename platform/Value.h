@@ -75,7 +75,8 @@ class Value {
   // A UID, also in the dictionary form {"CF$UID": n} that XML gives back.
   std::optional<uint64_t> asUid() const;
 
-  // Mutable access; a null value becomes an empty array or dictionary first.
+  // Mutable access; a value of another type (null included) becomes an empty
+  // array or dictionary first.
   Array& array();
   Dictionary& dictionary();
 
@@ -91,7 +92,9 @@ class Value {
   bool operator==(const Value& other) const { return v_ == other.v_; }
 
   // Property-list (de)serialisation through libplist. Reading auto-detects XML
-  // and binary; bad input gives nullopt and a log line, never a crash.
+  // and binary; bad input gives nullopt and a log line, never a crash. A
+  // dictionary that is exactly {"CF$UID": n} (XML's way of writing a UID) is
+  // read as UID n.
   static std::optional<Value> fromPlistData(const void* bytes, size_t length);
   static std::optional<Value> fromFile(const std::string& path);
   std::string toXML() const;

@@ -104,11 +104,12 @@ TEST(Value, XmlAndBinaryRoundTripEveryType) {
   ASSERT_NE(xml.find("<integer>-7</integer>"), std::string::npos);  // signed, not 2^64 - 7
   auto fromXml = Value::fromPlistData(xml.data(), xml.size());
   ASSERT_TRUE(fromXml);
-  // XML keeps whole seconds of dates and writes a UID as {"CF$UID": n}.
+  // XML keeps whole seconds of dates; a UID goes out as {"CF$UID": n} and
+  // comes back as the UID.
   EXPECT_NEAR((*fromXml)["date"].asDate().secondsSince2001, -100.5, 1.0);
   EXPECT_NEAR((*fromXml)["later"].asDate().secondsSince2001, 12345.25, 1.0);
-  EXPECT_EQ((*fromXml)["uid"].type(), Value::Type::Dictionary);
-  EXPECT_EQ((*fromXml)["uid"].asUid(), 3u);
+  EXPECT_NE(xml.find("<key>CF$UID</key>"), std::string::npos);
+  EXPECT_EQ((*fromXml)["uid"], Value(Value::Uid{3}));
   for (const char* key : {"bool", "negative", "min", "max", "real", "text", "empty", "data", "list"}) {
     EXPECT_EQ((*fromXml)[key], original[key]) << key;
   }
