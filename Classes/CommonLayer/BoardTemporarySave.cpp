@@ -10,10 +10,8 @@ namespace {
 
 constexpr const char* kReminderKey = "key";
 
-std::string reminderText() {
-  // No string table is installed yet: the key stands for its own text.
-  return "UnfinishedNotification";
-}
+// The app's string table entry, or the key itself when there is none.
+std::string reminderText() { return platform::Bundle::mainBundle().localizedStringForKey("UnfinishedNotification"); }
 
 }  // namespace
 

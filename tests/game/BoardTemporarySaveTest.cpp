@@ -5,6 +5,8 @@
 #include "BoardTemporarySave.h"
 #include "LudoRecordingScreen.h"
 #include "ReadWritRecord.h"
+#include "platform/Bundle.h"
+#include "platform/Device.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/LocalNotifications.h"
 #include "platform/Paths.h"
@@ -88,6 +90,23 @@ TEST_F(BoardTemporarySaveTest, NothingIsSuspendedWithoutADelegateOrAfterTheGameI
   suspender.homeEventSave();
   EXPECT_FALSE(controller.isTemporaryFile());
   EXPECT_TRUE(platform::LocalNotifications::scheduledLocalNotifications().empty());
+}
+
+TEST_F(BoardTemporarySaveTest, ReminderTextComesFromTheStringTable) {
+  testsupport::TempDir package;
+  package.write("Info.plist", platform::Value(platform::Value::Dictionary{{"CFBundleExecutable", "Quorvin"}}).toXML());
+  package.write("en.lproj/Localizable.strings",
+                "/* reminder */\n\"UnfinishedNotification\" = \"Your game is waiting\";\n");
+  platform::DeviceConfig english;
+  english.preferredLanguages = std::vector<std::string>{"en"};
+  platform::Device::configure(english);
+  platform::Bundle::overrideResourcePath(package.path());
+  suspender.openLocalPush();
+  platform::Bundle::overrideResourcePath("");
+  platform::Device::resetConfiguration();
+  auto scheduled = platform::LocalNotifications::scheduledLocalNotifications();
+  ASSERT_EQ(scheduled.size(), 1u);
+  EXPECT_EQ(scheduled[0].alertBody, "Your game is waiting");
 }
 
 }  // namespace
