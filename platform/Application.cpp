@@ -34,6 +34,9 @@ int Application::run(ApplicationDelegate& delegate, const RunOptions& options) {
   struct Cleanup {
     Application& app;
     ~Cleanup() {
+      // Links left scheduled (the run ended by an exception, or a delegate
+      // that did not stop its frame loop) would call into a finished run.
+      DisplayLink::invalidateAll();
       app.tracker_.setReceiver(nullptr);
       app.window_.reset();
       app.backend_.reset();

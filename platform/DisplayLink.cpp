@@ -64,10 +64,19 @@ void DisplayLink::refreshAll(double timestamp) {
     return;
   }
   all.walking.assign(all.scheduled.begin(), all.scheduled.end());
+  struct ClearOnExit {  // also when a callback throws
+    std::vector<Ptr<DisplayLink>>& walking;
+    ~ClearOnExit() { walking.clear(); }
+  } clear{all.walking};
   for (size_t i = 0; i < all.walking.size(); ++i) all.walking[i]->refresh(timestamp);
-  all.walking.clear();
 }
 
 size_t DisplayLink::scheduledCount() { return links().scheduled.size(); }
+
+void DisplayLink::invalidateAll() {
+  std::vector<Ptr<DisplayLink>> all;
+  all.swap(links().scheduled);
+  for (const Ptr<DisplayLink>& link : all) link->scheduled_ = false;
+}
 
 }  // namespace platform

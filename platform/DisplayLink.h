@@ -48,6 +48,8 @@ class DisplayLink : public Object {
   static void refreshAll(double timestamp);
   // Number of scheduled links.
   static size_t scheduledCount();
+  // Invalidates every scheduled link (the application's run is over).
+  static void invalidateAll();
 
  private:
   void refresh(double timestamp);

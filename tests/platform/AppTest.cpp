@@ -153,9 +153,8 @@ TEST(ApplicationTest, ExceptionLeavesRunAndTheApplicationCanRunAgain) {
   EXPECT_THROW(Application::shared().run(app, headless(5)), std::runtime_error);
   EXPECT_EQ(Application::shared().state(), platform::ApplicationState::NotRunning);
   EXPECT_EQ(Application::shared().window(), nullptr);
-  // willTerminate never ran, so the failed run's link is still scheduled; end
-  // it as the delegate would have.
-  app.willTerminate(Application::shared());
+  // willTerminate never ran; the application stopped the run's link itself.
+  EXPECT_EQ(platform::DisplayLink::scheduledCount(), 0u);
   RecordingDelegate fresh;
   EXPECT_EQ(Application::shared().run(fresh, headless(2)), 0);
   EXPECT_EQ(fresh.stamps.size(), 2u);
@@ -232,4 +231,36 @@ TEST(QuorvinTest, TabletIsTheLargerScreen) {
   ASSERT_TRUE(image);
   EXPECT_EQ(image->width, 1536);
   EXPECT_EQ(image->height, 2048);
+}
+
+TEST(DisplayLinkTest, FrameIntervalAndChangesMadeByCallbacks) {
+  std::vector<std::string> calls;
+  auto every3 = platform::DisplayLink::displayLinkWithCallback(
+      [&](platform::DisplayLink& l) { calls.push_back(platform::format("a%g", l.timestamp())); });
+  every3->setFrameInterval(3);
+  every3->addToRunLoop();
+  platform::Ptr<platform::DisplayLink> added;
+  int bCalls = 0;
+  auto selfEnding = platform::DisplayLink::displayLinkWithCallback([&](platform::DisplayLink& l) {
+    calls.push_back(platform::format("b%g", l.timestamp()));
+    if (++bCalls == 1) {
+      added = platform::DisplayLink::displayLinkWithCallback(
+          [&](platform::DisplayLink& c) { calls.push_back(platform::format("c%g", c.timestamp())); });
+      added->addToRunLoop();  // from the next refresh on
+    } else {
+      l.invalidate();
+    }
+  });
+  selfEnding->addToRunLoop();
+  selfEnding.reset();  // the run loop keeps it while scheduled
+
+  for (int t = 1; t <= 4; ++t) platform::DisplayLink::refreshAll(t);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a1", "b1", "b2", "c2", "c3", "a4", "c4"}));
+  EXPECT_EQ(platform::DisplayLink::scheduledCount(), 2u);
+  every3->invalidate();
+  added->invalidate();
+  EXPECT_EQ(platform::DisplayLink::scheduledCount(), 0u);
+  EXPECT_EQ(every3->frameInterval(), 3);
+  every3->setFrameInterval(0);
+  EXPECT_EQ(every3->frameInterval(), 1);
 }

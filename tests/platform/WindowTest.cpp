@@ -5,7 +5,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 
 #include "GLLoaderCheck.h"
@@ -213,16 +212,13 @@ TEST_F(WindowTest, RunLoopPacesRefreshesAtSixtyASecond) {
   platform::RunOptions options;
   options.backend = platform::Backend::Window;
   options.frames = 7;
-  const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(platform::Application::shared().run(app, options), 0);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ASSERT_EQ(app.stamps.size(), 7u);
   const double span = app.stamps.back() - app.stamps.front();
-  // Never faster than the display (GLX alone would give over 1000 a second);
-  // a loaded machine may be slower.
+  // Never faster than the display (GLX alone gives over 1000 a second). How
+  // much slower depends on the machine's load; FrameLimiterTest checks the
+  // schedule itself.
   EXPECT_GE(span, 6.0 / 60.0 - 1e-3) << "six periods between seven refreshes";
-  EXPECT_LT(span, 2.0);
-  EXPECT_LT(seconds, 10.0);
 }
 
 TEST(FrameLimiterTest, KeepsTheRateWithoutCatchUpBursts) {
