@@ -202,6 +202,11 @@ TEST_F(LudoTurns, BadCommandsAreRefusedWithoutAnyChange) {
   EXPECT_EQ(rules.stepCount(), steps);
   EXPECT_EQ(screen.calls.size(), calls);
 
+  // A new throw while a piece choice is pending runs but changes nothing.
+  EXPECT_TRUE(controller.executeCommand("move:3"));
+  EXPECT_EQ(rules.saveData(), before);
+  EXPECT_EQ(screen.calls.size(), calls);
+
   // The verb is read without blanks and case; the number may have blanks around it.
   EXPECT_TRUE(controller.executeCommand(" SeLeCt : 212 "));
   EXPECT_EQ(screen.board[212], 11);
@@ -260,6 +265,23 @@ TEST_F(LudoTurns, DeferredEventsRunAtTheComputersNextMove) {
   EXPECT_EQ(screen.gameStarts, starts + 1);
   EXPECT_NE(rules.saveData(), beforeRoll);
   EXPECT_EQ(rules.stepCount(), 0);
+}
+
+TEST_F(LudoTurns, NewGameEventAtATurnEndStartsOneGameOnly) {
+  ASSERT_TRUE(controller.gameStartWith(makeSeats({1, 2, 0, 0}, 0), &screen));
+  controller.onUserDicePoint(6);
+  controller.onUserSelectChess(211);
+  controller.onUserDicePoint(3);
+  controller.onWaitExecution(kLudoEventNewGame);  // waits for the end of this turn
+  size_t from = screen.calls.size();
+  controller.onUserSelectChess(211);
+  auto since = callsSince(from);
+  ASSERT_FALSE(since.empty());
+  EXPECT_EQ(since.back(), "onTurnBegin:0") << "the new game's first turn is the last word";
+  EXPECT_EQ(std::count(since.begin(), since.end(), "onGameStart"), 1);
+  EXPECT_EQ(std::count(since.begin(), since.end(), "onTurnBegin:1"), 0);
+  EXPECT_EQ(rules.stepCount(), 0);
+  EXPECT_EQ(screen.pendingRolls, 0);
 }
 
 TEST_F(LudoTurns, UnplayableSeatTablesAreRefused) {
