@@ -17,6 +17,8 @@ class ReadWritRecordTest : public ::testing::Test {
   void SetUp() override { platform::Paths::overrideRoot(home.path()); }
   void TearDown() override {
     platform::UserDefaults::standardUserDefaults().removeObjectForKey("KEY_PLAYER_MODAL");
+    // Written here, into the test's folder, so that nothing is left to write at exit.
+    platform::UserDefaults::standardUserDefaults().synchronize();
     platform::Bundle::overrideResourcePath("");
     platform::Paths::overrideRoot("");
   }
