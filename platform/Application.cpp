@@ -67,8 +67,8 @@ int Application::run(ApplicationDelegate& delegate, const RunOptions& options) {
   {
     AutoreleasePool pool;
     delegate.willTerminate(*this);
+    mainQueue().drain();  // what termination handed back
   }
-  mainQueue().drain();
   return status;
 }
 
