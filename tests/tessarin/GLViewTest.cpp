@@ -16,6 +16,7 @@
 #include "platform/Log.h"
 #include "platform/TaskQueue.h"
 #include "platform/Touch.h"
+#include "support/GLTestFixture.h"
 
 namespace {
 
@@ -151,4 +152,24 @@ TEST(GLView, AttachedToTheDirectorItsLayoutReshapesTheProjectionAndTouchesReachT
   director->touchDispatcher()->removeDelegate(claimer.get());
   director->setDelegate(nullptr);
   CCDirector::purgeSharedDirector();
+}
+
+using GLViewOnSurfaceTest = testsupport::GLTestFixture;
+
+TEST_F(GLViewOnSurfaceTest, AViewOnThePlatformsSurfaceDrawsIntoIt) {
+  auto view = CCGLView::viewWithSurface(&surface(), CGRectMake(0, 0, 320, 480), kEAGLColorFormatRGBA8);
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->context(), &surface());
+  EXPECT_EQ(view->renderer()->defaultFrameBuffer(), surface().defaultFramebuffer());
+  LogCapture log;
+  view->setContentScaleFactor(2);
+  platform::mainQueue().drain();
+  EXPECT_EQ(log.count("Tessarin: surface size: 640x960"), 1);
+
+  glClearColor(0, 1, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  view->swapBuffers();
+  expectPixel(100, 100, {0, 255, 0, 255});
+  view.reset();  // the platform's surface outlives the view
+  EXPECT_EQ(surface().pixelWidth(), 640);
 }
