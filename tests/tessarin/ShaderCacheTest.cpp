@@ -33,6 +33,8 @@ const char* const kKeys[] = {kCCShader_PositionTextureColor,   kCCShader_Positio
                              kCCShader_PositionTexture_uColor, kCCShader_PositionTextureA8Color,
                              kCCShader_Position_uColor,        kCCShader_PositionLengthTexureColor};
 
+const GLfloat kUnitTexCoords[] = {0, 0, 1, 0, 0, 1, 1, 1};
+
 class ShaderCacheTest : public testsupport::GLTestFixture {
  protected:
   void SetUp() override {
@@ -48,7 +50,8 @@ class ShaderCacheTest : public testsupport::GLTestFixture {
 
   // Fills the surface with one quad drawn by `program` over a 1x1 texture of
   // colour `texel`, with vertex colour `color` and blending off.
-  void drawQuad(CCGLProgram* program, const GLubyte texel[4], const GLfloat color[4]) {
+  void drawQuad(CCGLProgram* program, const GLubyte texel[4], const GLfloat color[4],
+                const GLfloat* texCoords = kUnitTexCoords) {
     glClearColor(0, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     if (!texture_) glGenTextures(1, &texture_);
@@ -62,7 +65,6 @@ class ShaderCacheTest : public testsupport::GLTestFixture {
     program->use();
     program->setUniformsForBuiltins();
     static const GLfloat positions[] = {-1, -1, 1, -1, -1, 1, 1, 1};
-    static const GLfloat texCoords[] = {0, 0, 1, 0, 0, 1, 1, 1};
     const GLfloat colors[] = {color[0], color[1], color[2], color[3], color[0], color[1], color[2], color[3],
                               color[0], color[1], color[2], color[3], color[0], color[1], color[2], color[3]};
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -147,4 +149,20 @@ TEST_F(ShaderCacheTest, AlphaTestAndAlphaOnlyProgramsShadeAsSpecified) {
   alphaTest->setUniformLocationWithF1(threshold, 0.99f);
   drawQuad(alphaTest, opaqueWhite, red);
   expectPixel(10, 10, {255, 0, 0, 255});
+}
+
+TEST_F(ShaderCacheTest, TheShapeProgramDrawsAnAntialiasedDisc) {
+  // Texture coordinates from -1 to 1 across the surface: a disc of radius 1.
+  const GLfloat disc[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+  const GLubyte unused[4] = {0, 0, 0, 0};
+  const GLfloat halfWhite[4] = {1, 1, 1, 0.5f};
+  drawQuad(CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionLengthTexureColor), unused, halfWhite,
+           disc);
+  expectPixel(320, 480, {128, 128, 128, 128}, 1);  // the centre, premultiplied
+  expectPixel(2, 2, {0, 0, 0, 0});                 // a corner lies outside the disc
+  // The coverage falls from full to none within the last pixels inside the rim
+  // (at y = 480 the rim is at x = 0 and 640).
+  testsupport::Rgba inside = readPixel(5, 480), rim = readPixel(0, 480);
+  EXPECT_GT(inside[3], 100);
+  EXPECT_LT(rim[3], inside[3]);
 }
