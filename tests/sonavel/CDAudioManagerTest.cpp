@@ -4,6 +4,7 @@
 #include <AL/alc.h>
 
 #include "CDAudioManager.h"
+#include "CDLongAudioSourceFader.h"
 #include "SoundTestSupport.h"
 #include "platform/NotificationCenter.h"
 
@@ -240,6 +241,14 @@ TEST_F(CDAudioManagerTest, ChannelStateBeforeAndAfterLoads) {
   channel->load(shortTrack());
   EXPECT_EQ(channel->audioSourcePlayer(), player);
   EXPECT_EQ(delegate.changes, 1) << "the same file again is only rewound";
+  auto fader = CDPropertyModifier::create<CDLongAudioSourceFader>(channel.get(), kCDInterpolationLinear, 0.3f, 0.9f);
+  fader->setStopTargetWhenComplete(true);
+  channel->play();
+  fader->modify(0.5f);
+  EXPECT_FLOAT_EQ(player->volume(), 0.6f);
+  fader->modify(1.0f);
+  EXPECT_FLOAT_EQ(channel->volume(), 0.9f);
+  EXPECT_FALSE(channel->isPlaying()) << "paused at the end of the fade";
   LogRecorder log;
   channel->load("missing-track.mp3");
   EXPECT_TRUE(log.contains("Vesprel::CDLongAudioSource - Error initialising audio player: "));

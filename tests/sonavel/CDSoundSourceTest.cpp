@@ -6,7 +6,11 @@
 #include "CDFloatInterpolator.h"
 #include "CDPropertyModifier.h"
 #include "CDSoundEngine.h"
+#include "CDSoundEngineFader.h"
 #include "CDSoundSource.h"
+#include "CDSoundSourceFader.h"
+#include "CDSoundSourcePanner.h"
+#include "CDSoundSourcePitchBender.h"
 #include "CDUtilities.h"
 #include "SoundTestSupport.h"
 

@@ -1,25 +1,18 @@
 #include "CDAsynchBufferLoader.h"
 
-#include "CDAsynchInitialiser.h"
-#include "CDAudioManager.h"
 #include "CDConfig.h"
 #include "CDSoundEngine.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OperationQueue.h"
 
-OBJECT_DEFINE_CLASS(CDBufferLoadRequest, platform::Object)
 OBJECT_DEFINE_CLASS(CDAsynchBufferLoader, platform::Object)
-
-namespace {
 
 // One serial queue for the package's background work, for the process's life:
 // a queue owned by an engine could end up destroyed by its own worker.
-platform::OperationQueue& soundQueue() {
-  static platform::OperationQueue queue(1, "sound");
-  return queue;
+platform::OperationQueue& CDAsynchBufferLoader::soundQueue() {
+  static auto* queue = new platform::OperationQueue(1, "sound");
+  return *queue;
 }
-
-}  // namespace
 
 CDAsynchBufferLoader::CDAsynchBufferLoader(std::vector<platform::Ptr<CDBufferLoadRequest>> loadRequests,
                                            CDSoundEngine* engine)
@@ -44,9 +37,3 @@ void CDAsynchBufferLoader::start(platform::Ptr<CDAsynchBufferLoader> loader) {
 }
 
 void CDAsynchBufferLoader::waitUntilIdle() { soundQueue().waitUntilAllOperationsAreFinished(); }
-
-void CDAsynchInitialiser::start() {
-  soundQueue().addOperation([] { CDAsynchInitialiser::main(); });
-}
-
-void CDAsynchInitialiser::main() { CDAudioManager::sharedManager(); }

@@ -8,6 +8,7 @@
 #include "CDBufferLoadRequest.h"
 #include "platform/ClassInfo.h"
 #include "platform/Object.h"
+#include "platform/OperationQueue.h"
 #include "platform/Ptr.h"
 
 class CDSoundEngine;
@@ -26,6 +27,8 @@ class CDAsynchBufferLoader : public platform::Object {
   static void start(platform::Ptr<CDAsynchBufferLoader> loader);
   // Waits until the queued loads and starts have run (tests and shutdown).
   static void waitUntilIdle();
+  // The sound package's serial queue for background work.
+  static platform::OperationQueue& soundQueue();
 
  private:
   std::vector<platform::Ptr<CDBufferLoadRequest>> loadRequests_;

@@ -5,7 +5,6 @@
 #include "CDUtilities.h"
 
 OBJECT_DEFINE_CLASS(CDLongAudioSource, platform::Object)
-OBJECT_DEFINE_CLASS(CDLongAudioSourceFader, CDPropertyModifier)
 
 CDLongAudioSource::~CDLongAudioSource() {
   if (audioSourcePlayer_) {
@@ -113,15 +112,3 @@ void CDLongAudioSource::audioPlayerEndInterruption(platform::AudioPlayer* player
   }
   if (player) player->play();
 }
-
-void CDLongAudioSourceFader::_setTargetProperty(float value) {
-  if (auto* channel = typedTarget<CDLongAudioSource>()) channel->setVolume(value);
-}
-float CDLongAudioSourceFader::_getTargetProperty() {
-  auto* channel = typedTarget<CDLongAudioSource>();
-  return channel ? channel->volume() : 0.0f;
-}
-void CDLongAudioSourceFader::_stopTarget() {
-  if (auto* channel = typedTarget<CDLongAudioSource>()) channel->pause();
-}
-const platform::ClassInfo& CDLongAudioSourceFader::_allowableType() const { return CDLongAudioSource::staticClass(); }

@@ -86,13 +86,3 @@ class CDLongAudioSource : public platform::Object,
   bool systemPaused_ = false;
   int state_ = kCDLongAudioUnloaded;
 };
-
-// Fades a channel's volume; stopping it pauses the channel.
-class CDLongAudioSourceFader : public CDPropertyModifier {
- public:
-  OBJECT_DECLARE_CLASS(CDLongAudioSourceFader)
-  void _setTargetProperty(float value) override;
-  float _getTargetProperty() override;
-  void _stopTarget() override;
-  const platform::ClassInfo& _allowableType() const override;
-};

@@ -59,39 +59,3 @@ class CDPropertyModifier : public platform::Object {
   platform::Ptr<platform::Object> target_;
   bool stopTargetWhenComplete_ = false;
 };
-
-class CDSoundSourceFader : public CDPropertyModifier {
- public:
-  OBJECT_DECLARE_CLASS(CDSoundSourceFader)
-  void _setTargetProperty(float value) override;
-  float _getTargetProperty() override;
-  void _stopTarget() override;
-  const platform::ClassInfo& _allowableType() const override;
-};
-
-class CDSoundSourcePanner : public CDPropertyModifier {
- public:
-  OBJECT_DECLARE_CLASS(CDSoundSourcePanner)
-  void _setTargetProperty(float value) override;
-  float _getTargetProperty() override;
-  void _stopTarget() override;
-  const platform::ClassInfo& _allowableType() const override;
-};
-
-class CDSoundSourcePitchBender : public CDPropertyModifier {
- public:
-  OBJECT_DECLARE_CLASS(CDSoundSourcePitchBender)
-  void _setTargetProperty(float value) override;
-  float _getTargetProperty() override;
-  void _stopTarget() override;
-  const platform::ClassInfo& _allowableType() const override;
-};
-
-class CDSoundEngineFader : public CDPropertyModifier {
- public:
-  OBJECT_DECLARE_CLASS(CDSoundEngineFader)
-  void _setTargetProperty(float value) override;
-  float _getTargetProperty() override;
-  void _stopTarget() override;
-  const platform::ClassInfo& _allowableType() const override;
-};

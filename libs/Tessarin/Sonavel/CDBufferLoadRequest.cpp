@@ -1,0 +1,3 @@
+#include "CDBufferLoadRequest.h"
+
+OBJECT_DEFINE_CLASS(CDBufferLoadRequest, platform::Object)
