@@ -3,7 +3,9 @@
 // popping scenes, pause and resume.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CCDirector.h"
@@ -12,6 +14,7 @@
 #include "Platforms/CCDirectorIOS.h"
 #include "platform/DisplayLink.h"
 #include "platform/Log.h"
+#include "platform/TaskQueue.h"
 
 using platform::Ptr;
 
@@ -49,10 +52,14 @@ class ProbeScene : public CCScene {
     record("cleanup");
     CCScene::cleanup();
   }
-  void draw() override { record("draw"); }
+  void draw() override {
+    record("draw");
+    drawThread = std::this_thread::get_id();
+  }
   void update(ccTime dt) override { steps.push_back(dt); }
 
   std::vector<ccTime> steps;
+  std::thread::id drawThread;
 
  private:
   void record(const std::string& what) {
@@ -131,6 +138,22 @@ TEST_F(DirectorTest, RunWithSceneEntersAndDrawsOneFrameWithoutStartingTheLink) {
   EXPECT_EQ(platform::DisplayLink::scheduledCount(), links);
   EXPECT_THROW(director->runWithScene(scene.get()), platform::AssertionFailure);
   EXPECT_THROW(director->runWithScene(nullptr), platform::AssertionFailure);
+}
+
+TEST_F(DirectorTest, RunWithSceneFromAnotherThreadDrawsOnTheDirectorsThread) {
+  Ptr<ProbeScene> scene = ProbeScene::probe(&log, "A");
+  std::atomic<bool> returned{false};
+  std::thread worker([&] {
+    director->runWithScene(scene.get());
+    returned = true;
+  });
+  // The director's thread runs its queue until the call has come back.
+  while (!returned) {
+    if (platform::mainQueue().waitForTask(0.01)) platform::mainQueue().drain();
+  }
+  worker.join();
+  EXPECT_EQ(log, (std::vector<std::string>{"A enter", "A enterDidFinish", "A draw"}));
+  EXPECT_EQ(scene->drawThread, std::this_thread::get_id());
 }
 
 TEST_F(DirectorTest, TwoReplacesInOneFrameEnterOnlyTheLastScene) {
