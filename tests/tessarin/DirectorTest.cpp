@@ -262,6 +262,7 @@ TEST_F(DirectorTest, PauseSlowsTheLoopAndStopsTheGameClock) {
   Ptr<ProbeScene> a = ProbeScene::probe(&log, "A");
   Ptr<ProbeScene> b = ProbeScene::probe(&log, "B");
   a->scheduleUpdate();
+  b->scheduleUpdate();
   director->runWithScene(a.get());
   director->startAnimation();
   refresh(5.0);
@@ -291,4 +292,9 @@ TEST_F(DirectorTest, PauseSlowsTheLoopAndStopsTheGameClock) {
   EXPECT_EQ(director->frameInterval(), 1);
   EXPECT_EQ(lines, (std::vector<std::string>{"Tessarin: animation stopped",
                                              "Tessarin: animation started with frame interval: 60.00"}));
+  // The first frame after resuming measures from the last paused frame.
+  refresh(5.25);
+  EXPECT_NEAR(director->dt(), 0.15f, 1e-6);
+  ASSERT_EQ(b->steps.size(), 1u) << "B entered while paused and was never ticked until now";
+  EXPECT_NEAR(b->steps[0], 0.15f, 1e-6);
 }
