@@ -168,3 +168,17 @@ TEST_F(DirectorGLTest, WhiteQuadLandsOnTheRightPixelsAtScaleTwo) {
   expectPixel(210, 410, black);
   EXPECT_EQ(director->totalFrames(), 2u);
 }
+
+TEST_F(DirectorGLTest, DepthTestFollowsTheViewsDepthBuffer) {
+  EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST)) << "the app's view has no depth buffer";
+  Ptr<CCGLView> deep = CCGLView::viewWithFrame(CGRectMake(0, 0, 32, 32), kEAGLColorFormatRGBA8, GL_DEPTH_COMPONENT16);
+  ASSERT_NE(deep, nullptr);
+  director->setView(deep.get());
+  deep->context()->makeCurrent();
+  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+  GLint func = 0;
+  glGetIntegerv(GL_DEPTH_FUNC, &func);
+  EXPECT_EQ(func, GL_LEQUAL);
+  director->setView(nullptr);
+  EXPECT_EQ(director->winSize(), CGSizeZero);
+}
