@@ -8,6 +8,7 @@
 #include "CCActionInterval.h"
 #include "CCActionManager.h"
 #include "CCDirector.h"
+#include "CCGrid.h"
 #include "CCNode.h"
 #include "CCScheduler.h"
 #include "Support/CCArray.h"
@@ -65,6 +66,19 @@ class ProbeNode : public CCNode {
 OBJECT_DEFINE_CLASS(ProbeNode, CCNode,
                     [](platform::ClassInfo& c) { c.addMethod(platform::Purpose::Callback, "tick:", &ProbeNode::tick); })
 
+// A grid that records when the node's visit calls it.
+class ProbeGrid : public CCGridBase {
+ public:
+  explicit ProbeGrid(std::vector<std::string>* log) : log_(log) {}
+  bool active() const override { return active_; }
+  void beforeDraw() override { log_->push_back("grid before"); }
+  void afterDraw(CCNode* target) override { log_->push_back(target->tag() == 1 ? "grid after" : "wrong target"); }
+  bool active_ = true;
+
+ private:
+  std::vector<std::string>* log_;  // not owned
+};
+
 class NodeTest : public ::testing::Test {
  protected:
   void tick(ccTime dt = 1 / 60.0f) { CCDirector::sharedDirector()->scheduler()->update(dt); }
@@ -107,6 +121,20 @@ TEST_F(NodeTest, NegativeZChildrenDrawBeforeTheParentAndTiesKeepArrivalOrder) {
   log.clear();
   parent->visit();
   EXPECT_EQ(log, (std::vector<std::string>{"behind draw", "parent draw", "second draw", "first draw"}));
+}
+
+TEST_F(NodeTest, ActiveGridWrapsTheWholeSubtree) {
+  Ptr<ProbeNode> parent = ProbeNode::probe(&log, "parent");
+  parent->setTag(1);
+  parent->addChild(ProbeNode::probe(&log, "child").get());
+  Ptr<ProbeGrid> grid = platform::makeObject<ProbeGrid>(&log);
+  parent->setGrid(grid.get());
+  parent->visit();
+  EXPECT_EQ(log, (std::vector<std::string>{"grid before", "parent draw", "child draw", "grid after"}));
+  grid->active_ = false;
+  log.clear();
+  parent->visit();
+  EXPECT_EQ(log, (std::vector<std::string>{"parent draw", "child draw"}));
 }
 
 TEST_F(NodeTest, InvisibleNodeDrawsNothingAndPushesNoMatrix) {

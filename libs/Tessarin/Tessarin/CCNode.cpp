@@ -298,8 +298,7 @@ void CCNode::sortAllChildren() {
 void CCNode::visit() {
   if (!visible_) return;
   kmGLPushMatrix();
-  const bool gridActive = grid_ && grid_->active();
-  if (gridActive) grid_->beforeDraw();
+  if (grid_ && grid_->active()) grid_->beforeDraw();
   transform();
   if (children_) {
     sortAllChildren();
@@ -319,7 +318,7 @@ void CCNode::visit() {
   // Drawn nodes start from 0 again, so nodes added or re-ordered later sort
   // after them among equals without renumbering anyone.
   orderOfArrival_ = 0;
-  if (gridActive) grid_->afterDraw(this);
+  if (grid_ && grid_->active()) grid_->afterDraw(this);
   kmGLPopMatrix();
 }
 
