@@ -222,6 +222,18 @@ TEST(QuorvinTest, BadArgumentsAndBadTouchFilesFail) {
   EXPECT_EQ(runQuorvin("--help", dir), 0);
 }
 
+TEST(QuorvinTest, WindowWithoutADisplayFailsAndSaysWhy) {
+  testsupport::TempDir dir;
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" +
+                              std::string(QUORVIN_BINARY_DIR) + "/Quorvin' --frames 1 2>'" + dir.file("log") + "'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::ifstream in(dir.file("log"));
+  const std::string log{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_NE(log.find("Xvfb"), std::string::npos) << log;
+}
+
 TEST(QuorvinTest, TabletIsTheLargerScreen) {
   testsupport::TempDir dir;
   const std::string out = dir.file("tablet.png");

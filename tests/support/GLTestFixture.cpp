@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "platform/AutoreleasePool.h"
-#include "platform/DisplayLink.h"
 #include "platform/ImageIO.h"
 #include "platform/Log.h"
 #include "platform/TaskQueue.h"
+#include "platform/headless/HeadlessDisplay.h"
 #include "platform/headless/HeadlessSurface.h"
 
 namespace testsupport {
@@ -38,7 +38,7 @@ void GLTestFixture::stepFrames(int count, double dt) {
     platform::AutoreleasePool pool;
     clock_ += dt;
     platform::mainQueue().drain();
-    platform::DisplayLink::refreshAll(clock_);
+    platform::headless::tick(clock_);
     if (frame_) {
       surface_->makeCurrent();
       frame_(dt);
