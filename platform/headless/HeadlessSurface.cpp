@@ -96,11 +96,15 @@ bool HeadlessSurface::allocateStorage() {
 
 HeadlessSurface::~HeadlessSurface() {
   if (context_ == EGL_NO_CONTEXT) return;
-  if (eglGetCurrentContext() != context_) makeCurrent();
+  // Deleting the buffers needs this context; another surface's context that
+  // was current on this thread becomes current again afterwards.
+  const EGLContext previous = eglGetCurrentContext();
+  if (previous != context_) makeCurrent();
   if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
   if (colorbuffer_) glDeleteRenderbuffers(1, &colorbuffer_);
   if (depthbuffer_) glDeleteRenderbuffers(1, &depthbuffer_);
-  eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  const EGLContext restore = previous == context_ ? EGL_NO_CONTEXT : previous;
+  eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, restore);
   eglDestroyContext(display_, context_);
 }
 

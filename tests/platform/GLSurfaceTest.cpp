@@ -170,3 +170,15 @@ TEST_F(GLSurfaceFixtureTest, KeptFrameIsTheLastPresentedOne) {
 }
 
 TEST_F(GLSurfaceFixtureTest, LoaderThreadTextureIsDrawnByTheMainContext) { expectLoaderTextureDrawn(surface()); }
+
+TEST_F(GLSurfaceFixtureTest, DestroyingAnotherSurfaceKeepsThisContextCurrent) {
+  platform::SurfaceConfig small;
+  small.widthPoints = 8;
+  small.heightPoints = 8;
+  auto other = platform::headless::createSurface(small);  // now current
+  ASSERT_NE(other, nullptr);
+  ASSERT_TRUE(surface().makeCurrent());
+  other.reset();
+  clearTo(1, 1, 0);
+  expectPixel(0, 0, {255, 255, 0, 255});
+}
