@@ -142,6 +142,9 @@ bool SdlWindowSurface::createWindowAndContext() {
     return false;
   }
   pinMesaDriver();
+  // Our frame limiter paces the frames; a driver's own wait for the vertical
+  // blank on top of it could halve the rate. Not every driver lets us choose.
+  SDL_GL_SetSwapInterval(0);
   usesEgl_ = eglGetCurrentContext() != EGL_NO_CONTEXT;
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window_, &w, &h);
