@@ -135,7 +135,8 @@ bool Application::iterate(double timestamp, bool refresh) {
   AutoreleasePool pool;
   now_ = timestamp;
   deliverReplayedTouches();
-  mainQueue().drain();
+  // Checked first: an empty drain still costs an allocation every frame.
+  if (mainQueue().pending() > 0) mainQueue().drain();
   deliverPostedEvents();
   if (refresh && !quitRequested_) {
     if (state_ != ApplicationState::Background) DisplayLink::refreshAll(timestamp);
