@@ -14,13 +14,18 @@ void TaskQueue::post(Task task) {
 }
 
 size_t TaskQueue::drain() {
-  std::deque<Task> batch;
   {
+    // Drained every frame: an empty queue must cost no allocation.
     std::lock_guard<std::mutex> lock(mutex_);
     if (!ownerSet_) {
       owner_ = std::this_thread::get_id();
       ownerSet_ = true;
     }
+    if (tasks_.empty()) return 0;
+  }
+  std::deque<Task> batch;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
     batch.swap(tasks_);
   }
   for (Task& task : batch) task();

@@ -11,6 +11,8 @@ if command -v ninja >/dev/null; then GENERATOR=(-G Ninja); fi
 cmake -S "$ROOT" -B "$BUILD" "${GENERATOR[@]}" -DCMAKE_BUILD_TYPE=Release -DQUORVIN_TESTS=OFF
 cmake --build "$BUILD" --parallel "$(nproc)" --target Quorvin
 
+# The game draws with GL ES 2.0 exactly, as on the device.
+export MESA_GLES_VERSION_OVERRIDE=2.0
 if [ -n "${DISPLAY:-}" ]; then
   exec "$BUILD/Quorvin" "$@"
 fi
