@@ -74,9 +74,10 @@ class CCTexture2D : public platform::Object {
 
   // --- Initialisers (false: the texture is unusable; factories return null) ---
 
-  // Designated initialiser: uploads level 0 of `data` (rows bottom-up as GL
-  // takes them, tightly packed for the format; read only, stays the caller's).
-  // `contentSize` is in pixels. I8, PVRTC and unknown formats throw.
+  // Designated initialiser: uploads level 0 of `data` (tightly packed rows
+  // for the format, the first row at texture coordinate t = 0, the top of the
+  // content as sprites draw it; read only, stays the caller's). `contentSize`
+  // is in pixels. I8, PVRTC and unknown formats throw.
   bool initWithData(const void* data, ccPixelFormat pixelFormat, unsigned int pixelsWide, unsigned int pixelsHigh,
                     CGSize contentSize);
   // A decoded image, converted to the pixel format chosen for it (the default

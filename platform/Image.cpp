@@ -1,0 +1,229 @@
+#include "platform/Image.h"
+
+#include <jpeglib.h>
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "platform/Log.h"
+
+namespace platform {
+
+namespace {
+
+// Image files larger than this are not read at all.
+constexpr std::streamoff kMaxFileBytes = std::streamoff(256) << 20;
+
+bool sizeAccepted(unsigned width, unsigned height, int maxSide, const std::string& what) {
+  if (width == 0 || height == 0) {
+    logLine(format("Image: %s has an empty size %ux%u", what.c_str(), width, height));
+    return false;
+  }
+  if (maxSide <= 0 || width > unsigned(maxSide) || height > unsigned(maxSide)) {
+    logLine(format("Image: WARNING: %s (%u x %u) is bigger than the supported %d x %d", what.c_str(), width, height,
+                   maxSide, maxSide));
+    return false;
+  }
+  return true;
+}
+
+void premultiplyInPlace(std::vector<uint8_t>& rgba) {
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    const uint8_t a = rgba[i + 3];
+    if (a == 255) continue;
+    rgba[i] = CGImage::premultiply(rgba[i], a);
+    rgba[i + 1] = CGImage::premultiply(rgba[i + 1], a);
+    rgba[i + 2] = CGImage::premultiply(rgba[i + 2], a);
+  }
+}
+
+struct Decoded {
+  unsigned width = 0;
+  unsigned height = 0;
+  bool hasAlpha = false;
+  std::vector<uint8_t> rgba;
+};
+
+bool decodePng(const void* data, size_t size, const std::string& what, int maxSide, Decoded& out) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&png, data, size)) {
+    logLine(format("Image: cannot read PNG %s: %s", what.c_str(), png.message));
+    png_image_free(&png);
+    return false;
+  }
+  if (!sizeAccepted(png.width, png.height, maxSide, what)) {
+    png_image_free(&png);
+    return false;
+  }
+  // Colour type with an alpha channel, or a transparency chunk.
+  out.hasAlpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+  png.format = PNG_FORMAT_RGBA;
+  out.width = png.width;
+  out.height = png.height;
+  out.rgba.resize(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, out.rgba.data(), 0, nullptr)) {
+    logLine(format("Image: cannot read PNG %s: %s", what.c_str(), png.message));
+    png_image_free(&png);
+    return false;
+  }
+  return true;
+}
+
+struct JpegErrors {
+  jpeg_error_mgr mgr;
+  jmp_buf jump;
+  std::string message;
+  bool warned = false;
+};
+
+void jpegFail(j_common_ptr cinfo) {
+  auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
+  char text[JMSG_LENGTH_MAX];
+  cinfo->err->format_message(cinfo, text);
+  errors->message = text;
+  longjmp(errors->jump, 1);
+}
+
+// libjpeg reports a truncated or damaged stream as a warning and fills the
+// rest with grey; such an image is refused instead.
+void jpegMessage(j_common_ptr cinfo, int level) {
+  auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
+  if (level < 0 && !errors->warned) {
+    char text[JMSG_LENGTH_MAX];
+    cinfo->err->format_message(cinfo, text);
+    errors->message = text;
+    errors->warned = true;
+  }
+}
+
+bool decodeJpeg(const void* data, size_t size, const std::string& what, int maxSide, Decoded& out) {
+  jpeg_decompress_struct cinfo;
+  JpegErrors errors;
+  cinfo.err = jpeg_std_error(&errors.mgr);
+  errors.mgr.error_exit = jpegFail;
+  errors.mgr.emit_message = jpegMessage;
+  if (setjmp(errors.jump)) {
+    logLine(format("Image: cannot read JPEG %s: %s", what.c_str(), errors.message.c_str()));
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, static_cast<const unsigned char*>(data), static_cast<unsigned long>(size));
+  jpeg_read_header(&cinfo, TRUE);
+  if (!sizeAccepted(cinfo.image_width, cinfo.image_height, maxSide, what)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
+    logLine(format("Image: cannot read JPEG %s: CMYK images are not supported", what.c_str()));
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  cinfo.out_color_space = JCS_EXT_RGBA;
+  jpeg_start_decompress(&cinfo);
+  out.width = cinfo.output_width;
+  out.height = cinfo.output_height;
+  out.hasAlpha = false;
+  out.rgba.resize(size_t(out.width) * size_t(out.height) * 4);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = out.rgba.data() + size_t(cinfo.output_scanline) * size_t(out.width) * 4;
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  if (errors.warned) {
+    logLine(format("Image: cannot read JPEG %s: %s", what.c_str(), errors.message.c_str()));
+    return false;
+  }
+  return true;
+}
+
+bool isPng(const uint8_t* bytes, size_t size) {
+  static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  return size >= 8 && std::memcmp(bytes, signature, 8) == 0;
+}
+
+bool isJpeg(const uint8_t* bytes, size_t size) {
+  return size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
+}  // namespace
+
+std::shared_ptr<CGImage> CGImage::imageWithContentsOfFile(const std::string& path, int maxSide) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) {
+    logLine(format("Image: cannot open %s", path.c_str()));
+    return nullptr;
+  }
+  const std::streamoff length = in.tellg();
+  if (length <= 0 || length > kMaxFileBytes) {
+    logLine(format("Image: %s has an unsupported file size of %lld bytes", path.c_str(), (long long)length));
+    return nullptr;
+  }
+  std::vector<uint8_t> bytes(static_cast<size_t>(length));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), length)) {
+    logLine(format("Image: cannot read %s", path.c_str()));
+    return nullptr;
+  }
+  return imageWithData(bytes.data(), bytes.size(), path, maxSide);
+}
+
+std::shared_ptr<CGImage> CGImage::imageWithData(const void* data, size_t size, const std::string& what, int maxSide) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  Decoded decoded;
+  bool ok = false;
+  if (bytes != nullptr && isPng(bytes, size)) {
+    ok = decodePng(bytes, size, what, maxSide, decoded);
+  } else if (bytes != nullptr && isJpeg(bytes, size)) {
+    ok = decodeJpeg(bytes, size, what, maxSide, decoded);
+  } else {
+    logLine(format("Image: %s is neither a PNG nor a JPEG image", what.c_str()));
+  }
+  if (!ok) return nullptr;
+  if (decoded.hasAlpha) premultiplyInPlace(decoded.rgba);
+  std::shared_ptr<CGImage> image(new CGImage);
+  image->width_ = int(decoded.width);
+  image->height_ = int(decoded.height);
+  image->alphaInfo_ = decoded.hasAlpha ? CGImageAlphaInfo::PremultipliedLast : CGImageAlphaInfo::NoneSkipLast;
+  image->pixels_ = std::move(decoded.rgba);
+  return image;
+}
+
+std::shared_ptr<CGImage> CGImage::imageWithRGBA(int width, int height, std::vector<uint8_t> pixels,
+                                                CGImageAlphaInfo alphaInfo) {
+  const bool known = alphaInfo == CGImageAlphaInfo::Last || alphaInfo == CGImageAlphaInfo::PremultipliedLast ||
+                     alphaInfo == CGImageAlphaInfo::NoneSkipLast;
+  if (width <= 0 || height <= 0 || !known || pixels.size() != size_t(width) * size_t(height) * 4) {
+    logLine(format("Image: inconsistent %dx%d RGBA image with %zu bytes", width, height, pixels.size()));
+    return nullptr;
+  }
+  std::shared_ptr<CGImage> image(new CGImage);
+  image->width_ = width;
+  image->height_ = height;
+  image->alphaInfo_ = alphaInfo;
+  image->pixels_ = std::move(pixels);
+  return image;
+}
+
+std::shared_ptr<CGImage> CGImage::maskWithAlpha(int width, int height, std::vector<uint8_t> alpha) {
+  if (width <= 0 || height <= 0 || alpha.size() != size_t(width) * size_t(height)) {
+    logLine(format("Image: inconsistent %dx%d mask with %zu bytes", width, height, alpha.size()));
+    return nullptr;
+  }
+  std::shared_ptr<CGImage> image(new CGImage);
+  image->width_ = width;
+  image->height_ = height;
+  image->alphaInfo_ = CGImageAlphaInfo::Only;
+  image->hasColorSpace_ = false;
+  image->pixels_ = std::move(alpha);
+  return image;
+}
+
+}  // namespace platform
