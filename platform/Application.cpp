@@ -4,9 +4,15 @@
 #include "platform/AutoreleasePool.h"
 #include "platform/DisplayLink.h"
 #include "platform/Log.h"
+#include "platform/NotificationCenter.h"
 #include "platform/TaskQueue.h"
 
 namespace platform {
+namespace {
+// Each life-cycle event also reaches any observer through the default
+// notification centre, after the delegate, as the phone's system does.
+void announce(const char* name) { NotificationCenter::defaultCenter().postNotification(name); }
+}  // namespace
 
 Application& Application::shared() {
   static Application app;
@@ -56,8 +62,10 @@ int Application::run(ApplicationDelegate& delegate, const RunOptions& options) {
       logLine("Application: launch opened no window");
       return 1;
     }
+    announce("UIApplicationDidFinishLaunchingNotification");
     state_ = ApplicationState::Active;
     delegate.didBecomeActive(*this);
+    announce("UIApplicationDidBecomeActiveNotification");
   }
 
   backend_->run(*this);
@@ -67,6 +75,7 @@ int Application::run(ApplicationDelegate& delegate, const RunOptions& options) {
   {
     AutoreleasePool pool;
     delegate.willTerminate(*this);
+    announce("UIApplicationWillTerminateNotification");
     mainQueue().drain();  // what termination handed back
   }
   return status;
@@ -94,8 +103,12 @@ void Application::deliverPostedEvents() {
   if (pendingMemoryWarning_.exchange(false)) {
     logLine("Application: received memory warning");
     if (delegate_) delegate_->didReceiveMemoryWarning(*this);
+    announce("UIApplicationDidReceiveMemoryWarningNotification");
   }
-  if (pendingTimeChange_.exchange(false) && delegate_) delegate_->significantTimeChange(*this);
+  if (pendingTimeChange_.exchange(false)) {
+    if (delegate_) delegate_->significantTimeChange(*this);
+    announce("UIApplicationSignificantTimeChangeNotification");
+  }
 }
 
 void Application::enterBackground() {
@@ -104,10 +117,12 @@ void Application::enterBackground() {
     // Fingers on the screen do not survive the app losing it.
     tracker_.cancelAll(elapsed());
     if (delegate_) delegate_->willResignActive(*this);
+    announce("UIApplicationWillResignActiveNotification");
   }
   if (state_ == ApplicationState::Inactive) {
     state_ = ApplicationState::Background;
     if (delegate_) delegate_->didEnterBackground(*this);
+    announce("UIApplicationDidEnterBackgroundNotification");
   }
 }
 
@@ -115,8 +130,10 @@ void Application::enterForeground() {
   if (state_ != ApplicationState::Background) return;
   state_ = ApplicationState::Inactive;
   if (delegate_) delegate_->willEnterForeground(*this);
+  announce("UIApplicationWillEnterForegroundNotification");
   state_ = ApplicationState::Active;
   if (delegate_) delegate_->didBecomeActive(*this);
+  announce("UIApplicationDidBecomeActiveNotification");
 }
 
 void Application::deliverReplayedTouches() {

@@ -10,6 +10,7 @@
 #include "platform/DisplayLink.h"
 #include "platform/ImageIO.h"
 #include "platform/Log.h"
+#include "platform/NotificationCenter.h"
 #include "platform/TaskQueue.h"
 #include "support/TempDir.h"
 
@@ -119,9 +120,26 @@ TEST(ApplicationTest, BackgroundForegroundMemoryWarningAndTimeChange) {
     a.enterForeground();
     a.postSignificantTimeChange();
   };
+  // Observers hear every event through the notification centre too.
+  std::vector<std::string> posted;
+  int token = 0;
+  for (const char* name :
+       {"UIApplicationDidFinishLaunchingNotification", "UIApplicationDidBecomeActiveNotification",
+        "UIApplicationWillResignActiveNotification", "UIApplicationDidEnterBackgroundNotification",
+        "UIApplicationWillEnterForegroundNotification", "UIApplicationDidReceiveMemoryWarningNotification",
+        "UIApplicationSignificantTimeChangeNotification", "UIApplicationWillTerminateNotification"}) {
+    platform::NotificationCenter::defaultCenter().addObserver(
+        &token, name, [&](const platform::Notification& n) { posted.push_back(n.name.substr(13)); });
+  }
   ASSERT_EQ(Application::shared().run(app, headless(8)), 0);
+  platform::NotificationCenter::defaultCenter().removeObserver(&token);
   EXPECT_EQ(app.calls, (std::vector<std::string>{"launch", "active", "memory", "resign", "background", "foreground",
                                                  "active", "time", "terminate"}));
+  EXPECT_EQ(posted,
+            (std::vector<std::string>{
+                "DidFinishLaunchingNotification", "DidBecomeActiveNotification", "DidReceiveMemoryWarningNotification",
+                "WillResignActiveNotification", "DidEnterBackgroundNotification", "WillEnterForegroundNotification",
+                "DidBecomeActiveNotification", "SignificantTimeChangeNotification", "WillTerminateNotification"}));
   // Iterations 2 and 3 were in the background, where links do not run.
   EXPECT_EQ(app.stamps.size(), 6u);
 }
