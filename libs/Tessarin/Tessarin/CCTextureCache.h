@@ -73,6 +73,9 @@ class CCTextureCache : public platform::Object {
 
   // Waits until every queued asynchronous load has run (tests, shutdown).
   void waitForAsyncLoads();
+  // Replaces the loader's context (tests: one that cannot be made current).
+  // Only while no load is queued.
+  void setLoaderContext(std::unique_ptr<platform::GLSharedContext> context);
 
  protected:
   ~CCTextureCache() override;

@@ -1,0 +1,116 @@
+// Decoding PNG and JPEG files into the platform's images: premultiplied alpha,
+// opaque images, truncated files and sizes over the caller's limit.
+#include <gtest/gtest.h>
+
+#include "TextureFixtures.h"
+#include "platform/Image.h"
+
+using platform::CGImage;
+using platform::CGImageAlphaInfo;
+using texturetest::LogCapture;
+
+namespace {
+
+class ImageTest : public ::testing::Test {
+ protected:
+  testsupport::TempDir dir;
+};
+
+TEST_F(ImageTest, PngWithAlphaIsPremultiplied) {
+  const std::string path = dir.file("red.png");
+  ASSERT_TRUE(platform::writePng(path, texturetest::solidImage(3, 2, {255, 0, 0, 128})));
+  auto image = CGImage::imageWithContentsOfFile(path);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->width(), 3);
+  EXPECT_EQ(image->height(), 2);
+  EXPECT_EQ(image->bitsPerComponent(), 8u);
+  EXPECT_TRUE(image->hasColorSpace());
+  EXPECT_EQ(image->alphaInfo(), CGImageAlphaInfo::PremultipliedLast);
+  const uint8_t* p = image->data() + 5 * 4;
+  EXPECT_NEAR(p[0], 128, 1);
+  EXPECT_EQ(p[1], 0);
+  EXPECT_EQ(p[2], 0);
+  EXPECT_EQ(p[3], 128);
+}
+
+TEST_F(ImageTest, OpaqueFilesHaveNoAlpha) {
+  const std::string png = dir.file("green.png");
+  ASSERT_TRUE(texturetest::writeRgbPng(png, 4, 4, {0, 255, 0}));
+  auto rgb = CGImage::imageWithContentsOfFile(png);
+  ASSERT_NE(rgb, nullptr);
+  EXPECT_EQ(rgb->alphaInfo(), CGImageAlphaInfo::NoneSkipLast);
+  EXPECT_EQ(rgb->data()[1], 255);
+  EXPECT_EQ(rgb->data()[3], 255);
+
+  const std::string jpeg = dir.file("blue.jpg");
+  texturetest::writeBytes(jpeg, texturetest::jpegBytes(16, 8, 0, 0, 255));
+  auto image = CGImage::imageWithContentsOfFile(jpeg);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->width(), 16);
+  EXPECT_EQ(image->height(), 8);
+  EXPECT_EQ(image->alphaInfo(), CGImageAlphaInfo::NoneSkipLast);
+  const uint8_t* p = image->data() + (3 * 16 + 7) * 4;
+  EXPECT_NEAR(p[0], 0, 3);
+  EXPECT_NEAR(p[1], 0, 3);
+  EXPECT_NEAR(p[2], 255, 3);
+  EXPECT_EQ(p[3], 255);
+}
+
+TEST_F(ImageTest, TruncatedAndForeignFilesAreRefused) {
+  const std::string png = dir.file("whole.png");
+  ASSERT_TRUE(platform::writePng(png, texturetest::solidImage(64, 64, {10, 200, 30, 255})));
+  std::vector<uint8_t> pngBytes = texturetest::readBytes(png);
+  std::vector<uint8_t> jpegBytes = texturetest::jpegBytes(64, 64, 200, 10, 30);
+  ASSERT_NE(CGImage::imageWithData(jpegBytes.data(), jpegBytes.size(), "whole.jpg"), nullptr);
+
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* log;
+  } cases[] = {
+      {"half.png", {pngBytes.begin(), pngBytes.begin() + long(pngBytes.size() / 2)}, "Image: cannot read PNG half.png"},
+      {"header.png", {pngBytes.begin(), pngBytes.begin() + 20}, "Image: cannot read PNG header.png"},
+      {"half.jpg",
+       {jpegBytes.begin(), jpegBytes.begin() + long(jpegBytes.size() / 2)},
+       "Image: cannot read JPEG half.jpg"},
+      {"header.jpg", {jpegBytes.begin(), jpegBytes.begin() + 40}, "Image: cannot read JPEG header.jpg"},
+      {"text.png", {'h', 'e', 'l', 'l', 'o'}, "Image: text.png is neither a PNG nor a JPEG image"},
+      {"empty.png", {}, "Image: empty.png is neither a PNG nor a JPEG image"},
+  };
+  for (const Case& c : cases) {
+    LogCapture log;
+    EXPECT_EQ(CGImage::imageWithData(c.bytes.data(), c.bytes.size(), c.name), nullptr) << c.name;
+    EXPECT_TRUE(log.contains(c.log)) << c.name;
+  }
+  LogCapture log;
+  const std::string missing = dir.file("missing.png");
+  EXPECT_EQ(CGImage::imageWithContentsOfFile(missing), nullptr);
+  EXPECT_TRUE(log.contains("Image: cannot open " + missing));
+}
+
+TEST_F(ImageTest, SizesOverTheLimitAreRefusedBeforeDecoding) {
+  const std::string png = dir.file("wide.png");
+  ASSERT_TRUE(platform::writePng(png, texturetest::solidImage(33, 4, {1, 2, 3, 255})));
+  const std::string jpeg = dir.file("wide.jpg");
+  texturetest::writeBytes(jpeg, texturetest::jpegBytes(33, 4, 1, 2, 3));
+  for (const std::string& path : {png, jpeg}) {
+    EXPECT_NE(CGImage::imageWithContentsOfFile(path, 33), nullptr) << path;  // equal to the limit: accepted
+    LogCapture log;
+    EXPECT_EQ(CGImage::imageWithContentsOfFile(path, 32), nullptr) << path;
+    EXPECT_TRUE(log.contains("Image: WARNING: " + path + " (33 x 4) is bigger than the supported 32 x 32")) << path;
+  }
+}
+
+TEST_F(ImageTest, ImagesMadeInCodeCheckTheirBytes) {
+  EXPECT_NE(CGImage::imageWithRGBA(2, 1, std::vector<uint8_t>(8), CGImageAlphaInfo::Last), nullptr);
+  EXPECT_EQ(CGImage::imageWithRGBA(2, 1, std::vector<uint8_t>(7), CGImageAlphaInfo::Last), nullptr);
+  EXPECT_EQ(CGImage::imageWithRGBA(0, 1, {}, CGImageAlphaInfo::Last), nullptr);
+  auto mask = CGImage::maskWithAlpha(3, 1, {0, 128, 255});
+  ASSERT_NE(mask, nullptr);
+  EXPECT_FALSE(mask->hasColorSpace());
+  EXPECT_EQ(mask->alphaInfo(), CGImageAlphaInfo::Only);
+  EXPECT_EQ(mask->bytesPerRow(), 3u);
+  EXPECT_EQ(CGImage::maskWithAlpha(3, 2, {0}), nullptr);
+}
+
+}  // namespace
