@@ -39,6 +39,10 @@ platform::Ptr<CCSprite> makeSprite(Init init) {
 
 // --- Creation
 
+platform::Ptr<CCSprite> CCSprite::node() {
+  return makeSprite([](CCSprite* s) { return s->init(); });
+}
+
 platform::Ptr<CCSprite> CCSprite::spriteWithTexture(CCTexture2D* texture) {
   return makeSprite([&](CCSprite* s) { return s->initWithTexture(texture); });
 }

@@ -33,6 +33,8 @@ class CCSprite : public CCNode, public CCRGBAProtocol, public CCTextureProtocol 
  public:
   OBJECT_DECLARE_CLASS(CCSprite)
 
+  // An untextured, empty sprite.
+  static platform::Ptr<CCSprite> node();
   // Asserts on a null texture; the whole texture.
   static platform::Ptr<CCSprite> spriteWithTexture(CCTexture2D* texture);
   static platform::Ptr<CCSprite> spriteWithTexture(CCTexture2D* texture, CGRect rect);
