@@ -175,6 +175,12 @@ std::shared_ptr<Font> Font::systemFontOfSize(float size) {
   return any ? fromFile(any->first, any->second, "sans-serif", size) : nullptr;
 }
 
+size_t Font::linesFitting(float height, size_t lines) const {
+  // In double: an unbounded height (FLT_MAX) must not overflow the count.
+  const double fit = lineHeight_ > 0 ? std::floor(double(height) / double(lineHeight_)) : double(lines);
+  return std::min(lines, size_t(std::clamp(fit, 1.0, double(lines == 0 ? 1 : lines))));
+}
+
 float Font::advance(char32_t c) const {
   auto it = advances_.find(c);
   if (it != advances_.end()) return it->second;
@@ -242,8 +248,7 @@ TextSize Font::sizeWithText(const std::string& text, TextSize constrained, LineB
     breakParagraph(all.substr(start, end - start), constrained.width, mode != LineBreakMode::CharacterWrap, adv, lines);
     start = end + 1;
   }
-  size_t fit = lineHeight_ > 0 ? size_t(std::max(1.f, std::floor(constrained.height / lineHeight_))) : lines.size();
-  fit = std::min(fit, lines.size());
+  const size_t fit = linesFitting(constrained.height, lines.size());
   TextSize size;
   for (size_t i = 0; i < fit; ++i) size.width = std::max(size.width, std::min(lines[i].width, constrained.width));
   size.width = std::ceil(size.width);
@@ -265,8 +270,7 @@ void Font::drawText(const std::string& text, CoverageBitmap bitmap, float x, flo
     breakParagraph(all.substr(start, end - start), width, mode != LineBreakMode::CharacterWrap, adv, lines);
     start = end + 1;
   }
-  size_t shown = lineHeight_ > 0 ? size_t(std::max(1.f, std::floor(height / lineHeight_))) : lines.size();
-  shown = std::min(shown, lines.size());
+  const size_t shown = linesFitting(height, lines.size());
 
   // Truncation marks the last shown line when text was cut off or it is too wide.
   const bool truncates = mode == LineBreakMode::HeadTruncation || mode == LineBreakMode::TailTruncation ||

@@ -75,6 +75,8 @@ class Font {
   Font(std::unique_ptr<Face> face, std::string family, float size);
   static std::shared_ptr<Font> fromFile(const std::string& path, int index, const std::string& family, float size);
   float advance(char32_t c) const;
+  // Whole lines of a block of `lines` that fit `height` (at least one).
+  size_t linesFitting(float height, size_t lines) const;
 
   std::unique_ptr<Face> face_;
   std::string family_;

@@ -1,7 +1,7 @@
 #include "CCTexture2D.h"
 
 #include <EGL/egl.h>
-#include <SDL2/SDL_video.h>
+#include <SDL2/SDL.h>
 
 #include <cfloat>
 #include <cstdlib>
@@ -33,7 +33,12 @@ constexpr const char* kAlignmentHelpPage = "https://quorvin.example/help/texture
 bool isPowerOfTwo(unsigned int v) { return v != 0 && ccNextPowerOfTwo(v) == v; }
 
 // Whether GL calls on this thread reach a context (EGL, or SDL's own under GLX).
-bool hasCurrentGLContext() { return eglGetCurrentContext() != EGL_NO_CONTEXT || SDL_GL_GetCurrentContext() != nullptr; }
+bool hasCurrentGLContext() {
+  if (eglGetCurrentContext() != EGL_NO_CONTEXT) return true;
+  // Asked only when SDL's video is up: otherwise SDL records an error in
+  // storage of the calling thread.
+  return SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GL_GetCurrentContext() != nullptr;
+}
 
 // Bytes in one row as uploaded (RGB888 rows hold 3 bytes a pixel).
 size_t uploadRowBytes(ccPixelFormat format, unsigned int width) {

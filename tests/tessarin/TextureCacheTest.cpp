@@ -1,0 +1,214 @@
+// The texture cache on a retina phone: one texture per device-independent
+// key, asynchronous loads on the loader's shared context answered on the
+// director's thread, and removal of textures nothing else holds.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "CCTextureCache.h"
+#include "TextureFixtures.h"
+#include "platform/GLSurface.h"
+#include "platform/Image.h"
+#include "platform/TaskQueue.h"
+
+using platform::Ptr;
+using testsupport::Rgba;
+using texturetest::LogCapture;
+
+namespace {
+
+// Receives asynchronous results by selector.
+class TextureReceiver : public platform::Object {
+ public:
+  OBJECT_DECLARE_CLASS(TextureReceiver)
+  void textureLoaded(CCTexture2D* texture) {
+    received.emplace_back(texture);
+    threads.push_back(std::this_thread::get_id());
+  }
+  std::vector<Ptr<CCTexture2D>> received;
+  std::vector<std::thread::id> threads;
+};
+
+OBJECT_DEFINE_CLASS(TextureReceiver, platform::Object, [](platform::ClassInfo& c) {
+  c.addMethod(platform::Purpose::Callback, "textureLoaded:", &TextureReceiver::textureLoaded);
+})
+
+// A loader context that can never be made current.
+class DeadContext : public platform::GLSharedContext {
+ public:
+  bool makeCurrent() override { return false; }
+  std::unique_ptr<platform::GLFence> insertFence() override { return nullptr; }
+  void doneCurrent() override {}
+};
+
+class TextureCacheTest : public texturetest::DirectorFixture {
+ protected:
+  void SetUp() override {
+    DirectorFixture::SetUp();
+    platform::mainQueue().setOwnerThread(std::this_thread::get_id());
+    cache = CCTextureCache::sharedTextureCache();
+    ASSERT_NE(cache, nullptr);
+  }
+  void TearDown() override {
+    CCTextureCache::purgeSharedTextureCache();
+    platform::mainQueue().drain();
+    DirectorFixture::TearDown();
+  }
+  // Runs the director thread's queue until `done` or a few seconds pass.
+  template <class Done>
+  bool pumpUntil(Done done) {
+    for (int i = 0; i < 500 && !done(); ++i) {
+      platform::mainQueue().waitForTask(0.01);
+      platform::mainQueue().drain();
+    }
+    return done();
+  }
+
+  CCTextureCache* cache = nullptr;
+};
+
+TEST_F(TextureCacheTest, PlainAndRetinaNamesShareOneTextureUnderThePlainKey) {
+  writePng("x.png", texturetest::solidImage(4, 4, {255, 0, 0, 255}));
+  writePng("x-hd.png", texturetest::solidImage(8, 8, {0, 255, 0, 255}));
+  Ptr<CCTexture2D> hd = cache->addImage("x-hd.png");
+  ASSERT_NE(hd, nullptr);
+  EXPECT_EQ(hd->pixelsWide(), 8u);  // the retina file was chosen
+  EXPECT_EQ(hd->resolutionType(), kCCResolutioniPhoneRetinaDisplay);
+  EXPECT_EQ(cache->addImage("x.png"), hd);
+  EXPECT_EQ(cache->textureForKey("x.png"), hd);
+  EXPECT_EQ(cache->textureForKey("x-hd.png"), nullptr);  // keys are used as given
+  EXPECT_NE(cache->description().find("num of textures =  1 | keys: (x.png)>"), std::string::npos);
+}
+
+TEST_F(TextureCacheTest, FilesThatCannotBeLoadedAreNotCached) {
+  writePng("whole.png", texturetest::solidImage(32, 32, {1, 2, 3, 4}));
+  std::vector<uint8_t> bytes = texturetest::readBytes(package.file("whole.png"));
+  bytes.resize(bytes.size() / 2);
+  texturetest::writeBytes(package.file("cut.png"), bytes);
+  std::vector<uint8_t> jpeg = texturetest::jpegBytes(32, 32, 9, 9, 9);
+  jpeg.resize(jpeg.size() / 2);
+  texturetest::writeBytes(package.file("cut.jpg"), jpeg);
+  for (const char* name : {"missing.png", "cut.png", "cut.jpg"}) {
+    LogCapture log;
+    EXPECT_EQ(cache->addImage(name), nullptr) << name;
+    EXPECT_TRUE(log.contains(std::string("Tessarin: Couldn't add image:") + name + " in CCTextureCache")) << name;
+    EXPECT_EQ(cache->textureForKey(name), nullptr);
+  }
+  // PVR files are not handled yet; the suffix test ignores case.
+  LogCapture log;
+  EXPECT_EQ(cache->addImage("sheet.PVR.CCZ"), nullptr);
+  EXPECT_TRUE(log.contains("Tessarin: Couldn't add PVRImage:sheet.PVR.CCZ in CCTextureCache"));
+}
+
+TEST_F(TextureCacheTest, TwoAsynchronousRequestsLoadOnceAndAnswerOnTheDirectorThread) {
+  writePng("async.png", texturetest::solidImage(16, 16, {0, 0, 255, 255}));
+  std::vector<Ptr<CCTexture2D>> results;
+  std::vector<std::thread::id> threads;
+  auto collect = [&](CCTexture2D* texture) {
+    results.emplace_back(texture);
+    threads.push_back(std::this_thread::get_id());
+  };
+  auto receiver = platform::makeObject<TextureReceiver>();
+  cache->addImageAsync("async.png", collect);
+  cache->addImageAsync("async-hd.png", receiver.get(), "textureLoaded:");
+  EXPECT_TRUE(results.empty());  // nothing answers before the director's thread runs its queue
+  ASSERT_TRUE(pumpUntil([&] { return results.size() == 1 && receiver->received.size() == 1; }));
+  ASSERT_NE(results[0], nullptr);
+  EXPECT_EQ(results[0], receiver->received[0]);  // the second request found the first's texture
+  EXPECT_EQ(threads[0], std::this_thread::get_id());
+  EXPECT_EQ(receiver->threads[0], std::this_thread::get_id());
+  EXPECT_EQ(cache->textureForKey("async.png"), results[0]);
+
+  // The texture made on the loader's context draws in the view's context.
+  drawTexture(results[0].get());
+  expectPixel(3, 3, Rgba{0, 0, 255, 255});
+
+  // Cached now: the answer comes at once, on the calling thread.
+  cache->addImageAsync("async.png", collect);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[1], results[0]);
+}
+
+TEST_F(TextureCacheTest, FailedAsynchronousLoadsStillAnswer) {
+  bool answered = false;
+  CCTexture2D* result = reinterpret_cast<CCTexture2D*>(1);
+  cache->addImageAsync("nothing.png", [&](CCTexture2D* texture) {
+    answered = true;
+    result = texture;
+  });
+  ASSERT_TRUE(pumpUntil([&] { return answered; }));
+  EXPECT_EQ(result, nullptr);
+
+  // A loader context that cannot be made current answers with nil too.
+  writePng("fine.png", texturetest::solidImage(2, 2, {1, 1, 1, 255}));
+  cache->setLoaderContext(std::make_unique<DeadContext>());
+  LogCapture log;
+  answered = false;
+  result = reinterpret_cast<CCTexture2D*>(1);
+  cache->addImageAsync("fine.png", [&](CCTexture2D* texture) {
+    answered = true;
+    result = texture;
+  });
+  ASSERT_TRUE(pumpUntil([&] { return answered; }));
+  EXPECT_EQ(result, nullptr);
+  EXPECT_TRUE(log.contains("Tessarin: ERROR: TetureCache: Could not set EAGLContext"));
+  EXPECT_EQ(cache->textureForKey("fine.png"), nullptr);
+}
+
+TEST_F(TextureCacheTest, RemovingKeepsTexturesStillInUse) {
+  writePng("shown.png", texturetest::solidImage(2, 2, {9, 9, 9, 255}));
+  writePng("unused.png", texturetest::solidImage(2, 2, {9, 9, 9, 255}));
+  Ptr<CCTexture2D> shown = cache->addImage("shown.png");  // held as a sprite would hold it
+  cache->addImage("unused.png");
+  LogCapture log;
+  cache->removeUnusedTextures();
+  EXPECT_EQ(cache->textureForKey("shown.png"), shown);
+  EXPECT_EQ(cache->textureForKey("unused.png"), nullptr);
+  EXPECT_TRUE(log.contains("Tessarin: CCTextureCache: removing unused texture: unused.png"));
+  EXPECT_FALSE(log.contains("removing unused texture: shown.png"));
+
+  // Removing what is not there changes nothing.
+  Ptr<CCTexture2D> stranger = CCTexture2D::textureWithData(nullptr, kCCTexture2DPixelFormat_A8, 2, 2, CGSizeMake(2, 2));
+  cache->removeTexture(stranger.get());
+  cache->removeTexture(nullptr);
+  cache->removeTextureForKey("nothing.png");
+  EXPECT_EQ(cache->textureForKey("shown.png"), shown);
+
+  // A texture under two keys goes from both.
+  auto image = platform::CGImage::imageWithRGBA(1, 1, {1, 2, 3, 255}, platform::CGImageAlphaInfo::NoneSkipLast);
+  const std::string key = "inline";
+  Ptr<CCTexture2D> inlineTexture = cache->addCGImage(image.get(), &key);
+  EXPECT_EQ(cache->addCGImage(image.get(), &key), inlineTexture);
+  cache->removeTexture(inlineTexture.get());
+  EXPECT_EQ(cache->textureForKey("inline"), nullptr);
+  cache->removeTextureForKey("shown.png");
+  EXPECT_EQ(cache->textureForKey("shown.png"), nullptr);
+  EXPECT_EQ(shown->retainCount(), 1u);  // still alive with its holder
+}
+
+TEST_F(TextureCacheTest, ImagesWithoutAKeyAreNotCached) {
+  auto image = platform::CGImage::imageWithRGBA(1, 1, {1, 2, 3, 255}, platform::CGImageAlphaInfo::NoneSkipLast);
+  LogCapture log;
+  Ptr<CCTexture2D> a = cache->addCGImage(image.get(), nullptr);
+  Ptr<CCTexture2D> b = cache->addCGImage(image.get(), nullptr);
+  ASSERT_NE(a, nullptr);
+  EXPECT_NE(a, b);
+  size_t lines = 0;
+  for (const auto& line : log.lines) lines += line.find("Tessarin: Couldn't add CGImage in CCTextureCache") == 0;
+  EXPECT_EQ(lines, 2u);
+}
+
+TEST_F(TextureCacheTest, DumpCountsBytes) {
+  auto image = platform::CGImage::imageWithRGBA(256, 256, std::vector<uint8_t>(256 * 256 * 4, 200),
+                                                platform::CGImageAlphaInfo::Last);
+  const std::string key = "big";
+  Ptr<CCTexture2D> texture = cache->addCGImage(image.get(), &key);
+  ASSERT_NE(texture, nullptr);
+  LogCapture log;
+  cache->dumpCachedTextureInfo();
+  EXPECT_TRUE(log.contains(
+      platform::format("Tessarin: \"big\"\trc=2\tid=%u\t256 x 256\t@ 32 bpp =>\t256 KB", unsigned(texture->name()))));
+  EXPECT_TRUE(log.contains("Tessarin: CCTextureCache dumpDebugInfo:\t1 textures,\tfor 256 KB (0.25 MB)"));
+}
+
+}  // namespace
