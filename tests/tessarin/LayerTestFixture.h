@@ -11,6 +11,7 @@
 
 #include "CCDirector.h"
 #include "CCScene.h"
+#include "CCTextureCache.h"
 #include "Platforms/CCDirectorIOS.h"
 #include "Platforms/CCGLView.h"
 #include "platform/Log.h"
@@ -39,6 +40,8 @@ class DirectorSceneTest : public testsupport::GLTestFixture {
     touches.reset();
     scene.reset();
     CCDirector::purgeSharedDirector();
+    // Textures die with this test's GL surface.
+    CCTextureCache::purgeSharedTextureCache();
     view.reset();
     platform::setLogSink({});
     GLTestFixture::TearDown();
