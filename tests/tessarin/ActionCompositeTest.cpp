@@ -1,0 +1,315 @@
+// Composite and time actions driven by an action manager with fixed time
+// steps: sequences, spawns, repeats (finite and endless), speed, reversed time
+// and targeted actions, with their copies and reversals.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CCActionInstant.h"
+#include "CCActionInterval.h"
+#include "CCActionManager.h"
+#include "CCDirector.h"
+#include "CCNode.h"
+#include "Support/CGPointExtension.h"
+#include "platform/Assert.h"
+
+using platform::Ptr;
+
+namespace {
+
+// An interval action that logs its updates, starts and stops by name.
+class CompositeProbe : public CCActionInterval {
+ public:
+  OBJECT_DECLARE_CLASS(CompositeProbe)
+  static Ptr<CompositeProbe> make(ccTime duration, std::string name, std::vector<std::string>* log) {
+    auto p = platform::makeObject<CompositeProbe>();
+    p->initWithDuration(duration);
+    p->name = std::move(name);
+    p->log = log;
+    return p;
+  }
+  void startWithTarget(platform::Object* target) override {
+    CCActionInterval::startWithTarget(target);
+    if (log) log->push_back(name + " start");
+  }
+  void update(ccTime t) override {
+    progress.push_back(t);
+    if (log) log->push_back(name + " " + std::to_string(t).substr(0, 4));
+  }
+  void stop() override {
+    if (log) log->push_back(name + " stop");
+    CCActionInterval::stop();
+  }
+  std::string name;
+  std::vector<std::string>* log = nullptr;
+  std::vector<float> progress;
+};
+
+}  // namespace
+
+OBJECT_DEFINE_CLASS(CompositeProbe, CCActionInterval)
+
+namespace {
+
+class ActionCompositeTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    manager->removeAllActions();
+    node.reset();
+    other.reset();
+    CCDirector::purgeSharedDirector();
+  }
+  void run(CCAction* action) { manager->addAction(action, node.get(), false); }
+  void frames(int n, ccTime dt) {
+    for (int i = 0; i < n; ++i) manager->update(dt);
+  }
+  bool running() const { return manager->numberOfRunningActionsInTarget(node.get()) > 0; }
+
+  Ptr<CCActionManager> manager = platform::makeObject<CCActionManager>();
+  Ptr<CCNode> node = CCNode::node();
+  Ptr<CCNode> other = CCNode::node();
+  std::vector<std::string> log;
+};
+
+TEST_F(ActionCompositeTest, SequenceListsFoldFromTheLeftAndEveryActionReachesItsEnd) {
+  auto a = CompositeProbe::make(1, "A", &log);
+  auto b = CompositeProbe::make(2, "B", &log);
+  auto c = CompositeProbe::make(3, "C", &log);
+
+  EXPECT_EQ(CCSequence::actions({a, nullptr}), a);  // a single action comes back unwrapped
+  EXPECT_EQ(CCSequence::actions({nullptr, a}), nullptr);
+  EXPECT_THROW(CCSequence::actionWithArray({}), platform::AssertionFailure);
+
+  Ptr<CCFiniteTimeAction> seq = CCSequence::actions({a, b, c, nullptr, a});
+  ASSERT_TRUE(seq);
+  EXPECT_FLOAT_EQ(seq->duration(), 6);
+  seq->startWithTarget(node.get());
+  seq->update(1);
+  for (auto* p : {a.get(), b.get(), c.get()}) {
+    ASSERT_FALSE(p->progress.empty()) << p->name;
+    EXPECT_EQ(p->progress.back(), 1.0f) << p->name;
+  }
+  // The first two were jumped over: each is started, finished and stopped
+  // before the next one starts.
+  const std::vector<std::string> expected = {"A start", "A 1.00", "A stop",  "B start",
+                                             "B 1.00",  "B stop", "C start", "C 1.00"};
+  EXPECT_EQ(log, expected);
+
+  EXPECT_THROW(CCSequence::actionOne(a.get(), nullptr), platform::AssertionFailure);
+}
+
+TEST_F(ActionCompositeTest, StepJumpingFromTheFirstHalfToTheEndFinishesTheFirstActionFirst) {
+  auto a = CompositeProbe::make(1, "A", &log);
+  auto b = CompositeProbe::make(1, "B", &log);
+  run(CCSequence::actionOne(a.get(), b.get()).get());
+  frames(2, 0.5f);  // t = 0, then 0.25
+  log.clear();
+  frames(1, 5);  // straight to t = 1
+  const std::vector<std::string> expected = {"A 1.00", "A stop", "B start", "B 1.00", "B stop"};
+  EXPECT_EQ(log, expected);
+  EXPECT_FALSE(running());
+}
+
+TEST_F(ActionCompositeTest, SequenceStartingWithAnInstantRunsItOnTheFirstStep) {
+  int calls = 0;
+  auto move = CCMoveBy::actionWithDuration(1, ccp(10, 0));
+  run(CCSequence::actions({CCCallBlock::actionWithBlock([&] { ++calls; }), move}).get());
+  frames(1, 0.1f);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(node->position(), ccp(0, 0));  // the move started with progress 0
+  frames(11, 0.1f);
+  EXPECT_EQ(calls, 1);
+  EXPECT_NEAR(node->position().x, 10, 1e-4);
+  EXPECT_FALSE(running());
+}
+
+TEST_F(ActionCompositeTest, ReversedSequenceRunsTheReversedActionsInReverseOrder) {
+  auto seq =
+      CCSequence::actions({CCMoveBy::actionWithDuration(1, ccp(100, 0)), CCMoveBy::actionWithDuration(1, ccp(0, 50))});
+  run(seq.get());
+  frames(21, 0.1f);
+  EXPECT_TRUE(ccpFuzzyEqual(node->position(), ccp(100, 50), 1e-3f));
+
+  Ptr<CCFiniteTimeAction> back = seq->reverse();
+  ASSERT_TRUE(back);
+  EXPECT_FLOAT_EQ(back->duration(), 2);
+  run(back.get());
+  frames(11, 0.1f);  // the vertical leg first
+  EXPECT_TRUE(ccpFuzzyEqual(node->position(), ccp(100, 0), 1e-3f));
+  frames(10, 0.1f);
+  EXPECT_TRUE(ccpFuzzyEqual(node->position(), ccp(0, 0), 1e-3f));
+  EXPECT_FALSE(running());
+
+  // A sequence holding an action without a reverse cannot be reversed.
+  auto noReverse =
+      CCSequence::actions({CCMoveTo::actionWithDuration(1, ccp(1, 1)), CCDelayTime::actionWithDuration(1)});
+  EXPECT_THROW(noReverse->reverse(), platform::AssertionFailure);
+}
+
+TEST_F(ActionCompositeTest, SpawnPadsTheShorterActionAndItsReverseMovesThePaddingToTheFront) {
+  auto spawn = CCSpawn::actions({CCMoveBy::actionWithDuration(1, ccp(100, 0)), CCScaleTo::actionWithDuration(0.5f, 3)});
+  ASSERT_TRUE(spawn);
+  EXPECT_FLOAT_EQ(spawn->duration(), 1);
+  run(spawn.get());
+  frames(6, 0.1f);  // t = 0.5: the scale has reached its end
+  EXPECT_NEAR(node->position().x, 50, 1e-3);
+  EXPECT_FLOAT_EQ(node->scaleX(), 3);
+  frames(3, 0.1f);
+  EXPECT_FLOAT_EQ(node->scaleX(), 3);  // and stays there
+  frames(2, 0.1f);
+  EXPECT_FALSE(running());
+
+  node->setScale(2);
+  auto back = CCSpawn::actions({CCMoveBy::actionWithDuration(1, ccp(100, 0)), CCScaleBy::actionWithDuration(0.5f, 2)})
+                  ->reverse();
+  run(back.get());
+  frames(6, 0.1f);  // t = 0.5: the reversed scale (by 0.5) has not begun yet
+  EXPECT_FLOAT_EQ(node->scaleX(), 2);
+  EXPECT_NEAR(node->position().x, 50, 1e-3);
+  frames(5, 0.1f);
+  EXPECT_FLOAT_EQ(node->scaleX(), 1);
+  EXPECT_NEAR(node->position().x, 0, 1e-3);
+}
+
+TEST_F(ActionCompositeTest, RepeatedRelativeMoveEndsThreeTimesAsFar) {
+  auto repeat = CCRepeat::actionWithAction(CCMoveBy::actionWithDuration(1, ccp(100, 0)).get(), 3);
+  EXPECT_FLOAT_EQ(repeat->duration(), 3);
+  run(repeat.get());
+  frames(32, 0.1f);  // 31 would do in exact arithmetic; float sums fall just short
+  EXPECT_NEAR(node->position().x, 300, 1e-2);
+  EXPECT_FALSE(running());
+}
+
+TEST_F(ActionCompositeTest, StepCrossingARepetitionBoundaryGivesTheNewRepetitionItsOwnProgress) {
+  // 0.4 s steps over a 3 x 1 s repeat: the position always matches the time.
+  run(CCRepeat::actionWithAction(CCMoveBy::actionWithDuration(1, ccp(100, 0)).get(), 3).get());
+  frames(1, 0.4f);
+  for (int step = 1; step <= 7; ++step) {
+    frames(1, 0.4f);
+    EXPECT_NEAR(node->position().x, 40.0f * step, 1e-2) << "step " << step;
+  }
+  // A step over two boundaries at once.
+  node->setPosition(ccp(0, 0));
+  manager->removeAllActions();
+  run(CCRepeat::actionWithAction(CCMoveBy::actionWithDuration(1, ccp(100, 0)).get(), 3).get());
+  frames(1, 0.1f);
+  frames(1, 2.5f);
+  EXPECT_NEAR(node->position().x, 250, 1e-2);
+  frames(1, 0.5f);
+  EXPECT_NEAR(node->position().x, 300, 1e-2);
+  EXPECT_FALSE(running());
+}
+
+TEST_F(ActionCompositeTest, RepeatOfAnInstantRunsItExactlyTheGivenNumberOfTimes) {
+  for (unsigned times : {0u, 1u, 3u}) {
+    int calls = 0;
+    auto repeat = CCRepeat::actionWithAction(CCCallBlock::actionWithBlock([&] { ++calls; }).get(), times);
+    // Copies and reversals keep the count.
+    for (Ptr<CCFiniteTimeAction> r :
+         {Ptr<CCFiniteTimeAction>(repeat), platform::ptr_cast<CCFiniteTimeAction>(repeat->copy()), repeat->reverse()}) {
+      calls = 0;
+      run(r.get());
+      frames(3, 0.1f);
+      EXPECT_EQ(calls, static_cast<int>(times)) << times;
+      EXPECT_FALSE(running());
+    }
+  }
+  // Zero times is done after its first step.
+  int calls = 0;
+  run(CCRepeat::actionWithAction(CCCallBlock::actionWithBlock([&] { ++calls; }).get(), 0).get());
+  frames(1, 0.1f);
+  EXPECT_FALSE(running());
+  EXPECT_EQ(calls, 0);
+}
+
+TEST_F(ActionCompositeTest, SequenceEndingInARepeatedCallbackCallsItOnce) {
+  int calls = 0;
+  run(CCSequence::actions({CCDelayTime::actionWithDuration(0.2f),
+                           CCRepeat::actionWithAction(CCCallBlock::actionWithBlock([&] { ++calls; }).get(), 2)})
+          .get());
+  frames(5, 0.1f);
+  EXPECT_EQ(calls, 2);
+  EXPECT_FALSE(running());
+}
+
+TEST_F(ActionCompositeTest, EndlessRepeatCarriesTheOvershootIntoTheNextRepetition) {
+  auto probe = CompositeProbe::make(1, "P", nullptr);
+  run(CCRepeatForever::actionWithAction(probe.get()).get());
+  frames(1, 0.7f);
+  EXPECT_FLOAT_EQ(probe->elapsed(), 0);
+  frames(1, 0.7f);
+  EXPECT_FLOAT_EQ(probe->elapsed(), 0.7f);
+  frames(1, 0.7f);  // 1.4 s: restarted with 0.4 s already elapsed
+  EXPECT_NEAR(probe->elapsed(), 0.4f, 1e-6);
+  EXPECT_NEAR(probe->progress.back(), 0.4f, 1e-6);
+
+  // A relative move forever stays in step with the clock.
+  manager->removeAllActions();
+  node->setPosition(ccp(0, 0));
+  run(CCRepeatForever::actionWithAction(CCMoveBy::actionWithDuration(1, ccp(100, 0)).get()).get());
+  frames(1, 0.7f);
+  frames(4, 0.7f);  // 2.8 s
+  EXPECT_NEAR(node->position().x, 280, 1e-2);
+  EXPECT_TRUE(running());
+  auto back = platform::ptr_cast<CCRepeatForever>(
+      CCRepeatForever::actionWithAction(CCMoveBy::actionWithDuration(1, ccp(100, 0)).get())->reverse());
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(back->innerAction()->isKindOfClass(CCMoveBy::staticClass()));
+}
+
+TEST_F(ActionCompositeTest, SpeedScalesTheTimeStepsAndZeroFreezes) {
+  auto speed = CCSpeed::actionWithAction(CCMoveBy::actionWithDuration(1, ccp(100, 0)).get(), 2);
+  run(speed.get());
+  frames(1, 0.1f);
+  frames(4, 0.1f);
+  EXPECT_NEAR(node->position().x, 80, 1e-3);
+  speed->setSpeed(0);
+  frames(3, 0.1f);
+  EXPECT_NEAR(node->position().x, 80, 1e-3);
+  speed->setSpeed(2);
+  frames(1, 0.1f);
+  EXPECT_FALSE(running());
+  EXPECT_NEAR(node->position().x, 100, 1e-3);
+  EXPECT_FLOAT_EQ(platform::ptr_cast<CCSpeed>(speed->copy())->speed(), 2);
+}
+
+TEST_F(ActionCompositeTest, ReversedTimeStartsAtTheEndAndItsReverseIsTheInnerAction) {
+  auto reversed = CCReverseTime::actionWithAction(CCMoveBy::actionWithDuration(1, ccp(100, 0)).get());
+  run(reversed.get());
+  frames(1, 0.1f);
+  EXPECT_FLOAT_EQ(node->position().x, 100);  // t = 0 maps to the inner action's end
+  frames(10, 0.1f);
+  EXPECT_NEAR(node->position().x, 0, 1e-3);
+  EXPECT_TRUE(reversed->reverse()->isKindOfClass(CCMoveBy::staticClass()));
+  EXPECT_THROW(CCReverseTime::actionWithAction(nullptr), platform::AssertionFailure);
+}
+
+TEST_F(ActionCompositeTest, TargetedActionInsideASequenceMovesItsOwnTarget) {
+  auto targeted = CCTargetedAction::actionWithTarget(other.get(), CCMoveBy::actionWithDuration(0.5f, ccp(0, 40)).get());
+  run(CCSequence::actions({CCMoveBy::actionWithDuration(0.5f, ccp(10, 0)), targeted}).get());
+  frames(11, 0.1f);
+  EXPECT_NEAR(node->position().x, 10, 1e-3);
+  EXPECT_EQ(node->position().y, 0);
+  EXPECT_NEAR(other->position().y, 40, 1e-3);
+  EXPECT_EQ(targeted->originalTarget(), other.get());
+  EXPECT_FALSE(running());
+  EXPECT_THROW(targeted->reverse(), platform::AssertionFailure);
+}
+
+TEST_F(ActionCompositeTest, CopiesAreDeepAndCarryNoTag) {
+  auto move = CCMoveBy::actionWithDuration(1, ccp(100, 0));
+  auto seq = CCSequence::actionOne(move.get(), CCDelayTime::actionWithDuration(1).get());
+  seq->setTag(7);
+  auto copy = platform::ptr_cast<CCSequence>(seq->copy());
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->tag(), kCCNoTag);
+  EXPECT_FLOAT_EQ(copy->duration(), 2);
+  // The copy runs on its own: the original's move is untouched.
+  run(copy.get());
+  frames(12, 0.1f);
+  EXPECT_NEAR(node->position().x, 100, 1e-3);
+  EXPECT_EQ(move->target(), nullptr);
+}
+
+}  // namespace
