@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "CCSprite.h"
 #include "CCTextureCache.h"
 #include "TextureFixtures.h"
 #include "platform/GLSurface.h"
@@ -158,11 +159,16 @@ TEST_F(TextureCacheTest, FailedAsynchronousLoadsStillAnswer) {
 TEST_F(TextureCacheTest, RemovingKeepsTexturesStillInUse) {
   writePng("shown.png", texturetest::solidImage(2, 2, {9, 9, 9, 255}));
   writePng("unused.png", texturetest::solidImage(2, 2, {9, 9, 9, 255}));
-  Ptr<CCTexture2D> shown = cache->addImage("shown.png");  // held as a sprite would hold it
+  Ptr<CCSprite> sprite = CCSprite::spriteWithFile("shown.png");
+  ASSERT_NE(sprite, nullptr);
+  Ptr<CCTexture2D> shown(sprite->texture());
+  ASSERT_EQ(cache->textureForKey("shown.png"), shown);
+  shown = nullptr;  // only the cache and the sprite hold it now
   cache->addImage("unused.png");
   LogCapture log;
   cache->removeUnusedTextures();
-  EXPECT_EQ(cache->textureForKey("shown.png"), shown);
+  shown = cache->textureForKey("shown.png");
+  EXPECT_EQ(shown.get(), sprite->texture());
   EXPECT_EQ(cache->textureForKey("unused.png"), nullptr);
   EXPECT_TRUE(log.contains("Tessarin: CCTextureCache: removing unused texture: unused.png"));
   EXPECT_FALSE(log.contains("removing unused texture: shown.png"));
@@ -183,7 +189,7 @@ TEST_F(TextureCacheTest, RemovingKeepsTexturesStillInUse) {
   EXPECT_EQ(cache->textureForKey("inline"), nullptr);
   cache->removeTextureForKey("shown.png");
   EXPECT_EQ(cache->textureForKey("shown.png"), nullptr);
-  EXPECT_EQ(shown->retainCount(), 1u);  // still alive with its holder
+  EXPECT_EQ(shown->retainCount(), 2u);  // still alive with the sprite and this test
 }
 
 TEST_F(TextureCacheTest, ImagesWithoutAKeyAreNotCached) {

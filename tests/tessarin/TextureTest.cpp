@@ -94,6 +94,43 @@ TEST_F(TextureTest, SixteenBitConversionsDropTransparentColour) {
   expectPixel(1, 0, Rgba{255, 255, 255, 255});
 }
 
+TEST_F(TextureTest, RowsNotAMultipleOfFourBytesAreWidened) {
+  // The system version is 6.1: 16- and 8-bit rows are padded to 4 bytes with
+  // the content kept in the top-left corner; 32-bit rows never change.
+  const std::string opaque = package.file("odd.png");
+  ASSERT_TRUE(texturetest::writeRgbPng(opaque, 3, 2, {255, 0, 0}));
+  auto rgb = CGImage::imageWithContentsOfFile(opaque);
+  auto mask = CGImage::maskWithAlpha(3, 1, {255, 255, 255});
+  struct Case {
+    ccPixelFormat defaultFormat;
+    const CGImage* image;
+    unsigned width;
+    bool warned;
+  } cases[] = {
+      {kCCTexture2DPixelFormat_RGBA4444, rgb.get(), 4, true},   // RGB565
+      {kCCTexture2DPixelFormat_RGBA8888, mask.get(), 4, true},  // A8
+      {kCCTexture2DPixelFormat_RGBA8888, rgb.get(), 3, false},
+  };
+  for (const Case& c : cases) {
+    CCTexture2D::setDefaultAlphaPixelFormat(c.defaultFormat);
+    LogCapture log;
+    Ptr<CCTexture2D> texture = CCTexture2D::textureWithCGImage(c.image);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->pixelsWide(), c.width) << texture->stringForFormat();
+    EXPECT_FLOAT_EQ(texture->maxS(), 3.f / float(c.width));
+    EXPECT_EQ(log.contains(platform::format(
+                  "-[CCTexture2D(Image) initWithCGImage:resolutionType:] : WARNING converting size=(3,%d) to "
+                  "size=(4,%d) due to iOS 5.x memory BUG.",
+                  c.image->height(), c.image->height())),
+              c.warned);
+  }
+  CCTexture2D::setDefaultAlphaPixelFormat(kCCTexture2DPixelFormat_RGBA4444);
+  Ptr<CCTexture2D> texture = CCTexture2D::textureWithCGImage(rgb.get());
+  drawTexture(texture.get());
+  expectPixel(2, 1, Rgba{255, 0, 0, 255});
+  expectPixel(3, 1, Rgba{0, 0, 0, 0});  // the padding stays clear
+}
+
 TEST_F(TextureTest, RGB888RowsOfOneAndTwoPixelsAreNotReadPast) {
   // Rows of 3 and 6 bytes: with a 4-byte unpack alignment GL would read the
   // second row from the wrong place (and past the end of the data).
