@@ -24,6 +24,9 @@
 
 class CCSpriteFrame;
 
+// The tag of a label item's press zoom.
+inline constexpr int kCCZoomActionTag = static_cast<int>(0xc0c05002u);
+
 class CCMenuItem : public CCNode {
  public:
   OBJECT_DECLARE_CLASS(CCMenuItem)
@@ -114,4 +117,196 @@ class CCMenuItemToggle : public CCMenuItem, public CCRGBAProtocol {
   uint8_t opacity_ = 255;
   ccColor3B color_ = ccWHITE;
   CCMenuItem* currentItem_ = nullptr;  // not retained: it is a child
+};
+
+// An item showing a label (a node answering CCLabelProtocol and
+// CCRGBAProtocol) that zooms to 1.2 times its scale while pressed and shows
+// the disabled colour while disabled.
+class CCMenuItemLabel : public CCMenuItem, public CCRGBAProtocol {
+ public:
+  OBJECT_DECLARE_CLASS(CCMenuItemLabel)
+
+  static platform::Ptr<CCMenuItemLabel> itemWithLabel(CCNode* label);
+  // The target is not retained.
+  static platform::Ptr<CCMenuItemLabel> itemWithLabel(CCNode* label, platform::Object* target,
+                                                      const std::string& selector);
+  static platform::Ptr<CCMenuItemLabel> itemWithLabel(CCNode* label, Block block);
+
+  bool initWithLabel(CCNode* label, platform::Object* target, const std::string& selector);
+  virtual bool initWithLabel(CCNode* label, Block block);
+
+  CCNode* label() const { return label_; }
+  // The label becomes the only label child, anchored at (0, 0); the item
+  // takes its size.
+  void setLabel(CCNode* label);
+  // Sets the label's text and takes its new size.
+  void setString(const std::string& text);
+  ccColor3B disabledColor() const { return disabledColor_; }
+  void setDisabledColor(ccColor3B color) { disabledColor_ = color; }
+  float originalScale() const { return originalScale_; }
+
+  void selected() override;
+  void unselected() override;
+  // Snaps the zoom back, then runs the action; a disabled label item neither
+  // logs nor acts.
+  void activate() override;
+  void setIsEnabled(bool enabled) override;
+
+  // The label's.
+  ccColor3B color() const override;
+  void setColor(ccColor3B color) override;
+  uint8_t opacity() const override;
+  void setOpacity(uint8_t opacity) override;
+
+ protected:
+  ~CCMenuItemLabel() override = default;
+  CCRGBAProtocol* labelRGBA() const;
+
+  CCNode* label_ = nullptr;  // not retained: it is a child
+  ccColor3B colorBackup_ = ccWHITE;
+  ccColor3B disabledColor_ = ccColor3B{126, 126, 126};
+  float originalScale_ = 1;
+};
+
+// A label item whose label is a character-map label.
+class CCMenuItemAtlasFont : public CCMenuItemLabel {
+ public:
+  OBJECT_DECLARE_CLASS(CCMenuItemAtlasFont)
+
+  static platform::Ptr<CCMenuItemAtlasFont> itemWithString(const std::string& value, const std::string& charMapFile,
+                                                           int itemWidth, int itemHeight, char startCharMap);
+  static platform::Ptr<CCMenuItemAtlasFont> itemWithString(const std::string& value, const std::string& charMapFile,
+                                                           int itemWidth, int itemHeight, char startCharMap,
+                                                           platform::Object* target, const std::string& selector);
+  static platform::Ptr<CCMenuItemAtlasFont> itemWithString(const std::string& value, const std::string& charMapFile,
+                                                           int itemWidth, int itemHeight, char startCharMap,
+                                                           Block block);
+
+  // The text must not be empty; false when the map cannot be used.
+  bool initWithString(const std::string& value, const std::string& charMapFile, int itemWidth, int itemHeight,
+                      char startCharMap, platform::Object* target, const std::string& selector);
+  virtual bool initWithString(const std::string& value, const std::string& charMapFile, int itemWidth, int itemHeight,
+                              char startCharMap, Block block);
+
+ protected:
+  ~CCMenuItemAtlasFont() override = default;
+};
+
+// A label item whose label is a system-font label. New items take the
+// class-wide font (initially "Marker Felt", 32 points).
+class CCMenuItemFont : public CCMenuItemLabel {
+ public:
+  OBJECT_DECLARE_CLASS(CCMenuItemFont)
+
+  static platform::Ptr<CCMenuItemFont> itemWithString(const std::string& value);
+  static platform::Ptr<CCMenuItemFont> itemWithString(const std::string& value, platform::Object* target,
+                                                      const std::string& selector);
+  static platform::Ptr<CCMenuItemFont> itemWithString(const std::string& value, Block block);
+
+  // The class-wide font of new items.
+  static void setDefaultFontSize(unsigned size);
+  static unsigned defaultFontSize();
+  static void setDefaultFontName(const std::string& name);
+  static const std::string& defaultFontName();
+
+  // The text must not be empty.
+  bool initWithString(const std::string& value, platform::Object* target, const std::string& selector);
+  virtual bool initWithString(const std::string& value, Block block);
+
+  // This item's font; a change builds a new label with the current text.
+  void setFontSize(unsigned size);
+  unsigned fontSize() const { return fontSize_; }
+  void setFontName(const std::string& name);
+  const std::string& fontName() const { return fontName_; }
+  void recreateLabel();
+
+ protected:
+  ~CCMenuItemFont() override = default;
+
+  unsigned fontSize_ = 0;
+  std::string fontName_;
+};
+
+// Two or three nodes (each answering CCRGBAProtocol) of which the state
+// decides the visible one: normal, selected (optional), disabled (optional).
+class CCMenuItemSprite : public CCMenuItem, public CCRGBAProtocol {
+ public:
+  OBJECT_DECLARE_CLASS(CCMenuItemSprite)
+
+  static platform::Ptr<CCMenuItemSprite> itemWithNormalSprite(CCNode* normal, CCNode* selected);
+  // The target is not retained.
+  static platform::Ptr<CCMenuItemSprite> itemWithNormalSprite(CCNode* normal, CCNode* selected,
+                                                              platform::Object* target, const std::string& selector);
+  static platform::Ptr<CCMenuItemSprite> itemWithNormalSprite(CCNode* normal, CCNode* selected, CCNode* disabled,
+                                                              platform::Object* target, const std::string& selector);
+  static platform::Ptr<CCMenuItemSprite> itemWithNormalSprite(CCNode* normal, CCNode* selected, Block block);
+  static platform::Ptr<CCMenuItemSprite> itemWithNormalSprite(CCNode* normal, CCNode* selected, CCNode* disabled,
+                                                              Block block);
+
+  bool initWithNormalSprite(CCNode* normal, CCNode* selected, CCNode* disabled, platform::Object* target,
+                            const std::string& selector);
+  // The normal node must be given; the item takes its size.
+  virtual bool initWithNormalSprite(CCNode* normal, CCNode* selected, CCNode* disabled, Block block);
+
+  CCNode* normalImage() const { return normalImage_; }
+  // Each new node is anchored at (0, 0) and replaces the old one (which leaves
+  // with cleanup); the normal node also gives the item its size.
+  void setNormalImage(CCNode* image);
+  CCNode* selectedImage() const { return selectedImage_; }
+  void setSelectedImage(CCNode* image);
+  CCNode* disabledImage() const { return disabledImage_; }
+  void setDisabledImage(CCNode* image);
+  void updateImagesVisibility();
+
+  void selected() override;
+  void unselected() override;
+  void setIsEnabled(bool enabled) override;
+
+  // To all three nodes; read from the normal one.
+  ccColor3B color() const override;
+  void setColor(ccColor3B color) override;
+  uint8_t opacity() const override;
+  void setOpacity(uint8_t opacity) override;
+
+ protected:
+  ~CCMenuItemSprite() override = default;
+  // Replaces one of the three node slots.
+  void replaceImage(CCNode*& slot, CCNode* image);
+
+  CCNode* normalImage_ = nullptr;    // not retained: a child
+  CCNode* selectedImage_ = nullptr;  // not retained: a child
+  CCNode* disabledImage_ = nullptr;  // not retained: a child
+};
+
+// A sprite item built from image files; an empty name means no such node.
+class CCMenuItemImage : public CCMenuItemSprite {
+ public:
+  OBJECT_DECLARE_CLASS(CCMenuItemImage)
+
+  static platform::Ptr<CCMenuItemImage> itemWithNormalImage(const std::string& normal, const std::string& selected);
+  // The target is not retained.
+  static platform::Ptr<CCMenuItemImage> itemWithNormalImage(const std::string& normal, const std::string& selected,
+                                                            platform::Object* target, const std::string& selector);
+  static platform::Ptr<CCMenuItemImage> itemWithNormalImage(const std::string& normal, const std::string& selected,
+                                                            const std::string& disabled);
+  static platform::Ptr<CCMenuItemImage> itemWithNormalImage(const std::string& normal, const std::string& selected,
+                                                            const std::string& disabled, platform::Object* target,
+                                                            const std::string& selector);
+  static platform::Ptr<CCMenuItemImage> itemWithNormalImage(const std::string& normal, const std::string& selected,
+                                                            Block block);
+  static platform::Ptr<CCMenuItemImage> itemWithNormalImage(const std::string& normal, const std::string& selected,
+                                                            const std::string& disabled, Block block);
+
+  bool initWithNormalImage(const std::string& normal, const std::string& selected, const std::string& disabled,
+                           platform::Object* target, const std::string& selector);
+  // False when the normal image cannot be loaded.
+  virtual bool initWithNormalImage(const std::string& normal, const std::string& selected, const std::string& disabled,
+                                   Block block);
+
+  void setNormalSpriteFrame(CCSpriteFrame* frame);
+  void setSelectedSpriteFrame(CCSpriteFrame* frame);
+  void setDisabledSpriteFrame(CCSpriteFrame* frame);
+
+ protected:
+  ~CCMenuItemImage() override = default;
 };
