@@ -65,7 +65,7 @@ platform::Ptr<CCSprite> CCSprite::spriteWithSpriteFrame(CCSpriteFrame* frame) {
 
 platform::Ptr<CCSprite> CCSprite::spriteWithSpriteFrameName(const std::string& name) {
   CCSpriteFrame* frame = CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(name);
-  CCAssert(frame != nullptr, platform::format("Invalid spriteFrameName: %s", name.c_str()));
+  if (!frame) CCAssert(false, platform::format("Invalid spriteFrameName: %s", name.c_str()));
   return spriteWithSpriteFrame(frame);
 }
 
