@@ -3,6 +3,7 @@
 // director's thread, and removal of textures nothing else holds.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 
 #include "CCSprite.h"
@@ -95,10 +96,33 @@ TEST_F(TextureCacheTest, FilesThatCannotBeLoadedAreNotCached) {
     EXPECT_TRUE(log.contains(std::string("Tessarin: Couldn't add image:") + name + " in CCTextureCache")) << name;
     EXPECT_EQ(cache->textureForKey(name), nullptr);
   }
-  // PVR files are not handled yet; the suffix test ignores case.
+  // PVR names go to the PVR loader whatever their case.
   LogCapture log;
   EXPECT_EQ(cache->addImage("sheet.PVR.CCZ"), nullptr);
+  EXPECT_TRUE(log.contains("Tessarin: Couldn't load PVR image: sheet.PVR.CCZ"));
   EXPECT_TRUE(log.contains("Tessarin: Couldn't add PVRImage:sheet.PVR.CCZ in CCTextureCache"));
+}
+
+TEST_F(TextureCacheTest, PVRFilesBecomeTexturesOfTheirOwn) {
+  // A version 3 RGBA8888 file of 4 x 4 pixels, one level, all white.
+  std::vector<uint8_t> file(52 + 4 * 4 * 4, 255);
+  const uint32_t header[13] = {0x03525650, 0, 0x61626772, 0x08080808, 0, 0, 4, 4, 1, 1, 1, 1, 0};
+  std::memcpy(file.data(), header, sizeof header);
+  texturetest::writeBytes(package.file("white.pvr"), file);
+  for (bool premultiplied : {false, true}) {
+    CCTexture2D::PVRImagesHavePremultipliedAlpha(premultiplied);
+    cache->removeAllTextures();
+    Ptr<CCTexture2D> texture = cache->addImage("white.pvr");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->pixelFormat(), kCCTexture2DPixelFormat_RGBA8888);
+    EXPECT_EQ(texture->pixelsWide(), 4u);
+    EXPECT_FLOAT_EQ(texture->maxS(), 1);
+    EXPECT_FLOAT_EQ(texture->maxT(), 1);
+    EXPECT_EQ(texture->shaderProgram(), nullptr);
+    EXPECT_EQ(texture->hasPremultipliedAlpha(), premultiplied);
+    EXPECT_EQ(cache->textureForKey("white.pvr"), texture);
+  }
+  CCTexture2D::PVRImagesHavePremultipliedAlpha(false);
 }
 
 TEST_F(TextureCacheTest, TwoAsynchronousRequestsLoadOnceAndAnswerOnTheDirectorThread) {

@@ -69,7 +69,9 @@ TEST_F(TextureTest, PixelFormatFollowsTheImageAndTheDefault) {
     EXPECT_EQ(texture->pixelFormat(), c.expected) << texture->stringForFormat();
     EXPECT_EQ(texture->hasPremultipliedAlpha(), c.premultiplied) << texture->stringForFormat();
     EXPECT_EQ(log.contains("RGB565 texture since"), c.notice == kRGB565Notice);
-    if (c.notice) EXPECT_TRUE(log.contains(c.notice));
+    if (c.notice) {
+      EXPECT_TRUE(log.contains(c.notice));
+    }
   }
   // What the RGB565 texture holds: opaque white.
   CCTexture2D::setDefaultAlphaPixelFormat(kCCTexture2DPixelFormat_RGBA4444);
@@ -175,7 +177,9 @@ TEST_F(TextureTest, StringTextureIsWhiteCoverageInAI88) {
       ASSERT_EQ(p[2], 255);
       maxAlpha = std::max(maxAlpha, int(p[3]));
       covered += p[3] > 0;
-      if (x > 40) EXPECT_EQ(p[3], 0) << x << "," << y;  // "Hi" is narrower than 40 pixels at 16
+      if (x > 40) {
+        EXPECT_EQ(p[3], 0) << x << "," << y;  // "Hi" is narrower than 40 pixels at 16
+      }
     }
   }
   EXPECT_GT(maxAlpha, 250);

@@ -13,6 +13,7 @@
 #include "CCDirector.h"
 #include "CCGLProgram.h"
 #include "CCShaderCache.h"
+#include "CCTexturePVR.h"
 #include "Support/CCDirectorThreadDispatch.h"
 #include "Support/CGPointExtension.h"
 #include "ccGLStateCache.h"
@@ -361,8 +362,26 @@ bool CCTexture2D::initWithString(const std::string& string, const std::string& f
 }
 
 bool CCTexture2D::initWithPVRFile(const std::string& file) {
-  CCLOG("Couldn't load PVR image: %s", file.c_str());
-  return false;
+  CCFileResolution resolution = kCCResolutionUnknown;
+  const std::string fullPath = CCFileUtils::sharedFileUtils()->fullPathFromRelativePath(file, &resolution);
+  platform::Ptr<CCTexturePVR> pvr = CCTexturePVR::pvrTextureWithContentsOfFile(fullPath);
+  if (!pvr) {
+    CCLOG("Couldn't load PVR image: %s", file.c_str());
+    return false;
+  }
+  // The GL name becomes this texture's; the PVR object must not delete it.
+  pvr->setRetainName(true);
+  name_ = pvr->name();
+  maxS_ = 1;
+  maxT_ = 1;
+  width_ = pvr->width();
+  height_ = pvr->height();
+  size_ = CGSizeMake(float(width_), float(height_));
+  hasPremultipliedAlpha_ = gPVRHaveAlphaPremultiplied;
+  format_ = pvr->format();
+  hasMipmaps_ = pvr->numberOfMipmaps() > 1;
+  resolutionType_ = resolution;
+  return true;
 }
 
 // ---------------------------------------------------------------- factories

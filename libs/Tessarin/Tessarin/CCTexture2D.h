@@ -95,7 +95,8 @@ class CCTexture2D : public platform::Object {
                       CCLabelHAlign hAlignment, CCLabelVAlign vAlignment);
   bool initWithString(const std::string& string, const std::string& fontName, float fontSize, CGSize dimensions,
                       CCLabelHAlign hAlignment, CCLabelVAlign vAlignment, CCLabelLineBreak lineBreakMode);
-  // Not available yet: logs and returns false.
+  // Adopts the GL texture of a PVR file (relative or full path): maxS = maxT =
+  // 1, no program, premultiplied as the process-wide PVR setting says.
   bool initWithPVRFile(const std::string& file);
 
   // Factories around the initialisers (null on failure).

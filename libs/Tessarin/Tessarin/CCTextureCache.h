@@ -46,7 +46,7 @@ class CCTextureCache : public platform::Object {
   // The texture for the file `path`, loaded on a miss; null (with a log line)
   // when the file cannot be loaded. GL work goes to the caller's context.
   platform::Ptr<CCTexture2D> addImage(const std::string& path);
-  // PVR files are not supported yet: always null with a log line.
+  // A .pvr, .pvr.gz or .pvr.ccz file, keyed like addImage.
   platform::Ptr<CCTexture2D> addPVRImage(const std::string& path);
   // A texture from a decoded image, cached under `key` when one is given.
   platform::Ptr<CCTexture2D> addCGImage(const platform::CGImage* image, const std::string* key);
