@@ -104,6 +104,14 @@ TEST_F(ActionInstantTest, CallbackAfterAMoveFiresOnceWithTheNodeWhenTheSequenceE
   EXPECT_EQ(running(), 0u);
   frames(3, 0.1f);
   EXPECT_EQ(receiver->calls.size(), 1u);
+
+  // Updated again at its end (as an ease may do), the sequence skips the call.
+  auto seq = CCSequence::actions(
+      {CCMoveTo::actionWithDuration(0.5f, ccp(0, 0)), CCCallFunc::actionWithTarget(receiver.get(), "moveDone")});
+  seq->startWithTarget(node.get());
+  seq->update(1);
+  seq->update(1);
+  EXPECT_EQ(receiver->calls, (std::vector<std::string>{"nodeDone", "moveDone"}));
 }
 
 TEST_F(ActionInstantTest, CallbacksWithDataAndObjectPassThemThroughAndCopiesShareThem) {
