@@ -63,6 +63,9 @@ CCTexture2D::~CCTexture2D() {
   if (name_ == 0) return;
   if (hasCurrentGLContext()) {
     glStateDeleteTexture(name_);
+  } else if (CCThreadDispatch::directorThread().isOwnerThread()) {
+    // The director's thread without a context: the view and its context are
+    // gone, and their names with them.
   } else {
     // Released on a thread without GL (the loader between loads, a worker):
     // the director's thread, whose context shares the name, deletes it.
