@@ -69,7 +69,7 @@ bool CCConfiguration::extensionListContains(const char* extensions, const std::s
 }
 
 bool CCConfiguration::checkForGLExtension(const std::string& name) const {
-  return extensionListContains(glExtensions_, name);
+  return extensionListContains(glExtensions_.c_str(), name);
 }
 
 void CCConfiguration::readExtensionFlags() {

@@ -55,5 +55,6 @@ class CCConfiguration : public platform::Object {
   unsigned int OSVersion_ = 0;
   int maxSamplesAllowed_ = 0;
   int maxTextureUnits_ = 0;
-  const char* glExtensions_ = nullptr;  // GL's own string, valid for the process
+  // A copy: GL's own string dies with the context that gave it.
+  std::string glExtensions_;
 };
