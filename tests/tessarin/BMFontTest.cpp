@@ -1,0 +1,253 @@
+// Bitmap fonts from generated .fnt files and atlas images: the reader's glyph
+// and kerning tables, the cache, malformed files refused without a crash, and
+// the label's glyph placement, kerning, wrapping, alignment and colours on a
+// retina screen (font values in pixels, positions in points).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CCLabelBMFont.h"
+#include "CCSprite.h"
+#include "LayerTestFixture.h"
+#include "Support/CCArray.h"
+#include "Support/CCFileUtils.h"
+#include "Support/CGPointExtension.h"
+#include "platform/Assert.h"
+#include "platform/Bundle.h"
+#include "platform/ImageIO.h"
+#include "support/TempDir.h"
+
+using platform::Ptr;
+using testsupport::Rgba;
+
+namespace {
+
+// 'A' and 'V' kern by -3; the blank has no image. Lines end in "\r\n", as
+// files written on other systems do.
+const char* const kFont =
+    "info face=\"Test\" size=32 bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 "
+    "padding=1,2,3,4 spacing=1,1\r\n"
+    "common lineHeight=32 base=26 scaleW=256 scaleH=256 pages=1 packed=0\r\n"
+    "page id=0 file=\"test.png\"\r\n"
+    "chars count=3\r\n"
+    "char id=65   x=10    y=20    width=30    height=40    xoffset=-1    yoffset=2    xadvance=28    page=0  chnl=0\r\n"
+    "char id=86   x=50    y=20    width=20    height=40    xoffset=1     yoffset=2    xadvance=22    page=0  chnl=0\r\n"
+    "char id=32   x=0     y=0     width=0     height=0     xoffset=0     yoffset=0    xadvance=16    page=0  chnl=0\r\n"
+    "kernings count=1\r\n"
+    "kerning first=65  second=86  amount=-3\r\n";
+
+class BMFontTest : public layertest::DirectorSceneTest {
+ protected:
+  void SetUp() override {
+    DirectorSceneTest::SetUp();
+    bmFontConfigPurgeCache();
+    platform::Image atlas;
+    atlas.width = atlas.height = 256;
+    atlas.rgba.assign(size_t(256) * 256 * 4, 255);
+    ASSERT_TRUE(platform::writePng(dir.file("test.png"), atlas));
+    fnt = dir.write("test.fnt", kFont);
+  }
+  void TearDown() override {
+    bmFontConfigPurgeCache();
+    DirectorSceneTest::TearDown();
+  }
+
+  CCSprite* glyph(CCLabelBMFont* label, int tag) { return static_cast<CCSprite*>(label->getChildByTag(tag)); }
+
+  testsupport::TempDir dir;
+  std::string fnt;
+};
+
+}  // namespace
+
+TEST_F(BMFontTest, ReaderFillsGlyphAndKerningTables) {
+  CCBMFontConfiguration* conf = bmFontConfigLoad(fnt);
+  ASSERT_NE(conf, nullptr);
+  EXPECT_EQ(conf->commonHeight(), 32);
+  EXPECT_EQ(conf->atlasName(), dir.file("test.png"));
+  EXPECT_EQ(conf->glyphCount(), 3u);
+  EXPECT_EQ(conf->kerningCount(), 1u);
+  EXPECT_TRUE(conf->hasCharacter(u'A'));
+  EXPECT_FALSE(conf->hasCharacter(u'B'));
+
+  const ccBMFontDef* a = conf->fontDefForCharacter(65);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->charID, 65);
+  EXPECT_EQ(a->rect, CGRectMake(10, 20, 30, 40));
+  EXPECT_EQ(a->xOffset, -1);
+  EXPECT_EQ(a->yOffset, 2);
+  EXPECT_EQ(a->xAdvance, 28);
+  EXPECT_EQ(conf->kerningAmount(65, 86), -3);
+  EXPECT_EQ(65 << 16 | 86, 4259926);
+  EXPECT_EQ(conf->kerningAmount(86, 65), 0);
+  EXPECT_EQ(conf->description(), platform::format("<CCBMFontConfiguration = %p | Glphys:3 Kernings:1 | Image = %s>",
+                                                  static_cast<void*>(conf), dir.file("test.png").c_str()));
+
+  // The padding of the info line is read only when asked.
+  EXPECT_EQ(conf->padding().left, 0);
+  EXPECT_TRUE(conf->parseInfoArguments(
+      "info face=\"Test\" size=32 bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 padding=1,2,3,4 "
+      "spacing=1,1"));
+  EXPECT_TRUE(logged("Tessarin: padding: 4,1,2,3"));
+
+  // Cached by name until purged.
+  EXPECT_EQ(bmFontConfigLoad(fnt), conf);
+  Ptr<CCBMFontConfiguration> held(conf);
+  CCLabelBMFont::purgeCachedData();
+  CCBMFontConfiguration* again = bmFontConfigLoad(fnt);
+  EXPECT_NE(again, nullptr);
+  EXPECT_NE(again, conf);
+}
+
+TEST_F(BMFontTest, AtlasNameIsBesideARelativeFontFile) {
+  testsupport::TempDir package;
+  package.write("fonts/a.fnt",
+                "common lineHeight=10 base=8 scaleW=64 scaleH=64 pages=1 packed=0\npage id=0 file=\"a.png\"\n"
+                "char id=49 x=0 y=0 width=5 height=10 xoffset=0 yoffset=0 xadvance=6 page=0 chnl=0\n"
+                "char id=49 x=5 y=0 width=5 height=10 xoffset=0 yoffset=0 xadvance=6 page=0 chnl=0\n");
+  platform::Bundle::overrideResourcePath(package.path());
+  CCBMFontConfiguration* conf = bmFontConfigLoad("fonts/a.fnt");
+  platform::Bundle::overrideResourcePath("");
+  CCFileUtils::sharedFileUtils()->purgeCachedEntries();
+  ASSERT_NE(conf, nullptr);
+  EXPECT_EQ(conf->atlasName(), "fonts/a.png");
+  // A glyph defined twice is kept twice.
+  EXPECT_EQ(conf->glyphCount(), 2u);
+}
+
+TEST_F(BMFontTest, MalformedFilesAreRefusedWithoutACrash) {
+  const std::string head =
+      "common lineHeight=32 base=26 scaleW=256 scaleH=256 pages=1 packed=0\npage id=0 file=\"test.png\"\n";
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"short char", head + "char id=65 x=10 y=20\n"},
+      {"char without values", head + "char\n"},
+      {"short common", "common lineHeight=32 base=26\npage id=0 file=\"test.png\"\n"},
+      {"short page", "common lineHeight=32 base=26 scaleW=256 scaleH=256 pages=1\npage id=0\n"},
+      {"short kerning", head + "kerning first=65 second=86\n"},
+      {"image outside the folder",
+       "common lineHeight=32 base=26 scaleW=256 scaleH=256 pages=1\n"
+       "page id=0 file=\"../../x.png\"\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = dir.write(std::string(c.name) + ".fnt", c.text);
+    lines.clear();
+    EXPECT_EQ(bmFontConfigLoad(file), nullptr);
+    EXPECT_FALSE(lines.empty());
+  }
+  // A failed file is read again at the next request, and says where it went wrong.
+  lines.clear();
+  EXPECT_EQ(bmFontConfigLoad(dir.file("short char.fnt")), nullptr);
+  EXPECT_TRUE(logged("Tessarin: Error parsing FNTfile " + dir.file("short char.fnt") +
+                     ": line 3 is malformed: char id=65 x=10 y=20"));
+
+  lines.clear();
+  EXPECT_EQ(bmFontConfigLoad(dir.file("missing.fnt")), nullptr);
+  EXPECT_FALSE(lines.empty());
+  // The label asserts that its font exists.
+  EXPECT_THROW(CCLabelBMFont::labelWithString("A", dir.file("missing.fnt")), platform::AssertionFailure);
+  // Resource rules stay assertions: one page only.
+  const std::string twoPages = dir.write("pages.fnt", "common lineHeight=32 base=26 scaleW=256 scaleH=256 pages=2\n");
+  EXPECT_THROW(bmFontConfigLoad(twoPages), platform::AssertionFailure);
+}
+
+TEST_F(BMFontTest, GlyphRectsPositionsAndKerning) {
+  Ptr<CCLabelBMFont> label = CCLabelBMFont::labelWithString("AV", fnt);
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->children()->count(), 2u);
+  // Rects in points (pixels / 2); positions of glyph centres.
+  EXPECT_EQ(glyph(label.get(), 0)->textureRect(), CGRectMake(5, 10, 15, 20));
+  EXPECT_EQ(glyph(label.get(), 0)->position(), ccp(7, 5));
+  EXPECT_EQ(label->kerningAmountForFirst('A', 'V'), -3);
+  // V: pen 28, offset 1, half width 10, kerning -3.
+  EXPECT_EQ(glyph(label.get(), 1)->position(), ccp(18, 5));
+  EXPECT_EQ(label->contentSize(), CGSizeMake(23.5f, 16));
+
+  // Two lines: the first at pen y 32; kerning carries across the line feed.
+  label->setString("A\nV");
+  EXPECT_EQ(label->contentSize(), CGSizeMake(14, 32));
+  EXPECT_EQ(glyph(label.get(), 0)->position(), ccp(7, 21));
+  EXPECT_EQ(glyph(label.get(), 2)->position(), ccp(4, 5));
+  EXPECT_FALSE(glyph(label.get(), 1)->visible());  // the old 'V' sprite, hidden
+
+  // A trailing line feed is not a line.
+  label->setString("A\n");
+  EXPECT_EQ(label->contentSize().height, 16);
+
+  // An image offset moves every rect.
+  Ptr<CCLabelBMFont> offset = CCLabelBMFont::labelWithString("A", fnt, -1, kCCLabelHAlignLeft, ccp(1, 2));
+  EXPECT_EQ(glyph(offset.get(), 0)->textureRect(), CGRectMake(6, 12, 15, 20));
+
+  // A character the font lacks leaves a gap and the pen where it was.
+  lines.clear();
+  label->setString("AxV");
+  EXPECT_EQ(glyph(label.get(), 2)->position(), ccp(18, 5));
+  EXPECT_TRUE(
+      logged("Tessarin: -[CCLabelBMFont createFontChars] : CCLabelBMFont: Attempted to use character not "
+             "defined in this bitmap: x"));
+
+  // Drawn as one batch from the atlas: the white atlas shows where 'A' is.
+  label->setString("A");
+  label->setAnchorPoint(ccp(0, 0));
+  label->setPosition(ccp(100, 100));
+  scene->addChild(label.get());
+  run();
+  expectPixel(2 * (100 + 7), 2 * (100 + 5), Rgba{255, 255, 255, 255});
+  expectPixel(2 * (100 + 20), 2 * (100 + 5), Rgba{0, 0, 0, 255});
+}
+
+TEST_F(BMFontTest, WrappingAndAlignment) {
+  // Glyph right edges: 'A' i of a line at 14 i + 14.5 points; the blank is 8 wide.
+  Ptr<CCLabelBMFont> label = CCLabelBMFont::labelWithString("AAA AAA", fnt, 60, kCCLabelHAlignLeft);
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->string(), "AAA\nAAA");
+  EXPECT_EQ(label->contentSize(), CGSizeMake(42, 32));
+  EXPECT_EQ(glyph(label.get(), 4)->position(), ccp(7, 5));
+  EXPECT_EQ(glyph(label.get(), 0)->position(), ccp(7, 21));
+
+  // Wide enough: no break.
+  label->setWidth(100);
+  EXPECT_EQ(label->string(), "AAA AAA");
+  label->setWidth(-1);
+
+  // Centre: the one-'A' line (14 points wide) moves to the middle of 42.
+  label->setString("AAA\nA");
+  label->setAlignment(kCCLabelHAlignCenter);
+  EXPECT_EQ(glyph(label.get(), 4)->position(), ccp(7 + 14, 5));
+  EXPECT_EQ(glyph(label.get(), 0)->position(), ccp(7, 21));
+  label->setAlignment(kCCLabelHAlignRight);
+  EXPECT_EQ(glyph(label.get(), 4)->position(), ccp(7 + 28, 5));
+}
+
+TEST_F(BMFontTest, ColoursEmptyTextsAndFontFiles) {
+  Ptr<CCLabelBMFont> label = CCLabelBMFont::labelWithString("A", fnt);
+  label->setOpacity(128);
+  label->setColor(ccc3(10, 20, 30));
+  label->setString("AAV");
+  for (int tag = 0; tag < 3; ++tag) {
+    EXPECT_EQ(glyph(label.get(), tag)->opacity(), 128);
+    EXPECT_EQ(glyph(label.get(), tag)->color(), ccc3(10, 20, 30));
+  }
+
+  // An empty text places nothing, hides every glyph and keeps the size.
+  const CGSize size = label->contentSize();
+  label->setString("");
+  EXPECT_EQ(label->contentSize(), size);
+  for (int tag = 0; tag < 3; ++tag) EXPECT_FALSE(glyph(label.get(), tag)->visible());
+
+  // The same font file changes nothing.
+  CCBMFontConfiguration* conf = label->configuration();
+  label->setFntFile(fnt);
+  EXPECT_EQ(label->configuration(), conf);
+
+  // A label without a font: no text, no glyphs.
+  Ptr<CCLabelBMFont> empty = platform::makeObject<CCLabelBMFont>();
+  ASSERT_TRUE(empty->init());
+  EXPECT_EQ(empty->string(), "");
+  EXPECT_THROW(empty->init(), platform::AssertionFailure);
+  EXPECT_THROW(CCLabelBMFont::labelWithString("A", ""), platform::AssertionFailure);
+}
