@@ -109,6 +109,15 @@ TEST_F(DrawNodeTest, PolygonFillFringeAndBorder) {
   expectVertex(8, ccp(-1, 11), ccp(-1, 0));
   EXPECT_EQ(drawNode->buffer()[6].colors, ccc4(0, 0, 255, 255));
 
+  // A larger polygon (a clockwise circle of 20 points) adds 9 x 20 - 6 vertices.
+  drawNode->clear();
+  CGPoint circle[20];
+  for (int i = 0; i < 20; ++i) circle[i] = ccp(50 * std::cos(-i * 0.314159f), 50 * std::sin(-i * 0.314159f));
+  drawNode->drawPolyWithVerts(circle, 20, red, 0, invisible);
+  EXPECT_EQ(drawNode->bufferCount(), 174u);
+  // Its fill is inset towards the centre.
+  EXPECT_LT(drawNode->buffer()[0].vertices.x, 50);
+
   // Fewer than three points draw nothing.
   drawNode->clear();
   drawNode->drawPolyWithVerts(square, 2, red, 0, invisible);

@@ -185,22 +185,17 @@ void CCDrawNode::drawPolyWithVerts(const CGPoint* verts, unsigned count, ccColor
   ccV2F_C4B_T2F* v = reserveVertices(vertexCount);
   if (!v) return;
 
-  struct Extrude {
-    CGPoint offset, normal;
-  };
-  // A per-frame path: small polygons stay on the stack.
-  Extrude stackExtrude[16];
-  Extrude* extrude = count <= 16 ? stackExtrude : static_cast<Extrude*>(std::malloc(sizeof(Extrude) * count));
-  if (!extrude) {
-    CCLOG("CCDrawNode: out of memory for a polygon of %u points", count);
-    return;
-  }
+  // Corner offsets and edge normals, in a scratch buffer the node keeps.
+  if (extrudeScratch_.size() < 2 * size_t(count)) extrudeScratch_.resize(2 * size_t(count));
+  CGPoint* offsets = extrudeScratch_.data();
+  CGPoint* normals = offsets + count;
   for (unsigned i = 0; i < count; ++i) {
     const CGPoint A = verts[(i + count - 1) % count], B = verts[i], C = verts[(i + 1) % count];
     const CGPoint nA = ccpNormalize(ccpPerp(ccpSub(B, A)));
     const CGPoint nB = ccpNormalize(ccpPerp(ccpSub(C, B)));
     const float k = static_cast<float>(1.0 / (static_cast<double>(ccpDot(nA, nB)) + 1.0));
-    extrude[i] = Extrude{ccpMult(ccpAdd(nA, nB), k), nB};
+    offsets[i] = ccpMult(ccpAdd(nA, nB), k);
+    normals[i] = nB;
   }
   const bool outline = borderColor.a > 0 && borderWidth > 0;
   const ccColor4B fill = colorBytesFromFloats(fillColor);
@@ -210,18 +205,18 @@ void CCDrawNode::drawPolyWithVerts(const CGPoint* verts, unsigned count, ccColor
   ccV2F_C4B_T2F* out = v;
   const float inset = outline ? 0.0f : 0.5f;
   for (unsigned i = 0; i + 2 < count; ++i) {
-    put(out++, ccpSub(verts[0], ccpMult(extrude[0].offset, inset)), fill, zero);
-    put(out++, ccpSub(verts[i + 1], ccpMult(extrude[i + 1].offset, inset)), fill, zero);
-    put(out++, ccpSub(verts[i + 2], ccpMult(extrude[i + 2].offset, inset)), fill, zero);
+    put(out++, ccpSub(verts[0], ccpMult(offsets[0], inset)), fill, zero);
+    put(out++, ccpSub(verts[i + 1], ccpMult(offsets[i + 1], inset)), fill, zero);
+    put(out++, ccpSub(verts[i + 2], ccpMult(offsets[i + 2], inset)), fill, zero);
   }
   for (unsigned i = 0; i < count; ++i) {
     const unsigned j = (i + 1) % count;
-    const CGPoint m = extrude[i].normal, negM = ccpNeg(m);
+    const CGPoint m = normals[i], negM = ccpNeg(m);
     const float w = outline ? borderWidth : 0.5f;
-    const CGPoint inner0 = ccpSub(verts[i], ccpMult(extrude[i].offset, w));
-    const CGPoint inner1 = ccpSub(verts[j], ccpMult(extrude[j].offset, w));
-    const CGPoint outer0 = ccpAdd(verts[i], ccpMult(extrude[i].offset, w));
-    const CGPoint outer1 = ccpAdd(verts[j], ccpMult(extrude[j].offset, w));
+    const CGPoint inner0 = ccpSub(verts[i], ccpMult(offsets[i], w));
+    const CGPoint inner1 = ccpSub(verts[j], ccpMult(offsets[j], w));
+    const CGPoint outer0 = ccpAdd(verts[i], ccpMult(offsets[i], w));
+    const CGPoint outer1 = ccpAdd(verts[j], ccpMult(offsets[j], w));
     const ccColor4B c = outline ? border : fill;
     const CGPoint innerCoord = outline ? negM : zero;
     put(out++, inner0, c, innerCoord);
@@ -231,7 +226,6 @@ void CCDrawNode::drawPolyWithVerts(const CGPoint* verts, unsigned count, ccColor
     put(out++, outer0, c, m);
     put(out++, outer1, c, m);
   }
-  if (extrude != stackExtrude) std::free(extrude);
   commitVertices(vertexCount);
 }
 

@@ -9,6 +9,8 @@
 
 #include <GLES2/gl2.h>
 
+#include <vector>
+
 #include "CCNode.h"
 #include "ccTypes.h"
 
@@ -64,6 +66,7 @@ class CCDrawNode : public CCNode {
   ccV2F_C4B_T2F* buffer_ = nullptr;
   ccBlendFunc blendFunc_{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
   bool dirty_ = false;
+  std::vector<CGPoint> extrudeScratch_;  // polygon corner offsets, then edge normals
 };
 
 // Float colour to bytes: each component x 255, truncated, low 8 bits kept.
