@@ -1,6 +1,7 @@
 // The draw node: the vertices its primitives write, its buffer growth, and a
 // dot drawn on a real surface that is opaque at its centre and clear at the
 // corners of its square.
+#include <EGL/egl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -146,4 +147,18 @@ TEST_F(DrawNodeTest, DotIsOpaqueAtItsCentreAndClearAtItsCorners) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   draw();
   expectPixel(320, 480, {0, 0, 0, 255});
+}
+
+TEST_F(DrawNodeTest, ReleasedWithoutAContextItsBuffersGoToTheDirectorsThread) {
+  drawNode->drawDot(ccp(10, 10), 2, kWhite);
+  drawNode->visit();
+  EGLDisplay display = eglGetCurrentDisplay();
+  ASSERT_TRUE(eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT));
+  lines.clear();
+  drawNode.reset();
+  EXPECT_FALSE(lines.empty());
+  EXPECT_NE(lines.front().find("No GL context set!"), std::string::npos);
+  ASSERT_TRUE(surface().makeCurrent());
+  stepFrames(1);  // the director's thread deletes them
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
