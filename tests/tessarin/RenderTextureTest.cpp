@@ -166,4 +166,18 @@ TEST_F(RenderTextureTest, FormatsAndDepthStencil) {
   glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depth);
   EXPECT_FLOAT_EQ(depth, 1);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+  // Nested pairs: the inner end binds the outer render texture again.
+  Ptr<CCRenderTexture> inner = CCRenderTexture::renderTextureWithWidth(4, 4);
+  GLint bound = 0;
+  packed->begin();
+  inner->begin();
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+  EXPECT_EQ(static_cast<GLuint>(bound), inner->framebuffer());
+  inner->end();
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+  EXPECT_EQ(static_cast<GLuint>(bound), packed->framebuffer());
+  packed->end();
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+  EXPECT_EQ(bound, previous);
 }
