@@ -51,7 +51,8 @@ TEST_F(MotionStreakTest, CapacityAndMinimumSegment) {
   EXPECT_FLOAT_EQ(streak(1, -1, 10)->minSegSquared(), 4);
 
   // A fade of 0 or less is refused with a log line.
-  for (float fade : {0.0f, -1.0f}) {
+  // So is one whose point arrays would be out of all proportion.
+  for (float fade : {0.0f, -1.0f, 1e7f}) {
     lines.clear();
     EXPECT_EQ(streak(fade, 1), nullptr);
     EXPECT_FALSE(lines.empty());
