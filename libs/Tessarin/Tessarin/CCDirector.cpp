@@ -2,11 +2,16 @@
 
 #include <GLES2/gl2.h>
 
+#include <cstdio>
+
 #include "CCActionManager.h"
+#include "CCLabelAtlas.h"
 #include "CCNode.h"
 #include "CCScene.h"
 #include "CCScheduler.h"
 #include "CCShaderCache.h"
+#include "CCTexture2D.h"
+#include "CCTextureCache.h"
 #include "Platforms/CCDirectorIOS.h"
 #include "Platforms/CCGLView.h"
 #include "Support/CCFileUtils.h"
@@ -312,10 +317,25 @@ void CCDirector::showStats() {
   ++frames_;
   accumDt_ += dt_;
   if (displayStats_) {
+    if (!statsLabelsTried_) buildStatsLabels();
+    const bool labels = FPSLabel_ && SPFLabel_ && drawsLabel_;
     if (accumDt_ > 0.1f) {
+      // Short texts: formatted on the stack, no allocation.
+      char text[24];
+      std::snprintf(text, sizeof(text), "%.3f", double(secondsPerFrame_));
+      if (labels) SPFLabel_->setString(text);
       frameRate_ = frames_ / accumDt_;
       frames_ = 0;
       accumDt_ = 0;
+      std::snprintf(text, sizeof(text), "%.1f", double(frameRate_));
+      if (labels) FPSLabel_->setString(text);
+      std::snprintf(text, sizeof(text), "%4lu", static_cast<unsigned long>(ccDrawCallCount));
+      if (labels) drawsLabel_->setString(text);
+    }
+    if (labels) {
+      drawsLabel_->visit();
+      FPSLabel_->visit();
+      SPFLabel_->visit();
     }
     ccDrawCallCount = 0;
   }
@@ -327,7 +347,39 @@ void CCDirector::calculateMPF() {
   secondsPerFrame_ = float((now.tv_sec - lastUpdate_.tv_sec) + (now.tv_usec - lastUpdate_.tv_usec) / 1000000.0);
 }
 
-void CCDirector::createStatsLabel() {}
+void CCDirector::createStatsLabel() {
+  if (FPSLabel_ && SPFLabel_) {
+    platform::Ptr<CCTexture2D> texture(FPSLabel_->texture());
+    FPSLabel_.reset();
+    SPFLabel_.reset();
+    drawsLabel_.reset();
+    CCTextureCache::sharedTextureCache()->removeTexture(texture.get());
+    CCFileUtils::sharedFileUtils()->purgeCachedEntries();
+  }
+  FPSLabel_.reset();
+  SPFLabel_.reset();
+  drawsLabel_.reset();
+  // Built when the statistics are next drawn, for this view.
+  statsLabelsTried_ = false;
+}
+
+void CCDirector::buildStatsLabels() {
+  statsLabelsTried_ = true;
+  if (!view_) return;
+  const ccPixelFormat saved = CCTexture2D::defaultAlphaPixelFormat();
+  CCTexture2D::setDefaultAlphaPixelFormat(kCCTexture2DPixelFormat_RGBA4444);
+  FPSLabel_ = CCLabelAtlas::labelWithString("00.0", "fps_images.png", 12, 32, '.');
+  SPFLabel_ = CCLabelAtlas::labelWithString("0.000", "fps_images.png", 12, 32, '.');
+  drawsLabel_ = CCLabelAtlas::labelWithString("000", "fps_images.png", 12, 32, '.');
+  CCTexture2D::setDefaultAlphaPixelFormat(saved);
+  if (!FPSLabel_ || !SPFLabel_ || !drawsLabel_) {
+    CCLOG("Director: statistics need the character map fps_images.png");
+    return;
+  }
+  drawsLabel_->setPosition(CGPointMake(0, 34));
+  SPFLabel_->setPosition(CGPointMake(0, 17));
+  FPSLabel_->setPosition(CGPointMake(0, 0));
+}
 
 // --- Owned services
 

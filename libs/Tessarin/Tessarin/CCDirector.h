@@ -29,6 +29,7 @@
 class CCActionManager;
 class CCDirector;
 class CCGLView;
+class CCLabelAtlas;
 class CCNode;
 class CCScene;
 class CCScheduler;
@@ -144,11 +145,17 @@ class CCDirector : public platform::Object {
   virtual CGPoint convertToGL(CGPoint viewPoint);
   virtual CGPoint convertToUI(CGPoint glPoint);
 
-  // --- Statistics (off; their labels are not built yet).
+  // --- Statistics: frames per second, seconds per frame and draw calls in
+  // the lower-left corner, from the character map "fps_images.png". The
+  // labels are built while the statistics are shown (a missing map is tried
+  // once per view) and let go when the view changes.
   bool displayStats() const { return displayStats_; }
   void setDisplayStats(bool display) { displayStats_ = display; }
   float secondsPerFrame() const { return secondsPerFrame_; }
   float frameRate() const { return frameRate_; }
+  CCLabelAtlas* FPSLabel() const { return FPSLabel_.get(); }
+  CCLabelAtlas* SPFLabel() const { return SPFLabel_.get(); }
+  CCLabelAtlas* drawsLabel() const { return drawsLabel_.get(); }
 
   // --- Owned services and references.
   CCScheduler* scheduler() const { return scheduler_.get(); }
@@ -176,7 +183,11 @@ class CCDirector : public platform::Object {
   virtual void showStats();
   // Seconds the frame's work took, for the statistics.
   virtual void calculateMPF();
+  // Lets the statistics labels go; the next statistics frame builds new ones.
   virtual void createStatsLabel();
+  // Builds the three labels (RGBA4444) at their places; none without a view
+  // or without the map.
+  void buildStatsLabels();
 
   double animationInterval_ = 1.0 / 60;
   double oldAnimationInterval_ = 1.0 / 60;
@@ -186,6 +197,11 @@ class CCDirector : public platform::Object {
   float secondsPerFrame_ = 0;
   float accumDt_ = 0;
   float frameRate_ = 0;
+  platform::Ptr<CCLabelAtlas> FPSLabel_;
+  platform::Ptr<CCLabelAtlas> SPFLabel_;
+  platform::Ptr<CCLabelAtlas> drawsLabel_;
+  // The labels were asked for since the last view change (built or not).
+  bool statsLabelsTried_ = false;
   bool isPaused_ = false;
   bool isAnimating_ = false;
   platform::Ptr<CCScene> runningScene_;
