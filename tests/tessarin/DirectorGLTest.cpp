@@ -11,11 +11,14 @@
 #include "CCGLProgram.h"
 #include "CCScene.h"
 #include "CCShaderCache.h"
+#include "CCTexture2D.h"
+#include "CCTextureCache.h"
 #include "Platforms/CCDirectorIOS.h"
 #include "Platforms/CCGLView.h"
 #include "Platforms/CCTouchDispatcher.h"
 #include "Support/CGPointExtension.h"
 #include "ccGLStateCache.h"
+#include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/Touch.h"
 #include "support/GLTestFixture.h"
@@ -181,4 +184,26 @@ TEST_F(DirectorGLTest, DepthTestFollowsTheViewsDepthBuffer) {
   EXPECT_EQ(func, GL_LEQUAL);
   director->setView(nullptr);
   EXPECT_EQ(director->winSize(), CGSizeZero);
+}
+
+TEST_F(DirectorGLTest, MemoryWarningKeepsTexturesInUseAndEndPurgesEveryCache) {
+  auto image = platform::CGImage::imageWithRGBA(2, 2, std::vector<uint8_t>(16, 255),
+                                                platform::CGImageAlphaInfo::PremultipliedLast);
+  ASSERT_TRUE(image);
+  CCTextureCache* cache = CCTextureCache::sharedTextureCache();
+  const std::string held = "held.png", loose = "loose.png";
+  Ptr<CCTexture2D> inUse = cache->addCGImage(image.get(), &held);
+  ASSERT_TRUE(inUse);
+  ASSERT_TRUE(cache->addCGImage(image.get(), &loose));
+
+  // A memory warning frees only what nothing else holds.
+  director->purgeCachedData();
+  EXPECT_EQ(cache->textureForKey(held), inUse);
+  EXPECT_FALSE(cache->textureForKey(loose));
+
+  // Ending the director empties every cache, even of what is still held: the
+  // cache's own reference goes.
+  const uint32_t withCache = inUse->retainCount();
+  director->end();
+  EXPECT_EQ(inUse->retainCount(), withCache - 1);
 }

@@ -5,11 +5,14 @@
 #include <cstdio>
 
 #include "CCActionManager.h"
+#include "CCAnimationCache.h"
 #include "CCLabelAtlas.h"
+#include "CCLabelBMFont.h"
 #include "CCNode.h"
 #include "CCScene.h"
 #include "CCScheduler.h"
 #include "CCShaderCache.h"
+#include "CCSpriteFrameCache.h"
 #include "CCTexture2D.h"
 #include "CCTextureCache.h"
 #include "Platforms/CCDirectorIOS.h"
@@ -242,7 +245,11 @@ void CCDirector::end() {
   delegate_ = nullptr;
   setView(nullptr);
 
-  // Every cache that exists lets go of what it loaded.
+  // Every cache lets go of what it loaded, users before what they use.
+  CCLabelBMFont::purgeCachedData();
+  CCAnimationCache::purgeSharedAnimationCache();
+  CCSpriteFrameCache::purgeSharedSpriteFrameCache();
+  CCTextureCache::purgeSharedTextureCache();
   CCShaderCache::purgeSharedShaderCache();
   CCFileUtils::sharedFileUtils()->purgeCachedEntries();
 
@@ -250,7 +257,11 @@ void CCDirector::end() {
   ccCheckGLError(__func__, __LINE__);
 }
 
-void CCDirector::purgeCachedData() { CCFileUtils::sharedFileUtils()->purgeCachedEntries(); }
+void CCDirector::purgeCachedData() {
+  CCLabelBMFont::purgeCachedData();
+  CCTextureCache::sharedTextureCache()->removeUnusedTextures();
+  CCFileUtils::sharedFileUtils()->purgeCachedEntries();
+}
 
 // --- View, window and projection
 
