@@ -12,6 +12,7 @@
 #include "platform/Bundle.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -95,15 +96,15 @@ TEST_F(GameSoundTest, AnEffectNumberPlaysItsFile) {
 
 TEST_F(GameSoundTest, NumbersOutsideTheTablePlayNothing) {
   sound_.setPlaySound();
-  std::vector<std::string> lines;
-  platform::setLogSink([&](const std::string& line) { lines.push_back(line); });
-  sound_.playSoundByType(19);
-  sound_.playSoundByType(-1);
-  platform::setLogSink(nullptr);
+  int missing = 0;
+  {
+    testsupport::LogCapture log;
+    sound_.playSoundByType(19);
+    sound_.playSoundByType(-1);
+    missing = log.countContaining("Could not find file!");
+  }
   EXPECT_LT(mixLevel(0.05), 1e-6);
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                          [](const std::string& l) { return l.find("Could not find file!") != std::string::npos; }),
-            2);
+  EXPECT_EQ(missing, 2);
 }
 
 TEST_F(GameSoundTest, WithEffectsOffTheEngineIsNotAsked) {

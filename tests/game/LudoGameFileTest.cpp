@@ -10,6 +10,7 @@
 #include "platform/KeyedArchiver.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -41,16 +42,14 @@ class LudoSavedGames : public ::testing::Test {
   LudoController& rules = *LudoController::instance();
   LudoRecordingScreen screen;
   testsupport::TempDir home;
-  std::vector<std::string> log;
+  testsupport::LogCapture log;
   std::string savedPath;
 
   void SetUp() override {
     platform::Paths::overrideRoot(home.path());
-    platform::setLogSink([this](const std::string& line) { log.push_back(line); });
     savedPath = ReadWritRecord::instance()->saveCurBoardFilePath();
   }
   void TearDown() override {
-    platform::setLogSink({});
     platform::setAtomicWriteFaultForTesting(platform::AtomicWriteFault::None);
     controller.setLayerDelegate(nullptr);
     platform::Paths::overrideRoot("");
@@ -175,11 +174,11 @@ TEST_F(LudoSavedGames, UnusableFilesAreRefusedAndTheGameGoesOn) {
   std::vector<int> offered = screen.movable;
   for (const Case& c : cases) {
     ASSERT_TRUE(platform::KeyedArchiver::archiveRootObject(c.root, savedPath)) << c.name;
-    size_t calls = screen.calls.size(), logged = log.size();
+    size_t calls = screen.calls.size(), logged = log.lines().size();
     EXPECT_FALSE(controller.loadGameData()) << c.name;
     EXPECT_EQ(screen.calls.size(), calls) << c.name << ": the screen was touched";
     EXPECT_EQ(rules.saveData(), before) << c.name;
-    EXPECT_GT(log.size(), logged) << c.name << ": no log line";
+    EXPECT_GT(log.lines().size(), logged) << c.name << ": no log line";
   }
 
   // Not an archive at all, and an archive cut short.
@@ -215,10 +214,10 @@ TEST_F(LudoSavedGames, FailedWriteIsLoggedAndKeepsThePreviousSave) {
 
   for (auto fault : {platform::AtomicWriteFault::StopAfterHalfWritten, platform::AtomicWriteFault::StopBeforeRename}) {
     platform::setAtomicWriteFaultForTesting(fault);
-    size_t logged = log.size();
+    size_t logged = log.lines().size();
     EXPECT_FALSE(controller.saveGameData());
-    EXPECT_GT(log.size(), logged);
-    EXPECT_NE(log.back().find("could not be saved"), std::string::npos) << log.back();
+    EXPECT_GT(log.lines().size(), logged);
+    EXPECT_NE(log.lines().back().find("could not be saved"), std::string::npos) << log.lines().back();
     EXPECT_EQ(fileBytes(savedPath), previous);
   }
   ASSERT_TRUE(controller.loadGameData());  // the old save still loads

@@ -10,6 +10,7 @@
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Random.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -20,14 +21,10 @@ class LudoTurns : public ::testing::Test {
   LudoController& rules = *LudoController::instance();
   LudoRecordingScreen screen;
   testsupport::TempDir home;
-  std::vector<std::string> log;
+  testsupport::LogCapture log;
 
-  void SetUp() override {
-    platform::Paths::overrideRoot(home.path());
-    platform::setLogSink([this](const std::string& line) { log.push_back(line); });
-  }
+  void SetUp() override { platform::Paths::overrideRoot(home.path()); }
   void TearDown() override {
-    platform::setLogSink({});
     controller.setLayerDelegate(nullptr);
     platform::Paths::overrideRoot("");
   }
@@ -194,9 +191,9 @@ TEST_F(LudoTurns, BadCommandsAreRefusedWithoutAnyChange) {
   int steps = rules.stepCount();
   size_t calls = screen.calls.size();
   for (const char* command : bad) {
-    size_t logged = log.size();
+    size_t logged = log.lines().size();
     EXPECT_FALSE(controller.executeCommand(command)) << command;
-    EXPECT_EQ(log.size(), logged + 1) << "one log line for \"" << command << "\"";
+    EXPECT_EQ(log.lines().size(), logged + 1) << "one log line for \"" << command << "\"";
   }
   EXPECT_EQ(rules.saveData(), before);
   EXPECT_EQ(rules.stepCount(), steps);
@@ -217,9 +214,9 @@ TEST_F(LudoTurns, PeerDataMustBeUtf8) {
   size_t calls = screen.calls.size();
   controller.onReceivedData({0x6d, 0x6f, 0x76, 0x65, 0x3a, 0xff}, "peer");
   EXPECT_EQ(screen.calls.size(), calls);
-  ASSERT_FALSE(log.empty());
-  EXPECT_NE(log.back().find("ConnectFourPlayerController#onReceivedData"), std::string::npos);
-  EXPECT_NE(log.back().find("base64 = bW92ZTr/"), std::string::npos) << log.back();
+  ASSERT_FALSE(log.lines().empty());
+  EXPECT_NE(log.lines().back().find("ConnectFourPlayerController#onReceivedData"), std::string::npos);
+  EXPECT_NE(log.lines().back().find("base64 = bW92ZTr/"), std::string::npos) << log.lines().back();
   std::string move = "move:6";
   controller.onReceivedData(std::vector<uint8_t>(move.begin(), move.end()), "peer");
   EXPECT_EQ(screen.movable.size(), 4u);
@@ -305,7 +302,8 @@ TEST_F(LudoTurns, ImagePathsFollowTheScreenRoot) {
   EXPECT_EQ(controller.getWinPicturePath(7), root + "/3-GameSetting/ludo-button-piece4-normal.png");
   EXPECT_EQ(controller.getImagePath("/x.png"), root + "/x.png");
   EXPECT_EQ(controller.getPlayerIndex(4), -1);
-  EXPECT_NE(log.back().find("LudoPlayerController#getPlayerIndex: playerID = 4 is invalid!"), std::string::npos);
+  EXPECT_NE(log.lines().back().find("LudoPlayerController#getPlayerIndex: playerID = 4 is invalid!"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/Log.h"
 #include "platform/headless/HeadlessSurface.h"
 #include "support/GLTestFixture.h"
+#include "support/LogCapture.h"
 
 using platform::ColorFormat;
 using platform::DepthFormat;
@@ -25,11 +26,9 @@ void clearTo(float r, float g, float b, float a = 1.0f) {
 }
 
 std::vector<std::string> captureLog(const std::function<void()>& body) {
-  std::vector<std::string> lines;
-  platform::setLogSink([&](const std::string& line) { lines.push_back(line); });
+  testsupport::LogCapture log;
   body();
-  platform::setLogSink({});
-  return lines;
+  return log.lines();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/ImageIO.h"
 #include "platform/Log.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -22,11 +23,9 @@ platform::Image gradient(int width, int height) {
 }
 
 std::vector<std::string> captureLog(const std::function<void()>& body) {
-  std::vector<std::string> lines;
-  platform::setLogSink([&](const std::string& line) { lines.push_back(line); });
+  testsupport::LogCapture log;
   body();
-  platform::setLogSink({});
-  return lines;
+  return log.lines();
 }
 
 std::string readAll(const std::string& path) {

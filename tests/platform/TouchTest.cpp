@@ -3,6 +3,7 @@
 
 #include "platform/Log.h"
 #include "platform/Touch.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "support/TouchInjector.h"
 
@@ -48,11 +49,9 @@ class RecordingReceiver : public platform::TouchReceiver {
 };
 
 std::vector<std::string> captureLog(const std::function<void()>& body) {
-  std::vector<std::string> lines;
-  platform::setLogSink([&](const std::string& line) { lines.push_back(line); });
+  testsupport::LogCapture log;
   body();
-  platform::setLogSink({});
-  return lines;
+  return log.lines();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Value.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 using platform::Value;
@@ -32,15 +33,6 @@ Value sampleValue() {
   d["list"] = Value::Array{1, "two", Value::Array{}, Value::Dictionary{{"k", false}}};
   return Value(d);
 }
-
-// Captures the log while alive.
-struct LogCapture {
-  std::string text;
-  LogCapture() {
-    platform::setLogSink([this](const std::string& line) { text += line; });
-  }
-  ~LogCapture() { platform::setLogSink({}); }
-};
 
 }  // namespace
 
@@ -125,7 +117,7 @@ TEST(Value, UidAcceptsOnlyTheExactCfUidDictionary) {
 }
 
 TEST(Value, BrokenInputIsRefusedWithALogLine) {
-  LogCapture log;
+  testsupport::LogCapture log;
   Value::Data binary = sampleValue().toBinary();
   std::string xml = sampleValue().toXML();
 
@@ -148,17 +140,17 @@ TEST(Value, BrokenInputIsRefusedWithALogLine) {
     bad[i] ^= 0xA5;
     (void)Value::fromPlistData(bad.data(), bad.size());
   }
-  EXPECT_NE(log.text.find("Value: not a property list"), std::string::npos);
+  EXPECT_NE(log.text().find("Value: not a property list"), std::string::npos);
 }
 
 TEST(Value, ExcessiveNestingIsRefused) {
-  LogCapture log;
+  testsupport::LogCapture log;
   std::string xml = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
   for (int i = 0; i < 5000; ++i) xml += "<array>";
   for (int i = 0; i < 5000; ++i) xml += "</array>";
   xml += "</plist>";
   EXPECT_FALSE(Value::fromPlistData(xml.data(), xml.size()));
-  EXPECT_NE(log.text.find("nested deeper"), std::string::npos);
+  EXPECT_NE(log.text().find("nested deeper"), std::string::npos);
 }
 
 TEST(Value, FilesAreWrittenAtomicallyAndReadInEitherForm) {

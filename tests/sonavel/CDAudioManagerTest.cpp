@@ -79,7 +79,7 @@ TEST_F(CDAudioManagerTest, ModesChooseCategoryAndMusicPermission) {
     EXPECT_EQ(session().category(), c.category);
     EXPECT_EQ(manager->willPlayBackgroundMusic(), c.music);
   }
-  LogRecorder log;
+  LogCapture log;
   session().setRefuseCategory(true);
   EXPECT_FALSE(manager->audioSessionSetCategory(platform::kAudioSessionCategoryPlayback));
   EXPECT_TRUE(
@@ -249,7 +249,7 @@ TEST_F(CDAudioManagerTest, ChannelStateBeforeAndAfterLoads) {
   fader->modify(1.0f);
   EXPECT_FLOAT_EQ(channel->volume(), 0.9f);
   EXPECT_FALSE(channel->isPlaying()) << "paused at the end of the fade";
-  LogRecorder log;
+  LogCapture log;
   channel->load("missing-track.mp3");
   EXPECT_TRUE(log.contains("Vesprel::CDLongAudioSource - Error initialising audio player: "));
   EXPECT_EQ(channel->state(), kCDLongAudioLoaded);
@@ -290,7 +290,7 @@ TEST_F(CDAudioManagerTest, AFailedPlayDuringAnInterruptionBringsTheContextBack) 
   EXPECT_EQ(alcGetCurrentContext(), engine->openALContext());
 
   session().beginInterruption();
-  LogRecorder log;
+  LogCapture log;
   EXPECT_EQ(engine->playSound(0, 0, 1, 0, 1, false), kCDNoSourceResult);
   EXPECT_TRUE(
       log.contains("Vesprel::CDAudioManager - bad OpenAL context detected, attempting to resume audio session"));
@@ -314,10 +314,12 @@ TEST_F(CDAudioManagerTest, ARefusedReactivationIsRetriedEveryHalfSecond) {
     session().beginInterruption();
     session().refuseActivations(c.refusals);
     int before = session().activationRequests();
-    LogRecorder log;
+    LogCapture log;
     session().endInterruption();
-    EXPECT_EQ(log.count("Vesprel::CDAudioManager - Failure reactivating audio session, will try wait-try cycle"), 1);
-    EXPECT_EQ(log.count("Vesprel::CDAudioManager - Audio session set active 1 failed with error"),
+    EXPECT_EQ(
+        log.countContaining("Vesprel::CDAudioManager - Failure reactivating audio session, will try wait-try cycle"),
+        1);
+    EXPECT_EQ(log.countContaining("Vesprel::CDAudioManager - Audio session set active 1 failed with error"),
               std::min(c.refusals, 11));
     EXPECT_EQ(sleeps, std::vector<double>(c.sleeps, 0.5));
     EXPECT_EQ(session().activationRequests() - before, static_cast<int>(c.sleeps) + 1);

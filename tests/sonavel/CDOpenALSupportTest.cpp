@@ -75,7 +75,7 @@ TEST(CDOpenALSupport, TwentyFourBitWaveIsRefusedByThePlainReaderAndConverted) {
   TempDir dir;
   std::vector<double> samples = sine(440, 0.1, 22050, 1, 0.5);
   ASSERT_TRUE(writeSound(dir.file("deep.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1, 22050, samples));
-  LogRecorder log;
+  LogCapture log;
   auto plain = decode(CDReadAudioFilePCM, dir.file("deep.wav"));
   EXPECT_EQ(plain->data, nullptr);
   EXPECT_EQ(plain->size, -7) << "out-values stay untouched on failure";
@@ -100,7 +100,7 @@ TEST(CDOpenALSupport, ExtensionChoosesTheReader) {
     SCOPED_TRACE(name);
     std::filesystem::create_directories(dir.file("dir.x"));
     ASSERT_TRUE(writeSound(dir.file(name), SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1, 8000, samples));
-    LogRecorder log;
+    LogCapture log;
     EXPECT_EQ(decode(CDReadAudioFilePCM, dir.file(name))->data, nullptr);
     EXPECT_TRUE(log.contains("must be 8 or 16 bit PCM"));
   }
@@ -126,7 +126,7 @@ TEST(CDOpenALSupport, UnsupportedContentsAreRefusedWithTheirLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(writeSound(dir.file(c.name), c.sfFormat, c.channels, 8000, sine(300, 0.05, 8000, c.channels)));
-    LogRecorder log;
+    LogCapture log;
     EXPECT_EQ(decode(c.reader, dir.file(c.name))->data, nullptr);
     EXPECT_TRUE(log.contains(std::string("MyGetOpenALAudioData - Unsupported Format, ") + c.line));
   }
@@ -140,17 +140,17 @@ TEST(CDOpenALSupport, DamagedAndMissingFilesAreRefusedWithoutACrash) {
   truncateFile(dir.file("cut.wav"), 30);  // inside the header
   truncateFile(dir.file("cut.mp3"), 20);
   {
-    LogRecorder log;
+    LogCapture log;
     EXPECT_EQ(decode(CDReadAudioFilePCM, dir.file("cut.wav"))->data, nullptr);
     EXPECT_TRUE(log.contains("MyGetOpenALAudioData: AudioFileOpenURL FAILED, Error = "));
   }
   {
-    LogRecorder log;
+    LogCapture log;
     EXPECT_EQ(decode(CDReadAudioFilePCM, dir.file("cut.mp3"))->data, nullptr);
     EXPECT_TRUE(log.contains("MyGetOpenALAudioData: ExtAudioFileOpenURL FAILED, Error = "));
   }
   {
-    LogRecorder log;
+    LogCapture log;
     EXPECT_EQ(decode(CDReadAudioFilePCM, dir.file("missing.wav"))->data, nullptr);
     EXPECT_TRUE(log.contains("AudioFileOpenURL FAILED"));
   }

@@ -116,7 +116,7 @@ TEST_F(CDSoundEngineTest, PlaysOfSlotsThatHoldNothingAnswerMuted) {
   EXPECT_FALSE(engine_->loadBufferFromData(4, nullptr, AL_FORMAT_MONO16, 0, 44100));
   EXPECT_EQ(engine_->bufferState(4), kCDBufferFailed);
   EXPECT_EQ(engine_->playSound(4, 0, 1.0f, 0.0f, 1.0f, false), kCDMutedResult);  // failed
-  LogRecorder log;
+  LogCapture log;
   EXPECT_FALSE(engine_->loadBuffer(5, "no-such-effect.wav"));
   EXPECT_TRUE(log.contains("Vesprel::CDSoundEngine Buffer data is null!"));
   EXPECT_EQ(engine_->playSound(5, 0, 1.0f, 0.0f, 1.0f, false), kCDMutedResult);
@@ -141,7 +141,7 @@ TEST_F(CDSoundEngineTest, TheBufferTableGrowsInStepsOfSixteen) {
   EXPECT_FALSE(engine_->validateBufferId(99));
   EXPECT_LT(engine_->playSound(100, 0, 1, 0, 1, false), kCDMutedResult);
 
-  LogRecorder log;
+  LogCapture log;
   EXPECT_FALSE(engine_->unloadBuffer(112));
   EXPECT_TRUE(log.contains("soundId is outside array bounds, maybe you need to increase CD_MAX_BUFFERS"));
   EXPECT_FALSE(engine_->loadBufferFromData(-1, nullptr, AL_FORMAT_MONO16, 0, 44100));
@@ -163,7 +163,7 @@ TEST_F(CDSoundEngineTest, ReloadingAPlayingSlotStopsAndDetachesItsSources) {
   ASSERT_TRUE(loadTone(0, 440, 2.0));
   ALuint source = engine_->playSound(0, 0, 1, 0, 1, true);
   ASSERT_EQ(sourceState(source), AL_PLAYING);
-  LogRecorder log;
+  LogCapture log;
   ASSERT_TRUE(loadTone(0, 880, 2.0));
   EXPECT_TRUE(log.contains("Vesprel::CDSoundEngine - Found attached source 0 "));
   EXPECT_EQ(sourceState(source), AL_STOPPED);
@@ -191,10 +191,10 @@ TEST_F(CDSoundEngineTest, NonInterruptibleGroupPassesPlayingSourcesOver) {
 }
 
 TEST_F(CDSoundEngineTest, GroupDefinitionsAreCheckedAgainstTheSources) {
-  LogRecorder log;
+  LogCapture log;
   std::vector<platform::Value> mixed{platform::Value(8), platform::Value("eight"), platform::Value(24)};
   ASSERT_TRUE(engine_->defineSourceGroups(mixed));
-  EXPECT_EQ(log.count("Vesprel::CDSoundEngine - warning, did not understand source definition."), 1);
+  EXPECT_EQ(log.countContaining("Vesprel::CDSoundEngine - warning, did not understand source definition."), 1);
   EXPECT_EQ(engine_->sourceGroupTotal(), 3u);
 
   // A group without sources has none to give.
@@ -222,7 +222,7 @@ TEST_F(CDSoundEngineTest, SwitchedOffGroupStopsAndAnswersMuted) {
   EXPECT_FALSE(engine_->sourceGroupEnabled(0));
   EXPECT_LT(engine_->playSound(0, 0, 1, 0, 1, false), kCDMutedResult);
 
-  LogRecorder log;
+  LogCapture log;
   EXPECT_FALSE(engine_->sourceGroupEnabled(7));
   engine_->setSourceGroupEnabled(-1, true);
   engine_->setSourceGroupNonInterruptible(9, true);
@@ -273,7 +273,7 @@ TEST_F(CDSoundEngineTest, LockedSourcesAreHeldOutOfTheGroup) {
   for (int i = 0; i < 32; ++i) played.insert(engine_->playSound(0, 0, 1, 0, 1, false));
   EXPECT_EQ(played.count(heldId), 1u);
 
-  LogRecorder log;
+  LogCapture log;
   EXPECT_EQ(engine_->soundSourceForSound(500, 0), nullptr);
   EXPECT_TRUE(log.contains("invalid sound id 500"));
 }
@@ -295,7 +295,7 @@ TEST_F(CDSoundEngineTest, APlayWithoutAContextPostsTheBadContextNotice) {
 TEST_F(CDSoundEngineTest, WithoutADeviceNothingPlaysAndNothingLoads) {
   engine_.reset();
   platform::setAudioDeviceMode(platform::AudioDeviceMode::None);
-  LogRecorder log;
+  LogCapture log;
   auto silent = platform::makeObject<CDSoundEngine>();
   ASSERT_TRUE(silent->init());
   EXPECT_FALSE(silent->functioning());

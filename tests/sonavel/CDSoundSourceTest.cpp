@@ -134,7 +134,7 @@ TEST_F(CDSoundSourceTest, FaderDrivesTheGainAndStopsAtTheEnd) {
   engineFader->modify(1.0f);
   EXPECT_FLOAT_EQ(engine_->masterGain(), 0.5f);
 
-  LogRecorder log;
+  LogCapture log;
   auto wrong = CDPropertyModifier::create<CDSoundSourcePanner>(engine_.get(), kCDInterpolationLinear, 0, 1);
   EXPECT_TRUE(log.contains("Vesprel::CDPropertyModifier target is not of type CDSoundSource"));
   wrong->modify(1.0f);  // a target of another kind is left alone

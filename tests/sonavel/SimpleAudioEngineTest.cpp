@@ -28,10 +28,10 @@ TEST_F(SimpleAudioEngineTest, EffectsFromThePackagePlayOnSourcesInTurn) {
 
 TEST_F(SimpleAudioEngineTest, AMissingFileIsTriedAgainOnEveryPlay) {
   SimpleAudioEngine* sae = SimpleAudioEngine::sharedEngine();
-  LogRecorder log;
+  LogCapture log;
   EXPECT_EQ(sae->playEffect("GameTie.wav"), kCDMutedResult);
   EXPECT_EQ(sae->playEffect("GameTie.wav"), kCDMutedResult);
-  EXPECT_EQ(log.count("Vesprel::CDSoundEngine Buffer data is null!"), 2);
+  EXPECT_EQ(log.countContaining("Vesprel::CDSoundEngine Buffer data is null!"), 2);
   EXPECT_EQ(sae->playEffect(""), kCDMutedResult);
   EXPECT_TRUE(log.contains("Vesprel::CDSoundEngine Could not find file!"));
   sae->preloadEffect("GameTie.wav");
@@ -117,7 +117,7 @@ TEST_F(SimpleAudioEngineTest, WithoutADeviceEveryPlayAnswersMuted) {
   }
   EXPECT_EQ(sae->soundSourceForFile("GameWin.wav"), nullptr);
   // Music has nothing to play through either, and says so without failing.
-  LogRecorder log;
+  LogCapture log;
   sae->playBackgroundMusic("GameBackground.mp3", true);
   EXPECT_FALSE(sae->isBackgroundMusicPlaying());
   EXPECT_TRUE(log.contains("Vesprel::CDLongAudioSource - Error initialising audio player: "));

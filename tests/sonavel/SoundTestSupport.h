@@ -1,6 +1,6 @@
 #pragma once
 // Shared helpers of the sound tests: audio fixtures written with libsndfile,
-// the loopback mix and its measures, a log recorder, and a fixture that gives
+// the loopback mix and its measures, and a fixture that gives
 // every test a fresh sound package on the loopback device.
 
 #include <gtest/gtest.h>
@@ -22,10 +22,12 @@
 #include "platform/Bundle.h"
 #include "platform/Log.h"
 #include "platform/TaskQueue.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace soundtest {
 
+using testsupport::LogCapture;
 using testsupport::TempDir;
 
 // Interleaved samples of a sine of `hz` at `amplitude`, the same on every channel.
@@ -90,31 +92,6 @@ inline Mix render(double seconds) {
 }
 
 // Records log lines while alive.
-class LogRecorder {
- public:
-  LogRecorder() {
-    platform::setLogSink([this](const std::string& line) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      lines_.push_back(line);
-    });
-  }
-  ~LogRecorder() { platform::setLogSink(nullptr); }
-  int count(const std::string& text) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return static_cast<int>(std::count_if(lines_.begin(), lines_.end(),
-                                          [&](const std::string& l) { return l.find(text) != std::string::npos; }));
-  }
-  bool contains(const std::string& text) const { return count(text) > 0; }
-  std::vector<std::string> lines() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return lines_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> lines_;
-};
-
 // Every test starts with no sound package, the loopback device, a quiet audio
 // session and the repository's app package, and leaves them so.
 class SoundTest : public ::testing::Test {

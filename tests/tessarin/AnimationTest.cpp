@@ -84,7 +84,7 @@ TEST_F(AnimationTest, DurationsAndSharedEntries) {
 }
 
 TEST_F(AnimationTest, FormatOneLoadsKnownFramesAndLogsMissingOnes) {
-  lines.clear();
+  logCapture->clear();
   ASSERT_TRUE(cache()->addAnimationsWithDictionary(list({
       {"half", Value::Dictionary{{"frames", Value::Array{"left", "gone"}}, {"delay", 0.25}}},
       {"none", Value::Dictionary{{"frames", Value::Array{"gone"}}}},
@@ -108,9 +108,9 @@ TEST_F(AnimationTest, FormatOneLoadsKnownFramesAndLogsMissingOnes) {
              "add to animation cache."));
 
   // Looking up a name that is not cached says nothing.
-  lines.clear();
+  logCapture->clear();
   EXPECT_EQ(cache()->animationByName("unknown"), nullptr);
-  EXPECT_TRUE(lines.empty());
+  EXPECT_TRUE(logCapture->lines().empty());
 
   // A sprite can show one entry of a cached animation.
   Ptr<CCSprite> sprite = CCSprite::spriteWithTexture(texture.get());
@@ -120,7 +120,7 @@ TEST_F(AnimationTest, FormatOneLoadsKnownFramesAndLogsMissingOnes) {
 
 TEST_F(AnimationTest, FormatTwoKeepsLoopsRestoreAndNotifications) {
   const Value::Dictionary notification{{"sound", "dice.wav"}};
-  lines.clear();
+  logCapture->clear();
   ASSERT_TRUE(cache()->addAnimationsWithDictionary(list(
       {
           {"roll",
@@ -174,7 +174,7 @@ TEST_F(AnimationTest, FilesWithBadFormatsOrEscapingSheetsAreRefused) {
   EXPECT_TRUE(logged("Tessarin: CCAnimationCache: No animations were found in provided dictionary."));
 
   // Sheet names from the file stay inside the resource folder.
-  lines.clear();
+  logCapture->clear();
   EXPECT_TRUE(cache()->addAnimationsWithDictionary(list(
       one, Value::Dictionary{{"format", 1}, {"spritesheets", Value::Array{"../../etc/sheet.plist", "/tmp/x.plist"}}})));
   EXPECT_EQ(countLogged("Tessarin: CCAnimationCache: sprite sheet"), 2);

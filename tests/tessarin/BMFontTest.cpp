@@ -135,19 +135,19 @@ TEST_F(BMFontTest, MalformedFilesAreRefusedWithoutACrash) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string file = dir.write(std::string(c.name) + ".fnt", c.text);
-    lines.clear();
+    logCapture->clear();
     EXPECT_EQ(bmFontConfigLoad(file), nullptr);
-    EXPECT_FALSE(lines.empty());
+    EXPECT_FALSE(logCapture->lines().empty());
   }
   // A failed file is read again at the next request, and says where it went wrong.
-  lines.clear();
+  logCapture->clear();
   EXPECT_EQ(bmFontConfigLoad(dir.file("short char.fnt")), nullptr);
   EXPECT_TRUE(logged("Tessarin: Error parsing FNTfile " + dir.file("short char.fnt") +
                      ": line 3 is malformed: char id=65 x=10 y=20"));
 
-  lines.clear();
+  logCapture->clear();
   EXPECT_EQ(bmFontConfigLoad(dir.file("missing.fnt")), nullptr);
-  EXPECT_FALSE(lines.empty());
+  EXPECT_FALSE(logCapture->lines().empty());
   // The label asserts that its font exists.
   EXPECT_THROW(CCLabelBMFont::labelWithString("A", dir.file("missing.fnt")), platform::AssertionFailure);
   // Resource rules stay assertions: one page only.
@@ -183,7 +183,7 @@ TEST_F(BMFontTest, GlyphRectsPositionsAndKerning) {
   EXPECT_EQ(glyph(offset.get(), 0)->textureRect(), CGRectMake(6, 12, 15, 20));
 
   // A character the font lacks leaves a gap and the pen where it was.
-  lines.clear();
+  logCapture->clear();
   label->setString("AxV");
   EXPECT_EQ(glyph(label.get(), 2)->position(), ccp(18, 5));
   EXPECT_TRUE(

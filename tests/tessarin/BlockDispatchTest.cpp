@@ -9,20 +9,9 @@
 
 #include "Support/CCDirectorThreadDispatch.h"
 #include "platform/Log.h"
+#include "support/LogCapture.h"
 
 namespace {
-
-struct LogCapture {
-  std::vector<std::string> lines;
-  std::mutex mutex;
-  LogCapture() {
-    platform::setLogSink([this](const std::string& line) {
-      std::lock_guard<std::mutex> lock(mutex);
-      lines.push_back(line);
-    });
-  }
-  ~LogCapture() { platform::setLogSink({}); }
-};
 
 // Runs the director's side: drains its queue until `done` is set.
 void runDirectorUntil(const std::atomic<bool>& done) {
@@ -62,7 +51,7 @@ TEST(BlockDispatch, AWaitedBlockHasRunOnTheDirectorThreadWhenTheCallReturns) {
 TEST(BlockDispatch, WithoutWaitingTheCallReturnsFirstAndTheObjectTravelsWithTheBlock) {
   auto& director = CCThreadDispatch::directorThread();
   director.setOwnerThread(std::this_thread::get_id());
-  LogCapture log;
+  testsupport::LogCapture log;
 
   auto object = platform::makeObject<TaggedObject>();
   std::atomic<platform::Object*> received{nullptr};
@@ -80,9 +69,9 @@ TEST(BlockDispatch, WithoutWaitingTheCallReturnsFirstAndTheObjectTravelsWithTheB
   director.drain();
   EXPECT_EQ(received.load(), object.get());
   EXPECT_EQ(object->retainCount(), 1u);
-  std::lock_guard<std::mutex> lock(log.mutex);
-  ASSERT_FALSE(log.lines.empty());
-  EXPECT_EQ(log.lines.back().rfind("Tessarin: deallocing <CCObjectWith2Params", 0), 0u) << log.lines.back();
+  const std::vector<std::string> lines = log.lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().rfind("Tessarin: deallocing <CCObjectWith2Params", 0), 0u) << lines.back();
 }
 
 TEST(BlockDispatch, SentFromTheDirectorThreadAndWaitedForItRunsAtOnce) {

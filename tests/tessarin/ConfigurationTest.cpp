@@ -7,22 +7,9 @@
 #include "CCConfiguration.h"
 #include "platform/Log.h"
 #include "support/GLTestFixture.h"
+#include "support/LogCapture.h"
 
 namespace {
-
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogCapture() {
-    platform::setLogSink(
-        [this](const std::string& line) { lines.push_back(line.substr(0, line.find_last_not_of('\n') + 1)); });
-  }
-  ~LogCapture() { platform::setLogSink({}); }
-  int count(const std::string& text) const {
-    int n = 0;
-    for (const auto& line : lines) n += line == text;
-    return n;
-  }
-};
 
 using ConfigurationTest = testsupport::GLTestFixture;
 
@@ -30,7 +17,7 @@ using ConfigurationTest = testsupport::GLTestFixture;
 
 TEST_F(ConfigurationTest, ReadsMesaOnceAndLogsWhatItFound) {
   const bool madeBefore = CCConfiguration::existingConfiguration() != nullptr;
-  LogCapture log;
+  testsupport::LogCapture log;
   CCConfiguration* configuration = CCConfiguration::sharedConfiguration();
   EXPECT_EQ(CCConfiguration::sharedConfiguration(), configuration);
   const int once = madeBefore ? 0 : 1;
@@ -44,7 +31,7 @@ TEST_F(ConfigurationTest, ReadsMesaOnceAndLogsWhatItFound) {
   EXPECT_EQ(log.count("Tessarin: **** WARNING **** CC_ENABLE_GL_STATE_CACHE is disabled. To improve performance, "
                       "enable it by editing ccConfig"),
             once);
-  for (const auto& line : log.lines) EXPECT_EQ(line.find("OpenGL error"), std::string::npos) << line;
+  for (const auto& line : log.lines()) EXPECT_EQ(line.find("OpenGL error"), std::string::npos) << line;
 
   // Mesa has no PVRTC and names BGRA8888 with EXT only.
   EXPECT_FALSE(configuration->supportsPVRTC());

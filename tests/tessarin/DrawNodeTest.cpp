@@ -154,10 +154,10 @@ TEST_F(DrawNodeTest, ReleasedWithoutAContextItsBuffersGoToTheDirectorsThread) {
   drawNode->visit();
   EGLDisplay display = eglGetCurrentDisplay();
   ASSERT_TRUE(eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT));
-  lines.clear();
+  logCapture->clear();
   drawNode.reset();
-  EXPECT_FALSE(lines.empty());
-  EXPECT_NE(lines.front().find("No GL context set!"), std::string::npos);
+  EXPECT_FALSE(logCapture->lines().empty());
+  EXPECT_NE(logCapture->lines().front().find("No GL context set!"), std::string::npos);
   ASSERT_TRUE(surface().makeCurrent());
   stepFrames(1);  // the director's thread deletes them
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

@@ -14,23 +14,10 @@
 #include "platform/Bundle.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace {
-
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogCapture() {
-    platform::setLogSink(
-        [this](const std::string& line) { lines.push_back(line.substr(0, line.find_last_not_of('\n') + 1)); });
-  }
-  ~LogCapture() { platform::setLogSink({}); }
-  int count(const std::string& text) const {
-    int n = 0;
-    for (const auto& line : lines) n += line.find(text) != std::string::npos;
-    return n;
-  }
-};
 
 enum class Dev { Phone, RetinaPhone, Tablet, RetinaTablet };
 
@@ -115,35 +102,35 @@ TEST_F(FileUtilsTest, ResolvesEachNameToTheVariantOfTheRunningDevice) {
 TEST_F(FileUtilsTest, ANameThatHasTheSuffixIsUsedAsItIsAfterAWarning) {
   runOn(Dev::RetinaPhone);
   for (const char* name : {"bg-hd.png", "atlas-hd.pvr.ccz"}) {
-    LogCapture log;
+    testsupport::LogCapture log;
     CCFileResolution kind = 0;
     EXPECT_EQ(utils_->fullPathFromRelativePath(name, &kind), full(name));
     EXPECT_EQ(kind, 2);
-    EXPECT_EQ(
-        log.count("Tessarin: -[CCFileUtils getPath:forSuffix:] : WARNING Filename(" +
-                  std::string(name).substr(0, std::string(name).find('.')) + ") already has the suffix -hd. Using it."),
-        1)
+    EXPECT_EQ(log.countContaining("Tessarin: -[CCFileUtils getPath:forSuffix:] : WARNING Filename(" +
+                                  std::string(name).substr(0, std::string(name).find('.')) +
+                                  ") already has the suffix -hd. Using it."),
+              1)
         << name;
   }
 }
 
 TEST_F(FileUtilsTest, AMissingFileWarnsOnceUntilTheCachesArePurged) {
   runOn(Dev::RetinaPhone);
-  LogCapture log;
+  testsupport::LogCapture log;
   const std::string warning =
       "Tessarin: -[CCFileUtils fullPathFromRelativePath:resolutionType:] : Warning: File not found: nope.png";
   CCFileResolution kind = 0;
   EXPECT_EQ(utils_->fullPathFromRelativePath("nope.png", &kind), "nope.png");
   EXPECT_EQ(kind, 1);
   EXPECT_EQ(utils_->fullPathFromRelativePath("nope.png"), "nope.png");
-  EXPECT_EQ(log.count(warning), 1);
+  EXPECT_EQ(log.countContaining(warning), 1);
 
   // A file added later stays "missing" until the purge.
   package_.write("nope.png", "");
   EXPECT_EQ(utils_->fullPathFromRelativePath("nope.png"), "nope.png");
   utils_->purgeCachedEntries();
   EXPECT_EQ(utils_->fullPathFromRelativePath("nope.png"), full("nope.png"));
-  EXPECT_EQ(log.count(warning), 1);
+  EXPECT_EQ(log.countContaining(warning), 1);
 }
 
 TEST_F(FileUtilsTest, RemovesOnlyTheRunningDevicesSuffixAtTheEndOfTheStem) {
@@ -178,10 +165,10 @@ TEST_F(FileUtilsTest, VariantExistenceIsAskedOfThePackage) {
 TEST_F(FileUtilsTest, NamesFromDataStayInsideTheirFolder) {
   runOn(Dev::Phone);
   for (const char* bad : {"../secret.png", "/etc/passwd", "ui/../../x.png", "..", "ui/.."}) {
-    LogCapture log;
+    testsupport::LogCapture log;
     EXPECT_FALSE(CCFileUtils::isSafeDataName(bad)) << bad;
     EXPECT_EQ(utils_->fullPathFromDataName(bad, "ui"), std::nullopt) << bad;
-    EXPECT_GE(log.count("Tessarin: Refusing file name from data"), 1) << bad;
+    EXPECT_GE(log.countContaining("Tessarin: Refusing file name from data"), 1) << bad;
   }
   for (const char* good : {"btn.png", "sub/a..b.png", "..png", ".hidden"})
     EXPECT_TRUE(CCFileUtils::isSafeDataName(good));

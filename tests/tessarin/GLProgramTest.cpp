@@ -16,17 +16,9 @@
 #include "platform/Assert.h"
 #include "platform/Log.h"
 #include "support/GLTestFixture.h"
+#include "support/LogCapture.h"
 
 namespace {
-
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogCapture() {
-    platform::setLogSink(
-        [this](const std::string& line) { lines.push_back(line.substr(0, line.find_last_not_of('\n') + 1)); });
-  }
-  ~LogCapture() { platform::setLogSink({}); }
-};
 
 // Uses all three matrices, so that none of them is optimised away.
 const char* kMatricesVertex = R"(
@@ -225,9 +217,9 @@ TEST_F(GLProgramTest, TheDerivativesDirectiveMovesToTheFirstLine) {
       "varying mediump vec2 v;\n#extension GL_OES_standard_derivatives : enable\n"
       "void main() { gl_FragColor = vec4(fwidth(v), 0.0, 1.0); }\n";
   auto program = platform::makeObject<CCGLProgram>();
-  LogCapture log;
+  testsupport::LogCapture log;
   ASSERT_TRUE(program->initWithVertexShaderByteArray(nullptr, fragment.c_str()));
-  EXPECT_EQ(log.lines, (std::vector<std::string>{"Tessarin: USING IOS9 shaders"}));
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"Tessarin: USING IOS9 shaders"}));
   GLuint shaders[2];
   GLsizei count = 0;
   glGetAttachedShaders(program->program(), 2, &count, shaders);

@@ -17,22 +17,9 @@
 #include "platform/TaskQueue.h"
 #include "platform/Touch.h"
 #include "support/GLTestFixture.h"
+#include "support/LogCapture.h"
 
 namespace {
-
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogCapture() {
-    platform::setLogSink(
-        [this](const std::string& line) { lines.push_back(line.substr(0, line.find_last_not_of('\n') + 1)); });
-  }
-  ~LogCapture() { platform::setLogSink({}); }
-  int count(const std::string& text) const {
-    int n = 0;
-    for (const auto& line : lines) n += line == text;
-    return n;
-  }
-};
 
 class Claimer : public platform::Object, public CCTargetedTouchDelegate {
  public:
@@ -49,7 +36,7 @@ class Claimer : public platform::Object, public CCTargetedTouchDelegate {
 
 TEST(GLView, TheAppsRGB565ViewIsCompleteWithoutDepthAndSizedAtScaleTwo) {
   platform::mainQueue().setOwnerThread(std::this_thread::get_id());
-  LogCapture log;
+  testsupport::LogCapture log;
   auto view = CCGLView::viewWithFrame(CGRectMake(0, 0, 320, 480));
   ASSERT_TRUE(view);
   EXPECT_NE(CCConfiguration::existingConfiguration(), nullptr);  // made by the view
@@ -84,7 +71,7 @@ TEST(GLView, TheAppsRGB565ViewIsCompleteWithoutDepthAndSizedAtScaleTwo) {
   glClearColor(1, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   view->swapBuffers();
-  for (const auto& line : log.lines) EXPECT_EQ(line.find("OpenGL error"), std::string::npos) << line;
+  for (const auto& line : log.lines()) EXPECT_EQ(line.find("OpenGL error"), std::string::npos) << line;
 
   EXPECT_EQ(view->convertPointFromViewToSurface(CGPointMake(160, 120)), CGPointMake(320, 240));
   EXPECT_EQ(CCGLView::convertPixelFormat("EAGLColorFormat565"), GLuint(GL_RGB565));
@@ -93,7 +80,7 @@ TEST(GLView, TheAppsRGB565ViewIsCompleteWithoutDepthAndSizedAtScaleTwo) {
 }
 
 TEST(GLView, MultisamplingIsRefusedWithALogLine) {
-  LogCapture log;
+  testsupport::LogCapture log;
   auto view = CCGLView::viewWithFrame(CGRectMake(0, 0, 32, 32), kEAGLColorFormatRGBA8, 0, false, true, 8);
   ASSERT_TRUE(view);
   EXPECT_FALSE(view->multiSampling());
@@ -135,7 +122,7 @@ TEST(GLView, AttachedToTheDirectorItsLayoutReshapesTheProjectionAndTouchesReachT
   auto* director = static_cast<CCDirectorIOS*>(CCDirector::sharedDirector());
   director->setDelegate(&delegate);
   director->setView(view.get());
-  LogCapture log;
+  testsupport::LogCapture log;
   ASSERT_TRUE(director->enableRetinaDisplay(true));
   platform::mainQueue().drain();
   EXPECT_EQ(log.count("Tessarin: surface size: 640x960"), 1);
@@ -161,7 +148,7 @@ TEST_F(GLViewOnSurfaceTest, AViewOnThePlatformsSurfaceDrawsIntoIt) {
   ASSERT_TRUE(view);
   EXPECT_EQ(view->context(), &surface());
   EXPECT_EQ(view->renderer()->defaultFrameBuffer(), surface().defaultFramebuffer());
-  LogCapture log;
+  testsupport::LogCapture log;
   view->setContentScaleFactor(2);
   platform::mainQueue().drain();
   EXPECT_EQ(log.count("Tessarin: surface size: 640x960"), 1);

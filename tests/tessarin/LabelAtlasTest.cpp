@@ -144,7 +144,7 @@ TEST_F(LabelAtlasTest, SameTextKeepsTheQuadsAndEmptyTextIsNoText) {
 
 TEST_F(LabelAtlasTest, CellsThatCannotFitAreRefused) {
   const std::string map = writeMap(dir, "small.png", 2, 1, 24, 64);  // 24 x 32 points
-  lines.clear();
+  logCapture->clear();
   EXPECT_EQ(CCLabelAtlas::labelWithString("1", map, 0, 32, '0'), nullptr);
   EXPECT_EQ(CCLabelAtlas::labelWithString("1", map, 12, 0, '0'), nullptr);
   EXPECT_EQ(CCLabelAtlas::labelWithString("1", map, 25, 32, '0'), nullptr);

@@ -175,7 +175,7 @@ TEST_F(LabelTTFTest, TextsAreComparedByValueAndTheEmptyTextIsNone) {
 }
 
 TEST_F(LabelTTFTest, UnknownFontShowsNothingUntilAFontIsFound) {
-  lines.clear();
+  logCapture->clear();
   Ptr<CCLabelTTF> label = CCLabelTTF::labelWithString("Hello", "No Such Family", 20);
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->texture(), nullptr);

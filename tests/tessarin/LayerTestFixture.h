@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "Platforms/CCGLView.h"
 #include "platform/Log.h"
 #include "support/GLTestFixture.h"
+#include "support/LogCapture.h"
 #include "support/TouchInjector.h"
 
 namespace layertest {
@@ -26,7 +28,7 @@ class DirectorSceneTest : public testsupport::GLTestFixture {
     GLTestFixture::SetUp();
     CCDirector::purgeSharedDirector();
     director = static_cast<CCDirectorIOS*>(CCDirector::sharedDirector());
-    platform::setLogSink([this](const std::string& line) { lines.push_back(line.substr(0, line.find('\n'))); });
+    logCapture.emplace();
     view = CCGLView::viewWithSurface(&surface(), CGRectMake(0, 0, 320, 480), kEAGLColorFormatRGBA8);
     ASSERT_NE(view, nullptr);
     director->setView(view.get());
@@ -43,7 +45,7 @@ class DirectorSceneTest : public testsupport::GLTestFixture {
     // Textures die with this test's GL surface.
     CCTextureCache::purgeSharedTextureCache();
     view.reset();
-    platform::setLogSink({});
+    logCapture.reset();
     GLTestFixture::TearDown();
   }
 
@@ -52,18 +54,14 @@ class DirectorSceneTest : public testsupport::GLTestFixture {
   // Draws the running scene again.
   void draw() { director->drawScene(); }
 
-  bool logged(const std::string& line) const {
-    for (const std::string& l : lines) {
-      if (l == line) return true;
-    }
-    return false;
-  }
+  bool logged(const std::string& line) const { return logCapture && logCapture->count(line) > 0; }
 
   CCDirectorIOS* director = nullptr;
   platform::Ptr<CCGLView> view;
   platform::Ptr<CCScene> scene;
   std::unique_ptr<testsupport::TouchInjector> touches;
-  std::vector<std::string> lines;
+  // Holds the log from the view's set-up to the tear-down.
+  std::optional<testsupport::LogCapture> logCapture;
 };
 
 }  // namespace layertest

@@ -86,12 +86,12 @@ TEST_F(MenuItemTest, DisabledLabelItemIsGreyAndDoesNothing) {
   EXPECT_EQ(label->color(), ccWHITE);
 
   item->setIsEnabled(false);
-  lines.clear();
+  logCapture->clear();
   item->selected();
   item->activate();
   EXPECT_FALSE(item->isSelected());
   EXPECT_EQ(runs, 0);
-  EXPECT_TRUE(lines.empty());  // neither logs nor acts
+  EXPECT_TRUE(logCapture->lines().empty());  // neither logs nor acts
   item->setIsEnabled(true);
   item->activate();
   EXPECT_EQ(runs, 1);

@@ -199,7 +199,7 @@ TEST_F(MenuTest, HiddenDisabledAndOverlappingItems) {
   touches->tap(viewX(5), viewY(0));
   EXPECT_EQ(gEvents.front(), "high selected");
   gEvents.clear();
-  lines.clear();
+  logCapture->clear();
   low->activate();
   EXPECT_EQ(gEvents, std::vector<std::string>{"low activate"});
   EXPECT_TRUE(logged("Tessarin: 0"));
@@ -251,7 +251,7 @@ TEST_F(MenuTest, ItemActionsTargetsAndCleanup) {
   // Initialisers do not retain the target; setTarget does.
   Ptr<CCMenuItem> item = CCMenuItem::itemWithTarget(target.get(), "onPress:");
   EXPECT_EQ(target->retainCount(), before);
-  lines.clear();
+  logCapture->clear();
   item->activate();
   EXPECT_EQ(target->senders, std::vector<CCMenuItem*>{item.get()});
   EXPECT_TRUE(logged("Tessarin: 1"));

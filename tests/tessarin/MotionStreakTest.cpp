@@ -53,9 +53,9 @@ TEST_F(MotionStreakTest, CapacityAndMinimumSegment) {
   // A fade of 0 or less is refused with a log line.
   // So is one whose point arrays would be out of all proportion.
   for (float fade : {0.0f, -1.0f, 1e7f}) {
-    lines.clear();
+    logCapture->clear();
     EXPECT_EQ(streak(fade, 1), nullptr);
-    EXPECT_FALSE(lines.empty());
+    EXPECT_FALSE(logCapture->lines().empty());
   }
 
   Ptr<CCMotionStreak> s = streak(1, 2);

@@ -86,7 +86,7 @@ class PVRTextureTest : public layertest::DirectorSceneTest {
     return CCTexturePVR::pvrTextureWithContentsOfFile(write(name, bytes));
   }
   bool loggedContaining(const std::string& part) const {
-    for (const std::string& l : lines) {
+    for (const std::string& l : logCapture->lines()) {
       if (l.find(part) != std::string::npos) return true;
     }
     return false;
@@ -257,11 +257,11 @@ TEST_F(PVRTextureTest, MalformedFilesGiveNilWithALogLine) {
   // Its tag was recognised, so the version 3 reader has its say too.
   EXPECT_TRUE(logged("Tessarin: WARNING: pvr file version mismatch"));
 
-  lines.clear();
+  logCapture->clear();
   EXPECT_EQ(load("type.pvr", pvr2(0x42, 4, 4, 64)), nullptr);
   EXPECT_TRUE(loggedContaining("WARNING: Unsupported PVR Pixel Format: 0x42"));
 
-  lines.clear();
+  logCapture->clear();
   EXPECT_EQ(load("fmt3.pvr", pvr3(channels("xyzw", {8, 8, 8, 8}), 4, 4, 1, 0, 64)), nullptr);
   EXPECT_TRUE(loggedContaining("WARNING: unsupported pvr pixelformat: 8080808777a7978"));
 
@@ -271,7 +271,7 @@ TEST_F(PVRTextureTest, MalformedFilesGiveNilWithALogLine) {
 
   // A version 3 level cut short by the end of the file would have GL read
   // past it: refused.
-  lines.clear();
+  logCapture->clear();
   EXPECT_EQ(load("cut3.pvr", pvr3(channels("rgba", {8, 8, 8, 8}), 4, 4, 1, 0, 40)), nullptr);
   EXPECT_TRUE(loggedContaining("fewer than its 4x4 pixels need"));
   // Metadata past the end of the file.
@@ -294,7 +294,7 @@ TEST_F(PVRTextureTest, SizeAdviceForFormatsThatWasteMemory) {
   EXPECT_NE(load("w31.pvr", pvr2(0x13, 31, 2, 31 * 2 * 2)), nullptr);
   EXPECT_TRUE(loggedContaining(advice));
   EXPECT_TRUE(logged("Tessarin: WARNING: File: w31.pvr"));
-  lines.clear();
+  logCapture->clear();
   EXPECT_NE(load("w30.pvr", pvr2(0x13, 30, 2, 30 * 2 * 2)), nullptr);
   EXPECT_NE(load("w32.pvr", pvr2(0x13, 32, 2, 32 * 2 * 2)), nullptr);
   EXPECT_FALSE(loggedContaining("WARNING"));

@@ -9,6 +9,7 @@
 #include "platform/Assert.h"
 #include "platform/ClassInfo.h"
 #include "platform/Log.h"
+#include "support/LogCapture.h"
 
 using platform::Object;
 using platform::Ptr;
@@ -148,12 +149,14 @@ TEST_F(SchedulerTest, RepeatCountsGiveOneMoreCallThanTheRepeat) {
 }
 
 TEST_F(SchedulerTest, SchedulingTheSameSelectorAgainOnlyChangesTheInterval) {
-  std::vector<std::string> log;
-  platform::setLogSink([&log](const std::string& line) { log.push_back(line.substr(0, line.find('\n'))); });
   auto t = target("t");
-  scheduler->scheduleSelector("tick:", t.get(), 1.0f, false);
-  scheduler->scheduleSelector("tick:", t.get(), 2.0f, false);
-  platform::setLogSink({});
+  std::vector<std::string> log;
+  {
+    testsupport::LogCapture capture;
+    scheduler->scheduleSelector("tick:", t.get(), 1.0f, false);
+    scheduler->scheduleSelector("tick:", t.get(), 2.0f, false);
+    log = capture.lines();
+  }
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0],
             "Tessarin: CCScheduler#scheduleSelector. Selector already scheduled. Updating interval from: 1.0000 to "

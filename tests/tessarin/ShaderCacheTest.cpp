@@ -11,22 +11,9 @@
 #include "ccGLStateCache.h"
 #include "platform/Log.h"
 #include "support/GLTestFixture.h"
+#include "support/LogCapture.h"
 
 namespace {
-
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogCapture() {
-    platform::setLogSink(
-        [this](const std::string& line) { lines.push_back(line.substr(0, line.find_last_not_of('\n') + 1)); });
-  }
-  ~LogCapture() { platform::setLogSink({}); }
-  int count(const std::string& text) const {
-    int n = 0;
-    for (const auto& line : lines) n += line.find(text) != std::string::npos;
-    return n;
-  }
-};
 
 const char* const kKeys[] = {kCCShader_PositionTextureColor,   kCCShader_PositionTextureColorAlphaTest,
                              kCCShader_PositionColor,          kCCShader_PositionTexture,
@@ -86,11 +73,11 @@ TEST_F(ShaderCacheTest, AllEightProgramsCompileAndLinkAtGLES2) {
   const std::string version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   ASSERT_EQ(version.rfind("OpenGL ES 2.0", 0), 0u) << version << " (run with MESA_GLES_VERSION_OVERRIDE=2.0)";
 
-  LogCapture log;
+  testsupport::LogCapture log;
   CCShaderCache* cache = CCShaderCache::sharedShaderCache();
-  EXPECT_EQ(log.count("Tessarin: USING IOS9 shaders"), 16);
-  EXPECT_EQ(log.count("Failed to link"), 0);
-  EXPECT_EQ(log.count("OpenGL error"), 0);
+  EXPECT_EQ(log.countContaining("Tessarin: USING IOS9 shaders"), 16);
+  EXPECT_EQ(log.countContaining("Failed to link"), 0);
+  EXPECT_EQ(log.countContaining("OpenGL error"), 0);
   for (const char* key : kKeys) {
     CCGLProgram* program = cache->programForKey(key);
     ASSERT_NE(program, nullptr) << key;

@@ -87,7 +87,7 @@ TEST_F(SpriteFrameTest, SheetFormatsGiveRectsOffsetsAndRotation) {
   EXPECT_EQ(cache()->spriteFrameByName("walk-0"), cache()->spriteFrameByName("f3"));
 
   // Missing untrimmed size and a second alias of one name are warnings only.
-  lines.clear();
+  logCapture->clear();
   Value::Dictionary untrimmed = formatZeroFrame();
   untrimmed.erase("originalHeight");
   Value::Dictionary again = f3;
@@ -111,7 +111,7 @@ TEST_F(SpriteFrameTest, SheetFormatsGiveRectsOffsetsAndRotation) {
 
 TEST_F(SpriteFrameTest, SheetFilesNameTheirTextureAndLoadOnce) {
   const std::string hero = writeSheet("sheets/hero.plist", sheet(0, {{"a", formatZeroFrame()}}));
-  lines.clear();
+  logCapture->clear();
   ASSERT_TRUE(cache()->addSpriteFramesWithFile(hero));
   const std::string png = dir.file("sheets/hero.png");
   EXPECT_TRUE(logged("Tessarin: CCSpriteFrameCache: Trying to use file '" + png + "' as texture"));
@@ -142,7 +142,7 @@ TEST_F(SpriteFrameTest, SheetFilesNameTheirTextureAndLoadOnce) {
 TEST_F(SpriteFrameTest, UnreadableOrEscapingSheetsAreRefused) {
   // A truncated file is not remembered as read, so a fixed one loads later.
   const std::string broken = dir.write("broken.plist", "<?xml version=\"1.0\"?><plist><dict><key>frames");
-  lines.clear();
+  logCapture->clear();
   EXPECT_FALSE(cache()->addSpriteFramesWithFile(broken));
   EXPECT_FALSE(cache()->isLoaded(broken));
   EXPECT_EQ(countLogged("Tessarin: CCSpriteFrameCache: could not read sprite sheet"), 1);

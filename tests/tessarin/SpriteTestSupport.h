@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "support/GLTestFixture.h"
+#include "support/LogCapture.h"
 
 namespace spritetest {
 
@@ -36,7 +38,7 @@ class SpriteGLTest : public testsupport::GLTestFixture {
     GLTestFixture::SetUp();
     CCDirector::purgeSharedDirector();
     director = static_cast<CCDirectorIOS*>(CCDirector::sharedDirector());
-    platform::setLogSink([this](const std::string& line) { lines.push_back(line.substr(0, line.find('\n'))); });
+    logCapture.emplace();
     view = CCGLView::viewWithSurface(&surface(), CGRectMake(0, 0, 320, 480), kEAGLColorFormatRGBA8);
     ASSERT_NE(view, nullptr);
     director->setView(view.get());
@@ -49,21 +51,16 @@ class SpriteGLTest : public testsupport::GLTestFixture {
     CCAnimationCache::purgeSharedAnimationCache();
     CCSpriteFrameCache::purgeSharedSpriteFrameCache();
     CCTextureCache::purgeSharedTextureCache();
-    platform::setLogSink({});
+    logCapture.reset();
     CCDirector::purgeSharedDirector();
     view.reset();
     GLTestFixture::TearDown();
   }
 
-  bool logged(const std::string& line) const {
-    for (const std::string& l : lines) {
-      if (l == line) return true;
-    }
-    return false;
-  }
+  bool logged(const std::string& line) const { return logCapture && logCapture->count(line) > 0; }
   int countLogged(const std::string& prefix) const {
     int n = 0;
-    for (const std::string& l : lines) n += l.rfind(prefix, 0) == 0;
+    for (const std::string& l : logCapture->lines()) n += l.rfind(prefix, 0) == 0;
     return n;
   }
 
@@ -78,7 +75,8 @@ class SpriteGLTest : public testsupport::GLTestFixture {
 
   CCDirectorIOS* director = nullptr;
   Ptr<CCGLView> view;
-  std::vector<std::string> lines;
+  // Holds the log from the view's set-up to the tear-down.
+  std::optional<testsupport::LogCapture> logCapture;
 };
 
 // An RGBA8888 texture, straight alpha, from a function of the texel (column

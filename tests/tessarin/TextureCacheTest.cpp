@@ -224,7 +224,7 @@ TEST_F(TextureCacheTest, ImagesWithoutAKeyAreNotCached) {
   ASSERT_NE(a, nullptr);
   EXPECT_NE(a, b);
   size_t lines = 0;
-  for (const auto& line : log.lines) lines += line.find("Tessarin: Couldn't add CGImage in CCTextureCache") == 0;
+  for (const auto& line : log.lines()) lines += line.find("Tessarin: Couldn't add CGImage in CCTextureCache") == 0;
   EXPECT_EQ(lines, 2u);
 }
 

@@ -26,6 +26,7 @@
 #include "platform/ImageIO.h"
 #include "platform/Log.h"
 #include "support/GLTestFixture.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace texturetest {
@@ -91,20 +92,7 @@ inline std::vector<uint8_t> jpegBytes(int w, int h, uint8_t r, uint8_t g, uint8_
 }
 
 // Collects log lines while alive.
-class LogCapture {
- public:
-  LogCapture() {
-    platform::setLogSink([this](const std::string& line) { lines.push_back(line); });
-  }
-  ~LogCapture() { platform::setLogSink({}); }
-  bool contains(const std::string& text) const {
-    for (const auto& line : lines) {
-      if (line.find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
-  std::vector<std::string> lines;
-};
+using testsupport::LogCapture;
 
 // The director on the fixture's surface of a retina phone, a package folder
 // for image files, and the texture default format restored afterwards.

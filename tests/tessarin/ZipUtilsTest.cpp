@@ -12,23 +12,10 @@
 
 #include "Support/ZipUtils.h"
 #include "platform/Log.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace {
-
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogCapture() {
-    platform::setLogSink(
-        [this](const std::string& line) { lines.push_back(line.substr(0, line.find_last_not_of('\n') + 1)); });
-  }
-  ~LogCapture() { platform::setLogSink({}); }
-  bool contains(const std::string& text) const {
-    for (const auto& line : lines)
-      if (line.find(text) != std::string::npos) return true;
-    return false;
-  }
-};
 
 using Bytes = std::vector<unsigned char>;
 
@@ -118,7 +105,7 @@ TEST(ZipUtils, BadTruncatedAndOversizedBuffersFailWithALogLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    LogCapture log;
+    testsupport::LogCapture log;
     unsigned char* raw = reinterpret_cast<unsigned char*>(1);
     auto start = std::chrono::steady_clock::now();
     unsigned int length = ccInflateBufferWithHint(c.input.data(), static_cast<unsigned>(c.input.size()), &raw, 0);
@@ -133,7 +120,7 @@ TEST(ZipUtils, BadTruncatedAndOversizedBuffersFailWithALogLine) {
   // Every inflate stops at the output limit.
   size_t previous = ccSetInflateOutputLimit(64 * 1024);
   {
-    LogCapture log;
+    testsupport::LogCapture log;
     unsigned char* raw = nullptr;
     EXPECT_EQ(ccInflateBuffer(gz.data(), static_cast<unsigned>(gz.size()), &raw), 0u);
     EXPECT_EQ(raw, nullptr);
@@ -167,7 +154,7 @@ TEST(ZipUtils, ReadsGzipFilesAndRefusesBrokenOnes) {
   }
 
   {
-    LogCapture log;
+    testsupport::LogCapture log;
     unsigned char* raw = nullptr;
     EXPECT_EQ(ccInflateGZipFile(dir.file("missing.gz").c_str(), &raw), -1);
     EXPECT_TRUE(log.contains("Tessarin: ZipUtils: error open gzip file: " + dir.file("missing.gz")));
@@ -176,7 +163,7 @@ TEST(ZipUtils, ReadsGzipFilesAndRefusesBrokenOnes) {
     // A file cut in the middle of its stream is corrupt, not short.
     const Bytes gz = compress(sampleData(300000), 31);
     std::string path = dir.write("cut.gz", asString(Bytes(gz.begin(), gz.begin() + gz.size() / 2)));
-    LogCapture log;
+    testsupport::LogCapture log;
     unsigned char* raw = reinterpret_cast<unsigned char*>(1);
     EXPECT_EQ(ccInflateGZipFile(path.c_str(), &raw), -1);
     EXPECT_EQ(raw, nullptr);
@@ -185,7 +172,7 @@ TEST(ZipUtils, ReadsGzipFilesAndRefusesBrokenOnes) {
   {
     size_t previous = ccSetInflateOutputLimit(100 * 1024);
     std::string path = writeGz("big.gz", sampleData(300000));
-    LogCapture log;
+    testsupport::LogCapture log;
     unsigned char* raw = nullptr;
     EXPECT_EQ(ccInflateGZipFile(path.c_str(), &raw), -1);
     EXPECT_EQ(raw, nullptr);
@@ -240,14 +227,14 @@ TEST(ZipUtils, EachBadCczFileIsLoggedAndRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::string path = dir.write("bad.ccz", asString(c.file));
-    LogCapture log;
+    testsupport::LogCapture log;
     unsigned char* raw = nullptr;
     EXPECT_EQ(ccInflateCCZFile(path.c_str(), &raw), -1);
     EXPECT_EQ(raw, nullptr);
     EXPECT_TRUE(log.contains(c.logged));
   }
 
-  LogCapture log;
+  testsupport::LogCapture log;
   unsigned char* untouched = reinterpret_cast<unsigned char*>(8);
   EXPECT_EQ(ccInflateCCZFile(dir.file("missing.ccz").c_str(), &untouched), -1);
   EXPECT_EQ(untouched, reinterpret_cast<unsigned char*>(8));
