@@ -122,7 +122,9 @@ TEST_F(LudoRules, AHomeColumnPieceFinishesOnlyWithTheExactThrow) {
     startAt({{211, 314}, {212, 412}, {213, 413}, {214, 414}}, 0);
     rules.setDicePoint(c.dice);
     EXPECT_EQ(!movable().empty(), c.moves) << "throw " << c.dice;
-    if (!c.moves) EXPECT_EQ(rules.curPlayerID(), 1) << "a throw that moves nothing passes";
+    if (!c.moves) {
+      EXPECT_EQ(rules.curPlayerID(), 1) << "a throw that moves nothing passes";
+    }
   }
   startAt({{211, 314}, {212, 412}, {213, 413}, {214, 414}}, 0);
   rules.setDicePoint(3);
