@@ -24,17 +24,6 @@ constexpr unsigned kInitialCapacity = 512;
 // The most vertices a buffer may hold: its byte size must fit GL's signed size.
 constexpr unsigned kMaxCapacity = static_cast<unsigned>(std::numeric_limits<int32_t>::max() / sizeof(ccV2F_C4B_T2F));
 
-PFNGLGENVERTEXARRAYSOESPROC genVertexArrays() {
-  static const auto function = reinterpret_cast<PFNGLGENVERTEXARRAYSOESPROC>(eglGetProcAddress("glGenVertexArraysOES"));
-  return function;
-}
-
-PFNGLDELETEVERTEXARRAYSOESPROC deleteVertexArrays() {
-  static const auto function =
-      reinterpret_cast<PFNGLDELETEVERTEXARRAYSOESPROC>(eglGetProcAddress("glDeleteVertexArraysOES"));
-  return function;
-}
-
 ccVertex2F v2f(CGPoint p) { return ccVertex2F{p.x, p.y}; }
 ccTex2F t2f(CGPoint p) { return ccTex2F{p.x, p.y}; }
 
@@ -64,7 +53,7 @@ CCDrawNode::~CCDrawNode() {
   auto remove = [vbo, vao] {
     if (vbo) glDeleteBuffers(1, &vbo);
     if (vao) {
-      if (auto deleteArrays = deleteVertexArrays()) deleteArrays(1, &vao);
+      glStateDeleteVertexArrays(1, &vao);
     }
   };
   if (eglGetCurrentContext() != EGL_NO_CONTEXT) {
@@ -83,7 +72,7 @@ bool CCDrawNode::init() {
   setShaderProgram(CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionLengthTexureColor));
   if (!ensureCapacity(kInitialCapacity)) return false;
 
-  if (auto generate = genVertexArrays()) generate(1, &vao_);
+  glStateGenVertexArrays(1, &vao_);
   glStateBindVertexArray(vao_);
   glGenBuffers(1, &vbo_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);

@@ -1,6 +1,5 @@
 #include "CCTextureAtlas.h"
 
-#include <EGL/egl.h>
 #include <GLES2/gl2ext.h>
 
 #include <algorithm>
@@ -22,17 +21,6 @@ namespace {
 
 constexpr size_t kQuadSize = sizeof(ccV3F_C4B_T2F_Quad);
 constexpr size_t kVertexSize = sizeof(ccV3F_C4B_T2F);
-
-PFNGLGENVERTEXARRAYSOESPROC genVertexArrays() {
-  static const auto function = reinterpret_cast<PFNGLGENVERTEXARRAYSOESPROC>(eglGetProcAddress("glGenVertexArraysOES"));
-  return function;
-}
-
-PFNGLDELETEVERTEXARRAYSOESPROC deleteVertexArrays() {
-  static const auto function =
-      reinterpret_cast<PFNGLDELETEVERTEXARRAYSOESPROC>(eglGetProcAddress("glDeleteVertexArraysOES"));
-  return function;
-}
 
 // Asked of the current context itself: the atlas is made where it is drawn.
 bool uintIndicesSupported() {
@@ -75,7 +63,7 @@ CCTextureAtlas::~CCTextureAtlas() {
   std::free(indices_);
   if (buffersVBO_[0] || buffersVBO_[1]) glDeleteBuffers(2, buffersVBO_);
   if (VAOname_) {
-    if (auto remove = deleteVertexArrays()) remove(1, &VAOname_);
+    glStateDeleteVertexArrays(1, &VAOname_);
   }
 }
 
@@ -170,7 +158,7 @@ void CCTextureAtlas::setupVBOandVAO() {
 }
 
 void CCTextureAtlas::createGLObjects() {
-  if (auto generate = genVertexArrays()) generate(1, &VAOname_);
+  glStateGenVertexArrays(1, &VAOname_);
   glStateBindVertexArray(VAOname_);
   glGenBuffers(2, buffersVBO_);
 

@@ -20,6 +20,17 @@ PFNGLBINDVERTEXARRAYOESPROC bindVertexArrayFunction() {
 
 }  // namespace
 
+void glStateGenVertexArrays(GLsizei count, GLuint* arrays) {
+  static const auto function = reinterpret_cast<PFNGLGENVERTEXARRAYSOESPROC>(eglGetProcAddress("glGenVertexArraysOES"));
+  if (function) function(count, arrays);
+}
+
+void glStateDeleteVertexArrays(GLsizei count, const GLuint* arrays) {
+  static const auto function =
+      reinterpret_cast<PFNGLDELETEVERTEXARRAYSOESPROC>(eglGetProcAddress("glDeleteVertexArraysOES"));
+  if (function) function(count, arrays);
+}
+
 void glStateUseProgram(GLuint program) { glUseProgram(program); }
 
 void glStateDeleteProgram(GLuint program) { glDeleteProgram(program); }

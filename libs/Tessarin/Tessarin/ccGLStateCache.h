@@ -36,6 +36,10 @@ void glStateBindTexture2DUnit(GLenum textureUnit, GLuint textureId);
 void glStateDeleteTexture(GLuint textureId);
 // glBindVertexArrayOES; 0 unbinds.
 void glStateBindVertexArray(GLuint vaoId);
+// glGenVertexArraysOES / glDeleteVertexArraysOES, looked up once; they do
+// nothing when the GL lacks vertex-array objects.
+void glStateGenVertexArrays(GLsizei count, GLuint* arrays);
+void glStateDeleteVertexArrays(GLsizei count, const GLuint* arrays);
 // Nodes call it at the start of their draw; there is no server state to set.
 void glStateEnableServerState(unsigned flags);
 // Unbinds any vertex array object, then enables or disables arrays 0, 1 and 2
