@@ -21,7 +21,7 @@
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/Touch.h"
-#include "support/GLTestFixture.h"
+#include "support/DirectorTestFixture.h"
 
 using platform::Ptr;
 using testsupport::Rgba;
@@ -56,40 +56,7 @@ class WhiteQuad : public CCNode {
 
 OBJECT_DEFINE_CLASS(WhiteQuad, CCNode)
 
-class DirectorGLTest : public testsupport::GLTestFixture {
- protected:
-  void SetUp() override {
-    GLTestFixture::SetUp();
-    CCDirector::purgeSharedDirector();
-    director = static_cast<CCDirectorIOS*>(CCDirector::sharedDirector());
-    platform::setLogSink([this](const std::string& line) { lines.push_back(line.substr(0, line.find('\n'))); });
-    // The app's launch: the view at scale 1, the 2D projection, then retina.
-    view = CCGLView::viewWithSurface(&surface(), CGRectMake(0, 0, 320, 480), kEAGLColorFormatRGBA8);
-    ASSERT_NE(view, nullptr);
-    director->setView(view.get());
-    director->setProjection(CCProjectionKindOrtho2D);
-    retina = director->enableRetinaDisplay(true);
-    view->layoutIfNeeded();
-  }
-  void TearDown() override {
-    platform::setLogSink({});
-    CCDirector::purgeSharedDirector();
-    view.reset();
-    GLTestFixture::TearDown();
-  }
-
-  bool logged(const std::string& line) const {
-    for (const std::string& l : lines) {
-      if (l == line) return true;
-    }
-    return false;
-  }
-
-  CCDirectorIOS* director = nullptr;
-  Ptr<CCGLView> view;
-  bool retina = false;
-  std::vector<std::string> lines;
-};
+using DirectorGLTest = testsupport::DirectorTestFixture;
 
 }  // namespace
 
@@ -130,7 +97,7 @@ TEST_F(DirectorGLTest, ConvertsBetweenViewAndGLPoints) {
 }
 
 TEST_F(DirectorGLTest, UnknownProjectionSetsOnlyTheViewport) {
-  lines.clear();
+  logCapture->clear();
   director->setProjection(5);
   EXPECT_EQ(director->projection(), 5);
   EXPECT_TRUE(logged("Tessarin: Director: unrecognized projection"));

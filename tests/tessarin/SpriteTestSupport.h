@@ -24,40 +24,21 @@
 #include "Platforms/CCGLView.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
-#include "support/GLTestFixture.h"
-#include "support/LogCapture.h"
+#include "support/DirectorTestFixture.h"
 
 namespace spritetest {
 
 using platform::Ptr;
 using testsupport::Rgba;
 
-class SpriteGLTest : public testsupport::GLTestFixture {
+class SpriteGLTest : public testsupport::DirectorTestFixture {
  protected:
   void SetUp() override {
-    GLTestFixture::SetUp();
-    CCDirector::purgeSharedDirector();
-    director = static_cast<CCDirectorIOS*>(CCDirector::sharedDirector());
-    logCapture.emplace();
-    view = CCGLView::viewWithSurface(&surface(), CGRectMake(0, 0, 320, 480), kEAGLColorFormatRGBA8);
-    ASSERT_NE(view, nullptr);
-    director->setView(view.get());
-    director->setProjection(CCProjectionKindOrtho2D);
-    director->enableRetinaDisplay(true);
-    view->layoutIfNeeded();
+    DirectorTestFixture::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_FLOAT_EQ(ccPointsToPixelsFactor, 2);
   }
-  void TearDown() override {
-    CCAnimationCache::purgeSharedAnimationCache();
-    CCSpriteFrameCache::purgeSharedSpriteFrameCache();
-    CCTextureCache::purgeSharedTextureCache();
-    logCapture.reset();
-    CCDirector::purgeSharedDirector();
-    view.reset();
-    GLTestFixture::TearDown();
-  }
 
-  bool logged(const std::string& line) const { return logCapture && logCapture->count(line) > 0; }
   int countLogged(const std::string& prefix) const {
     int n = 0;
     for (const std::string& l : logCapture->lines()) n += l.rfind(prefix, 0) == 0;
@@ -72,11 +53,6 @@ class SpriteGLTest : public testsupport::GLTestFixture {
     }
     director->drawScene();
   }
-
-  CCDirectorIOS* director = nullptr;
-  Ptr<CCGLView> view;
-  // Holds the log from the view's set-up to the tear-down.
-  std::optional<testsupport::LogCapture> logCapture;
 };
 
 // An RGBA8888 texture, straight alpha, from a function of the texel (column

@@ -1,0 +1,34 @@
+#include "support/DirectorTestFixture.h"
+
+#include "CCAnimationCache.h"
+#include "CCDirector.h"
+#include "CCSpriteFrameCache.h"
+#include "CCTextureCache.h"
+
+namespace testsupport {
+
+void DirectorTestFixture::SetUp() {
+  GLTestFixture::SetUp();
+  CCDirector::purgeSharedDirector();
+  director = static_cast<CCDirectorIOS*>(CCDirector::sharedDirector());
+  logCapture.emplace();
+  view = CCGLView::viewWithSurface(&surface(), CGRectMake(0, 0, 320, 480), kEAGLColorFormatRGBA8);
+  ASSERT_NE(view, nullptr);
+  director->setView(view.get());
+  director->setProjection(CCProjectionKindOrtho2D);
+  retina = director->enableRetinaDisplay(true);
+  view->layoutIfNeeded();
+}
+
+void DirectorTestFixture::TearDown() {
+  // The director first: ending it may still hand textures back to the cache.
+  CCDirector::purgeSharedDirector();
+  CCAnimationCache::purgeSharedAnimationCache();
+  CCSpriteFrameCache::purgeSharedSpriteFrameCache();
+  CCTextureCache::purgeSharedTextureCache();
+  view.reset();
+  logCapture.reset();
+  GLTestFixture::TearDown();
+}
+
+}  // namespace testsupport
