@@ -6,11 +6,29 @@
 
 #include "platform/AutoreleasePool.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+
+// The leak check runs at the end of main, while every thread is idle, rather
+// than at exit: by then the GL driver's own exit handlers are stopping its
+// worker threads, and the leak checker's thread-stopping tracer can fault on a
+// thread that is half gone. Checking earlier loses nothing: the singletons
+// still alive at that point are reachable, and anything lost is reported.
+extern "C" const char* __lsan_default_options() { return "leak_check_at_exit=0"; }
+#endif
+
 int main(int argc, char** argv) {
   // Whatever a test writes to the app's folders or user defaults without an
   // override of its own lands under the build folder, never in the real home.
   setenv("QUORVIN_HOME", QUORVIN_BINARY_DIR "/test-home", 0);
-  platform::AutoreleasePool pool;
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  int result = 0;
+  {
+    platform::AutoreleasePool pool;
+    ::testing::InitGoogleTest(&argc, argv);
+    result = RUN_ALL_TESTS();
+  }
+#if defined(__SANITIZE_ADDRESS__)
+  if (__lsan_do_recoverable_leak_check() != 0) result = 1;
+#endif
+  return result;
 }
