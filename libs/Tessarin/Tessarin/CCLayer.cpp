@@ -12,21 +12,6 @@
 #include "ccGLStateCache.h"
 #include "ccMacros.h"
 
-// --- The accelerometer stand-in
-
-namespace platform {
-
-Accelerometer* Accelerometer::sharedAccelerometer() {
-  static Accelerometer shared;
-  return &shared;
-}
-
-void Accelerometer::inject(const Acceleration& acceleration) {
-  if (delegate_) delegate_->accelerometer(this, acceleration);
-}
-
-}  // namespace platform
-
 // --- CCLayer
 
 OBJECT_DEFINE_CLASS(CCLayer, CCNode)
