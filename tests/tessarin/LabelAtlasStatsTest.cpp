@@ -97,3 +97,27 @@ TEST_F(LabelAtlasStatsTest, StatisticsLabelsShowInTheLowerLeftCorner) {
   stepFrames(1, 1.0 / 60);
   expectPixel(12, 32, Rgba{0, 0, 255, 255});
 }
+
+// The game's own map: a retina phone takes the double-size variant, and the
+// labels show light digits over a dark scene.
+using ShippedStatsMapTest = layertest::DirectorSceneTest;
+
+TEST_F(ShippedStatsMapTest, TheBundledCharacterMapDrawsTheStatistics) {
+  Ptr<CCLayerColor> background = CCLayerColor::layerWithColor(ccc4(0, 0, 0, 255));
+  scene->addChild(background.get());
+  director->setDisplayStats(true);
+  run();
+  ASSERT_NE(director->FPSLabel(), nullptr);
+  EXPECT_EQ(director->FPSLabel()->texture()->pixelsWide(), 288u);
+  EXPECT_EQ(director->FPSLabel()->texture()->pixelsHigh(), 64u);
+
+  // Some pixel of the FPS label's "00.0" is lit.
+  int lit = 0;
+  for (int y = 4; y < 60; y += 2) {
+    for (int x = 2; x < 96; x += 2) {
+      if (readPixel(x, y)[0] > 160) ++lit;
+    }
+  }
+  EXPECT_GT(lit, 20);
+  director->setDisplayStats(false);
+}
