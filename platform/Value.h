@@ -42,6 +42,10 @@ class Value {
   Value(double d) : v_(d) {}
   Value(float f) : v_(double{f}) {}
   Value(const char* s) : v_(std::string(s ? s : "")) {}
+  Value(char* s) : Value(static_cast<const char*>(s)) {}
+  // Any other pointer would silently become the boolean true.
+  template <typename T>
+  Value(T*) = delete;
   Value(std::string s) : v_(std::move(s)) {}
   Value(Data d) : v_(std::move(d)) {}
   Value(Date d) : v_(d) {}

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Log.h"
@@ -35,6 +36,13 @@ Value sampleValue() {
 }
 
 }  // namespace
+
+// Text converts from either kind of C string; any other pointer is refused at
+// compile time rather than becoming the boolean true.
+static_assert(std::is_constructible_v<Value, const char*>);
+static_assert(std::is_constructible_v<Value, char*>);
+static_assert(!std::is_constructible_v<Value, int*>);
+static_assert(!std::is_constructible_v<Value, const platform::Value*>);
 
 TEST(Value, TolerantAccessorsReadNumbersAndStringsLikeThePlatform) {
   struct Case {
