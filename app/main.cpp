@@ -14,6 +14,15 @@
 #include "platform/Log.h"
 #include "platform/Memory.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+
+// Sanitizer builds check for leaks when main returns, while every thread is
+// idle, rather than at exit, when the GL driver's exit handlers are stopping
+// its worker threads and the checker's tracer can fault on a half-gone thread.
+extern "C" const char* __lsan_default_options() { return "leak_check_at_exit=0"; }
+#endif
+
 namespace {
 
 // Signals from outside: SIGTERM and SIGINT end the run as closing the window
@@ -49,10 +58,7 @@ int runGame(const CommandLine& line) {
   return platform::Application::shared().run(app, options);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  platform::keepHeap();
+int runMain(int argc, char** argv) {
   try {
     platform::AutoreleasePool pool;
     auto line = CommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
@@ -69,4 +75,15 @@ int main(int argc, char** argv) {
     platform::logLine("Quorvin: terminating after an uncaught exception");
     return 1;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::keepHeap();
+  int result = runMain(argc, argv);
+#if defined(__SANITIZE_ADDRESS__)
+  if (__lsan_do_recoverable_leak_check() != 0 && result == 0) result = 1;
+#endif
+  return result;
 }
