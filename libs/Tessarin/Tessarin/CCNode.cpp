@@ -37,6 +37,15 @@ CCNode::~CCNode() {
   if (children_) {
     for (platform::Object* child : *children_) static_cast<CCNode*>(child)->parent_ = nullptr;
   }
+  // Released in a fixed order that does not depend on the field order (which
+  // follows what a frame touches).
+  actionManager_.reset();
+  scheduler_.reset();
+  shaderProgram_.reset();
+  userObject_.reset();
+  children_.reset();
+  grid_.reset();
+  camera_.reset();
 }
 
 bool CCNode::init() {
@@ -456,7 +465,31 @@ void CCNode::setScheduler(CCScheduler* scheduler) {
 
 CGAffineTransform CCNode::nodeToParentTransform() {
   if (!isTransformDirty_) return transform_;
+  // NaN angles compare unequal to 0 and take the general path too.
+  if (rotationX_ != 0 || rotationY_ != 0 || skewX_ != 0 || skewY_ != 0) return computeRotatedOrSkewedTransform();
 
+  // Neither rotated nor skewed, the usual case of moving sprites: the general
+  // computation below with its cosines at 1 and sines at 0, kept as the same
+  // expressions so that the result is the same to the bit, without its calls.
+  const float cx = 1, sx = 0, cy = 1, sy = 0;
+  float x = position_.x;
+  float y = position_.y;
+  if (ignoreAnchorPointForPosition_) {
+    x += anchorPointInPoints_.x;
+    y += anchorPointInPoints_.y;
+  }
+  const float ax = anchorPointInPoints_.x, ay = anchorPointInPoints_.y;
+  if (ax != 0 || ay != 0) {
+    x += cy * -ax * scaleX_ + -sx * -ay * scaleY_;
+    y += sy * -ax * scaleX_ + cx * -ay * scaleY_;
+  }
+  transform_ = CGAffineTransformMake(cy * scaleX_, sy * scaleX_, -sx * scaleY_, cx * scaleY_, x, y);
+  isTransformDirty_ = false;
+  return transform_;
+}
+
+// Kept out of line: inlined, its calls would give the usual case a full stack frame.
+[[gnu::noinline]] CGAffineTransform CCNode::computeRotatedOrSkewedTransform() {
   float x = position_.x;
   float y = position_.y;
   if (ignoreAnchorPointForPosition_) {

@@ -216,6 +216,8 @@ class CCNode : public platform::Object {
   // this parent and leaves children_ (released).
   void detachChild(CCNode* child, bool doCleanup);
   void setTransformDirty() { isTransformDirty_ = isInverseDirty_ = true; }
+  // nodeToParentTransform's general case (rotation or skew): recomputes and caches transform_.
+  CGAffineTransform computeRotatedOrSkewedTransform();
   // Allocates a T and runs its init; null when init fails.
   template <class T>
   static platform::Ptr<T> create() {
@@ -224,33 +226,39 @@ class CCNode : public platform::Object {
     return object;
   }
 
-  float rotationX_ = 0, rotationY_ = 0;
-  float scaleX_ = 1, scaleY_ = 1;
+  // Field order follows use, so that a frame touches few cache lines per node.
+  // First, next to the object header: what a transform change writes and a
+  // transform computation reads.
   float vertexZ_ = 0;
   CGPoint position_;
-  float skewX_ = 0, skewY_ = 0;
   CGPoint anchorPointInPoints_;
-  CGPoint anchorPoint_;
-  CGSize contentSize_;
-  CGAffineTransform transform_;
-  CGAffineTransform inverse_;
-  platform::Ptr<CCCamera> camera_;
-  platform::Ptr<CCGridBase> grid_;
-  int zOrder_ = 0;
-  platform::Ptr<CCArray> children_;
-  CCNode* parent_ = nullptr;  // not retained
-  int tag_ = kCCNoTag;
-  void* userData_ = nullptr;  // not owned
-  platform::Ptr<platform::Object> userObject_;
-  platform::Ptr<CCGLProgram> shaderProgram_;
-  int glServerState_ = 0;
-  uint32_t orderOfArrival_ = 0;
-  platform::Ptr<CCScheduler> scheduler_;
-  platform::Ptr<CCActionManager> actionManager_;
-  bool isRunning_ = false;
+  float rotationX_ = 0, rotationY_ = 0;
+  float scaleX_ = 1, scaleY_ = 1;
+  float skewX_ = 0, skewY_ = 0;
   bool isTransformDirty_ = true;
   bool isInverseDirty_ = true;
   bool visible_ = true;
   bool ignoreAnchorPointForPosition_ = false;
+  bool isRunning_ = false;
   bool isReorderChildDirty_ = false;
+  // Then what a frame seldom reads.
+  CGPoint anchorPoint_;
+  CGSize contentSize_;
+  CGAffineTransform inverse_;
+  int zOrder_ = 0;
+  int tag_ = kCCNoTag;
+  int glServerState_ = 0;
+  uint32_t orderOfArrival_ = 0;
+  platform::Ptr<CCCamera> camera_;
+  platform::Ptr<CCGridBase> grid_;
+  void* userData_ = nullptr;  // not owned
+  platform::Ptr<platform::Object> userObject_;
+  platform::Ptr<CCGLProgram> shaderProgram_;
+  platform::Ptr<CCScheduler> scheduler_;
+  platform::Ptr<CCActionManager> actionManager_;
+  // Last, next to a subclass's own per-frame fields: the cached transform and
+  // the tree links.
+  CGAffineTransform transform_;
+  platform::Ptr<CCArray> children_;
+  CCNode* parent_ = nullptr;  // not retained
 };

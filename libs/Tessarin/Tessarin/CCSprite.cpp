@@ -190,27 +190,48 @@ void CCSprite::updateTransform() {
     if (!visible_ || (spriteParent && spriteParent->shouldBeHidden_)) {
       quad_.br.vertices = quad_.tl.vertices = quad_.tr.vertices = quad_.bl.vertices = vertex3(0, 0, 0);
       shouldBeHidden_ = true;
+      textureAtlas_->updateQuad(&quad_, atlasIndex_);
     } else {
       shouldBeHidden_ = false;
-      transformToBatch_ = spriteParent
-                              ? CGAffineTransformConcat(nodeToParentTransform(), spriteParent->transformToBatch_)
-                              : nodeToParentTransform();
-      const CGAffineTransform& t = transformToBatch_;
-      const float x1 = offsetPosition_.x, y1 = offsetPosition_.y;
-      const float x2 = x1 + rect_.size.width, y2 = y1 + rect_.size.height;
-      const float z = vertexZ_;
-      quad_.bl.vertices = vertex3(t.a * x1 + t.c * y1 + t.tx, t.b * x1 + t.d * y1 + t.ty, z);
-      quad_.br.vertices = vertex3(t.a * x2 + t.c * y1 + t.tx, t.b * x2 + t.d * y1 + t.ty, z);
-      quad_.tl.vertices = vertex3(t.a * x1 + t.c * y2 + t.tx, t.b * x1 + t.d * y2 + t.ty, z);
-      quad_.tr.vertices = vertex3(t.a * x2 + t.c * y2 + t.tx, t.b * x2 + t.d * y2 + t.ty, z);
+      const CGAffineTransform t =
+          spriteParent ? CGAffineTransformConcat(nodeToParentTransform(), spriteParent->transformToBatch_)
+                       : nodeToParentTransform();
+      transformToBatch_ = t;
+      writeBatchQuad(t);
     }
-    textureAtlas_->updateQuad(&quad_, atlasIndex_);
     dirty_ = recursiveDirty_ = false;
   }
   if (hasChildren_) {
     const ccArray* arr = children_->data;
     for (unsigned i = 0; i < arr->count; ++i) spriteAt(arr, i)->updateTransform();
   }
+}
+
+void CCSprite::writeBatchQuad(const CGAffineTransform& t) {
+  const float x1 = offsetPosition_.x, y1 = offsetPosition_.y;
+  const float x2 = x1 + rect_.size.width, y2 = y1 + rect_.size.height;
+  const float z = vertexZ_;
+  const float tlx = t.a * x1 + t.c * y2 + t.tx, tly = t.b * x1 + t.d * y2 + t.ty;
+  const float blx = t.a * x1 + t.c * y1 + t.tx, bly = t.b * x1 + t.d * y1 + t.ty;
+  const float trx = t.a * x2 + t.c * y2 + t.tx, try_ = t.b * x2 + t.d * y2 + t.ty;
+  const float brx = t.a * x2 + t.c * y1 + t.tx, bry = t.b * x2 + t.d * y1 + t.ty;
+  quad_.tl.vertices = vertex3(tlx, tly, z);
+  quad_.bl.vertices = vertex3(blx, bly, z);
+  quad_.tr.vertices = vertex3(trx, try_, z);
+  quad_.br.vertices = vertex3(brx, bry, z);
+  // The atlas slot gets the same quad, written field by field from the values
+  // in hand: copying quad_ whole right after storing its corners would read
+  // back stores the processor has not yet committed, and stall.
+  ccV3F_C4B_T2F_Quad* slot = textureAtlas_->quadToUpdate(atlasIndex_);
+  auto corner = [z](const ccV3F_C4B_T2F& own, ccV3F_C4B_T2F& out, float x, float y) {
+    out.vertices = vertex3(x, y, z);
+    out.colors = own.colors;
+    out.texCoords = own.texCoords;
+  };
+  corner(quad_.tl, slot->tl, tlx, tly);
+  corner(quad_.bl, slot->bl, blx, bly);
+  corner(quad_.tr, slot->tr, trx, try_);
+  corner(quad_.br, slot->br, brx, bry);
 }
 
 void CCSprite::setDirtyRecursively(bool dirty) {

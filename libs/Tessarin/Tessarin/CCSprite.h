@@ -147,22 +147,27 @@ class CCSprite : public CCNode, public CCRGBAProtocol, public CCTextureProtocol 
   void setLocalCorners();
   // Marks a batched sprite (and its subtree, once) for the next batch draw.
   void markTransformDirty();
+  // Batched: the corners through t (sprite to batch) into quad_ and the atlas slot.
+  void writeBatchQuad(const CGAffineTransform& t);
 
-  CCTextureAtlas* textureAtlas_ = nullptr;  // not retained: the batch node's
-  unsigned atlasIndex_ = CCSpriteIndexNotInitialized;
+  // Field order follows use: first what a batched sprite's move and quad
+  // update touch, right after the node's cached transform and tree links.
   CCSpriteBatchNode* batchNode_ = nullptr;  // not retained
-  CGAffineTransform transformToBatch_;
   bool dirty_ = false;
   bool recursiveDirty_ = false;
   bool hasChildren_ = false;
   bool shouldBeHidden_ = false;
+  unsigned atlasIndex_ = CCSpriteIndexNotInitialized;
+  CCTextureAtlas* textureAtlas_ = nullptr;  // not retained: the batch node's
+  CGAffineTransform transformToBatch_;
+  CGPoint offsetPosition_;
+  CGRect rect_;
+  ccV3F_C4B_T2F_Quad quad_;
+  // Then what changes only with the frame, the texture or the colour.
   ccBlendFunc blendFunc_{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
   platform::Ptr<CCTexture2D> texture_;
-  CGRect rect_;
-  bool rectRotated_ = false;
-  CGPoint offsetPosition_;
   CGPoint unflippedOffsetPositionFromCenter_;
-  ccV3F_C4B_T2F_Quad quad_;
+  bool rectRotated_ = false;
   uint8_t opacity_ = 255;
   ccColor3B color_ = ccWHITE;
   ccColor3B colorUnmodified_ = ccWHITE;

@@ -126,18 +126,6 @@ ccV3F_C4B_T2F_Quad* CCTextureAtlas::quads() {
   return quads_;
 }
 
-void CCTextureAtlas::markDirty(unsigned begin, unsigned end) {
-  end = std::min(end, capacity_);
-  if (begin >= end) return;
-  if (dirtyBegin_ >= dirtyEnd_) {
-    dirtyBegin_ = begin;
-    dirtyEnd_ = end;
-  } else {
-    dirtyBegin_ = std::min(dirtyBegin_, begin);
-    dirtyEnd_ = std::max(dirtyEnd_, end);
-  }
-}
-
 void CCTextureAtlas::setupIndices() {
   if (indexType_ == GL_UNSIGNED_INT)
     fillIndexPattern(static_cast<GLuint*>(indices_), capacity_);

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "ccTypes.h"
+#include "platform/Assert.h"
 #include "platform/ClassInfo.h"
 #include "platform/Object.h"
 #include "platform/Ptr.h"
@@ -69,6 +70,16 @@ class CCTextureAtlas : public platform::Object {
   // --- Quad operations (indices and counts in quads).
   // Copies the quad into slot index; totalQuads grows to cover it.
   void updateQuad(const ccV3F_C4B_T2F_Quad* quad, unsigned index);
+  // Slot index for the caller to write whole in place, as updateQuad would:
+  // totalQuads grows to cover it and the slot counts as changed. Lets a
+  // per-frame writer fill the slot from registers instead of copying a quad
+  // it has only just written.
+  ccV3F_C4B_T2F_Quad* quadToUpdate(unsigned index) {
+    PLATFORM_ASSERT(index < capacity_, "updateQuadWithTexture: Invalid index");
+    if (index >= totalQuads_) totalQuads_ = index + 1;
+    markDirty(index, index + 1);
+    return &quads_[index];
+  }
   // Inserts one quad at index, moving the used quads from there up by one.
   void insertQuad(const ccV3F_C4B_T2F_Quad* quad, unsigned index);
   // Inserts `amount` quads at index, moving the used quads from there up.
@@ -108,7 +119,18 @@ class CCTextureAtlas : public platform::Object {
   void setupVBOandVAO();
   void createGLObjects();
   void mapBuffers();
-  void markDirty(unsigned begin, unsigned end);
+  // Widens the dirty span to cover [begin, end) (clipped to the capacity).
+  void markDirty(unsigned begin, unsigned end) {
+    if (end > capacity_) end = capacity_;
+    if (begin >= end) return;
+    if (dirtyBegin_ >= dirtyEnd_) {
+      dirtyBegin_ = begin;
+      dirtyEnd_ = end;
+    } else {
+      if (begin < dirtyBegin_) dirtyBegin_ = begin;
+      if (end > dirtyEnd_) dirtyEnd_ = end;
+    }
+  }
   size_t indexSize() const { return indexType_ == GL_UNSIGNED_INT ? 4 : 2; }
 
   unsigned totalQuads_ = 0;
