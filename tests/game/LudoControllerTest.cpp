@@ -5,15 +5,13 @@
 #include <vector>
 
 #include "LudoController.h"
-#include "platform/Log.h"
+#include "support/LogCapture.h"
 
 namespace {
 
 class LudoRules : public ::testing::Test {
  protected:
   LudoController& rules = *LudoController::instance();
-
-  void TearDown() override { platform::setLogSink({}); }
 
   // A game at the given squares (other pieces at home), `player` to throw.
   void startAt(const std::map<int, int>& squares, int player) {
@@ -178,8 +176,7 @@ TEST_F(LudoRules, ComputerMovesItsLowestNumberedMovablePiece) {
 
 TEST_F(LudoRules, TagsThatNameNoPieceChangeNothing) {
   startAt({}, 0);
-  std::vector<std::string> log;
-  platform::setLogSink([&](const std::string& line) { log.push_back(line); });
+  testsupport::LogCapture capture;
   LudoSaveRecord before = rules.saveData();
   EXPECT_EQ(rules.getLudoChess(215), nullptr);
   EXPECT_FALSE(rules.isInBase(215));
@@ -190,9 +187,10 @@ TEST_F(LudoRules, TagsThatNameNoPieceChangeNothing) {
   EXPECT_EQ(rules.getStayChessTag(5), -1);
   EXPECT_EQ(rules.saveData(), before);
   EXPECT_TRUE(moves().empty());
+  const std::vector<std::string> log = capture.lines();
   ASSERT_EQ(log.size(), 3u);
-  EXPECT_EQ(log[0], "error: isInBase chessTag = 215\n");
-  EXPECT_EQ(log[2], "error: moveChess: 999, toGridTag: 5\n");
+  EXPECT_EQ(log[0], "error: isInBase chessTag = 215");
+  EXPECT_EQ(log[2], "error: moveChess: 999, toGridTag: 5");
 }
 
 TEST_F(LudoRules, ASquareOffThePieceSPathLeavesItWhereItStood) {

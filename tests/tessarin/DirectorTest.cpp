@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,8 +14,8 @@
 #include "CCScheduler.h"
 #include "Platforms/CCDirectorIOS.h"
 #include "platform/DisplayLink.h"
-#include "platform/Log.h"
 #include "platform/TaskQueue.h"
+#include "support/LogCapture.h"
 
 using platform::Ptr;
 
@@ -79,22 +80,19 @@ class DirectorTest : public ::testing::Test {
     director = static_cast<CCDirectorDisplayLink*>(CCDirector::sharedDirector());
   }
   void TearDown() override {
-    platform::setLogSink({});
+    logCapture.reset();
     CCDirector::purgeSharedDirector();
   }
 
   // One display refresh at `timestamp` seconds.
   void refresh(double timestamp) { platform::DisplayLink::refreshAll(timestamp); }
 
-  void captureLog() {
-    platform::setLogSink([this](const std::string& line) {
-      lines.push_back(line.ends_with('\n') ? line.substr(0, line.size() - 1) : line);
-    });
-  }
+  void captureLog() { logCapture.emplace(); }
+  std::vector<std::string> lines() const { return logCapture ? logCapture->lines() : std::vector<std::string>{}; }
 
   CCDirectorDisplayLink* director = nullptr;
   std::vector<std::string> log;
-  std::vector<std::string> lines;
+  std::optional<testsupport::LogCapture> logCapture;
 };
 
 }  // namespace
@@ -247,15 +245,15 @@ TEST_F(DirectorTest, FrameIntervalFollowsTheAnimationInterval) {
   director->setAnimationInterval(1 / 120.0);
   EXPECT_EQ(director->frameInterval(), 1);
   director->setAnimationInterval(1 / 60.0);
-  EXPECT_EQ(lines, (std::vector<std::string>{
-                       "Tessarin: animation started with frame interval: 60.00",
-                       "Tessarin: animation stopped",
-                       "Tessarin: animation started with frame interval: 30.00",
-                       "Tessarin: animation stopped",
-                       "Tessarin: animation started with frame interval: 60.00",
-                       "Tessarin: animation stopped",
-                       "Tessarin: animation started with frame interval: 60.00",
-                   }));
+  EXPECT_EQ(lines(), (std::vector<std::string>{
+                         "Tessarin: animation started with frame interval: 60.00",
+                         "Tessarin: animation stopped",
+                         "Tessarin: animation started with frame interval: 30.00",
+                         "Tessarin: animation stopped",
+                         "Tessarin: animation started with frame interval: 60.00",
+                         "Tessarin: animation stopped",
+                         "Tessarin: animation started with frame interval: 60.00",
+                     }));
 }
 
 TEST_F(DirectorTest, PauseSlowsTheLoopAndStopsTheGameClock) {
@@ -273,8 +271,8 @@ TEST_F(DirectorTest, PauseSlowsTheLoopAndStopsTheGameClock) {
   director->pause();  // keeps the interval saved by the first
   EXPECT_TRUE(director->isPaused());
   EXPECT_EQ(director->frameInterval(), 15);
-  EXPECT_EQ(lines, (std::vector<std::string>{"Tessarin: animation stopped",
-                                             "Tessarin: animation started with frame interval: 4.00"}));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"Tessarin: animation stopped",
+                                               "Tessarin: animation started with frame interval: 4.00"}));
 
   // A pending switch still happens; nothing is ticked.
   director->replaceScene(b.get());
@@ -285,13 +283,13 @@ TEST_F(DirectorTest, PauseSlowsTheLoopAndStopsTheGameClock) {
   for (int i = 1; i < 15; ++i) refresh(5.1 + i / 60.0);  // one frame every 15 refreshes
   EXPECT_EQ(director->totalFrames(), 3u);
 
-  lines.clear();
+  logCapture->clear();
   director->resume();
   director->resume();  // not paused any more: nothing
   EXPECT_FALSE(director->isPaused());
   EXPECT_EQ(director->frameInterval(), 1);
-  EXPECT_EQ(lines, (std::vector<std::string>{"Tessarin: animation stopped",
-                                             "Tessarin: animation started with frame interval: 60.00"}));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"Tessarin: animation stopped",
+                                               "Tessarin: animation started with frame interval: 60.00"}));
   // The first frame after resuming measures from the last paused frame.
   refresh(5.25);
   EXPECT_NEAR(director->dt(), 0.15f, 1e-6);

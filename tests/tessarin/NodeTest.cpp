@@ -14,6 +14,7 @@
 #include "Support/CCArray.h"
 #include "Support/kmGL.h"
 #include "platform/Log.h"
+#include "support/LogCapture.h"
 
 using platform::Ptr;
 
@@ -173,11 +174,11 @@ TEST_F(NodeTest, TagLookupsAndRemovals) {
   EXPECT_THROW(parent->getChildByTag(kCCNoTag), platform::AssertionFailure);
   EXPECT_THROW(parent->removeChildByTag(kCCNoTag, true), platform::AssertionFailure);
 
-  std::vector<std::string> lines;
-  platform::setLogSink([&](const std::string& line) { lines.push_back(line.substr(0, line.find('\n'))); });
-  parent->removeChildByTag(4, true);
-  platform::setLogSink({});
-  EXPECT_EQ(lines, (std::vector<std::string>{"Tessarin: removeChildByTag: child not found!"}));
+  {
+    testsupport::LogCapture log;
+    parent->removeChildByTag(4, true);
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"Tessarin: removeChildByTag: child not found!"}));
+  }
   EXPECT_EQ(parent->children()->count(), 2u);
 
   parent->removeChildByTag(3, true);
