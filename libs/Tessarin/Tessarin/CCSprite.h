@@ -163,7 +163,7 @@ class CCSprite : public CCNode, public CCRGBAProtocol, public CCTextureProtocol 
   CGPoint offsetPosition_;
   CGRect rect_;
   ccV3F_C4B_T2F_Quad quad_;
-  // Then what changes only with the frame, the texture or the colour.
+  // Then what changes only with the sprite frame, the texture or the colour.
   ccBlendFunc blendFunc_{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
   platform::Ptr<CCTexture2D> texture_;
   CGPoint unflippedOffsetPositionFromCenter_;
