@@ -4,7 +4,9 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platforms/CCTouchDispatcher.h"
@@ -34,6 +36,7 @@ class Targeted : public platform::Object, public CCTargetedTouchDelegate {
   }
   void ccTouchEnded(Touch* touch, const TouchEvent&) override {
     gCalls.push_back(name_ + " ended " + touchName(touch));
+    if (onEnded) onEnded(touch);
   }
   void ccTouchCancelled(Touch* touch, const TouchEvent&) override {
     gCalls.push_back(name_ + " cancelled " + touchName(touch));
@@ -43,6 +46,7 @@ class Targeted : public platform::Object, public CCTargetedTouchDelegate {
   static std::string touchName(Touch* touch) { return gTouchNames[touch]; }
 
   std::function<void(Touch*)> onBegan;
+  std::function<void(Touch*)> onEnded;
 
  private:
   std::string name_;
@@ -254,4 +258,88 @@ TEST_F(TouchDispatchTest, ANestedDispatchLeavesTheOuterOneLocked) {
   ASSERT_EQ(dispatcher->targetedHandlers().size(), 2u);
   EXPECT_EQ(dispatcher->targetedHandlers()[0]->delegate(), newcomer.get());
   EXPECT_EQ(dispatcher->targetedHandlers()[1]->delegate(), scroll.get());
+}
+
+TEST_F(TouchDispatchTest, QueuedChangesReplayInTheOrderMade) {
+  // Each case runs its steps from a callback of one dispatch, on a delegate
+  // that was not registered before it; the result is the registration the
+  // steps leave when run outside a dispatch (the priority, or none).
+  const struct {
+    const char* name;
+    std::vector<std::string> steps;  // "add <priority>", "remove", "priority <priority>"
+    std::optional<int> registeredAt;
+  } cases[] = {
+      {"add", {"add -5"}, -5},
+      {"add, remove", {"add -5", "remove"}, std::nullopt},
+      {"add, remove, add", {"add -5", "remove", "add -7"}, -7},
+      {"add, remove, add, remove", {"add -5", "remove", "add -7", "remove"}, std::nullopt},
+      {"add, new priority", {"add -5", "priority -9"}, -9},
+      {"add, remove, add, new priority", {"add -5", "remove", "add -7", "priority 3"}, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dispatcher = platform::makeObject<CCTouchDispatcher>();
+    auto host = platform::makeObject<Targeted>("host");
+    auto guest = platform::makeObject<Targeted>("guest");
+    dispatcher->addTargetedDelegate(host.get(), 0, false);
+    bool ran = false;
+    host->onBegan = [&](Touch*) {
+      if (std::exchange(ran, true)) return;
+      for (const std::string& step : c.steps) {
+        const size_t blank = step.find(' ');
+        const std::string verb = step.substr(0, blank);
+        const int priority = blank == std::string::npos ? 0 : std::stoi(step.substr(blank + 1));
+        if (verb == "add")
+          dispatcher->addTargetedDelegate(guest.get(), priority, false);
+        else if (verb == "remove")
+          dispatcher->removeDelegate(guest.get());
+        else
+          dispatcher->setPriority(priority, guest.get());
+      }
+    };
+    ASSERT_NO_THROW(dispatcher->touchesBegan(set({t0}), event));
+    CCTouchHandler* handler = dispatcher->findHandler(guest.get());
+    ASSERT_EQ(handler != nullptr, c.registeredAt.has_value());
+    EXPECT_EQ(dispatcher->targetedHandlers().size(), handler ? 2u : 1u);
+    if (handler) {
+      EXPECT_EQ(handler->priority(), *c.registeredAt);
+    }
+    take();
+  }
+}
+
+TEST_F(TouchDispatchTest, APriorityChangedDuringADispatchAppliesAfterIt) {
+  auto a = platform::makeObject<Targeted>("A", true);
+  auto b = platform::makeObject<Targeted>("B", true);
+  dispatcher->addTargetedDelegate(a.get(), 0, false);
+  dispatcher->addTargetedDelegate(b.get(), 5, false);
+
+  // Moving itself behind B while being asked: each is still asked once.
+  a->onBegan = [&, moved = false](Touch*) mutable {
+    if (std::exchange(moved, true)) return;
+    dispatcher->setPriority(10, a.get());
+  };
+  dispatcher->touchesBegan(set({t0}), event);
+  EXPECT_EQ(take(), (std::vector<std::string>{"A began t0", "B began t0"}));
+  dispatcher->touchesBegan(set({t1}), event);
+  EXPECT_EQ(take(), (std::vector<std::string>{"B began t1", "A began t1"}));
+
+  // Moving itself ahead of B from its end: B still ends the touch and gives
+  // up its claim.
+  b->onEnded = [&, moved = false](Touch*) mutable {
+    if (std::exchange(moved, true)) return;
+    dispatcher->setPriority(20, b.get());
+  };
+  dispatcher->touchesEnded(set({t0}), event);
+  EXPECT_EQ(take(), (std::vector<std::string>{"B ended t0", "A ended t0"}));
+  for (Targeted* delegate : {a.get(), b.get()}) {
+    auto* handler = static_cast<CCTargetedTouchHandler*>(dispatcher->findHandler(delegate));
+    EXPECT_EQ(handler->claimedTouches().size(), 1u);  // t1 only
+  }
+  EXPECT_EQ(dispatcher->targetedHandlers()[0]->delegate(), a.get());
+
+  // Still asserted at once for a delegate that is nowhere.
+  auto stranger = platform::makeObject<Targeted>("stranger");
+  a->onBegan = [&](Touch*) { dispatcher->setPriority(1, stranger.get()); };
+  EXPECT_THROW(dispatcher->touchesBegan(set({t0}), event), platform::AssertionFailure);
 }

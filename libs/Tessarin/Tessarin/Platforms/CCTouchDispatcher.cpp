@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "ccMacros.h"
 
@@ -38,8 +39,7 @@ void removeFirstHandlerOf(CCTouchDispatcher::HandlerList& list, const Object* de
 CCTouchDispatcher::CCTouchDispatcher() {
   targetedHandlers_.reserve(8);
   standardHandlers_.reserve(4);
-  handlersToAdd_.reserve(8);
-  handlersToRemove_.reserve(8);
+  queuedChanges_.reserve(8);
 }
 
 void CCTouchDispatcher::addTargetedDelegate(CCTargetedTouchDelegate* delegate, int priority, bool swallowsTouches) {
@@ -52,21 +52,15 @@ void CCTouchDispatcher::addStandardDelegate(CCStandardTouchDelegate* delegate, i
 
 void CCTouchDispatcher::addOrQueue(Ptr<CCTouchHandler> handler) {
   if (!handler) return;
-  if (!isLocked()) {
-    bool targeted = dynamic_cast<CCTargetedTouchHandler*>(handler.get()) != nullptr;
-    forceAddHandler(handler, targeted ? targetedHandlers_ : standardHandlers_);
+  if (isLocked()) {
+    queuedChanges_.push_back({QueuedChange::Kind::Add, std::move(handler), nullptr});
     return;
   }
-  // Removed and registered again within one dispatch: the removal must come
-  // before this addition, or the addition would meet the old registration.
-  Object* delegate = handler->delegate();
-  auto pending = std::find_if(handlersToRemove_.begin(), handlersToRemove_.end(),
-                              [delegate](const Ptr<Object>& d) { return d.get() == delegate; });
-  if (pending != handlersToRemove_.end()) {
-    handlersToRemove_.erase(pending);
-    handlersToReplace_.emplace_back(delegate);
-  }
-  handlersToAdd_.push_back(std::move(handler));
+  forceAddHandler(handler, listFor(handler.get()));
+}
+
+CCTouchDispatcher::HandlerList& CCTouchDispatcher::listFor(const CCTouchHandler* handler) {
+  return dynamic_cast<const CCTargetedTouchHandler*>(handler) ? targetedHandlers_ : standardHandlers_;
 }
 
 void CCTouchDispatcher::forceAddHandler(const Ptr<CCTouchHandler>& handler, HandlerList& list) {
@@ -82,7 +76,7 @@ void CCTouchDispatcher::forceAddHandler(const Ptr<CCTouchHandler>& handler, Hand
 void CCTouchDispatcher::removeDelegate(Object* delegate) {
   if (!delegate) return;
   if (isLocked()) {
-    handlersToRemove_.emplace_back(delegate);
+    queuedChanges_.push_back({QueuedChange::Kind::Remove, nullptr, Ptr<Object>(delegate)});
     return;
   }
   forceRemoveDelegate(delegate);
@@ -108,9 +102,11 @@ void CCTouchDispatcher::forceRemoveAllDelegates() {
 }
 
 CCTouchHandler* CCTouchDispatcher::findHandler(Object* delegate) {
-  for (HandlerList* list : {&targetedHandlers_, &standardHandlers_, &handlersToAdd_})
+  for (HandlerList* list : {&targetedHandlers_, &standardHandlers_})
     for (const auto& handler : *list)
       if (handler->delegate() == delegate) return handler.get();
+  for (const QueuedChange& change : queuedChanges_)
+    if (change.kind == QueuedChange::Kind::Add && change.handler->delegate() == delegate) return change.handler.get();
   return nullptr;
 }
 
@@ -123,6 +119,16 @@ void CCTouchDispatcher::setPriority(int priority, Object* delegate) {
   CCAssert(delegate != nullptr, "Got nil touch delegate!");
   CCTouchHandler* handler = findHandler(delegate);
   CCAssert(handler != nullptr, "Delegate not found!");
+  // Sorting now would reorder the lists a dispatch is walking: a handler could
+  // be asked twice and the one it passed skipped.
+  if (isLocked()) {
+    queuedChanges_.push_back({QueuedChange::Kind::SetPriority, nullptr, Ptr<Object>(delegate), priority});
+    return;
+  }
+  applyPriority(handler, priority);
+}
+
+void CCTouchDispatcher::applyPriority(CCTouchHandler* handler, int priority) {
   handler->setPriority(priority);
   rearrangeHandlers(targetedHandlers_);
   rearrangeHandlers(standardHandlers_);
@@ -211,31 +217,28 @@ void CCTouchDispatcher::touches(const platform::TouchSet& touches, const platfor
 }
 
 void CCTouchDispatcher::applyQueuedChanges() {
-  if (!handlersToAdd_.empty()) {
-    HandlerList adds;
-    adds.swap(handlersToAdd_);
-    auto replaces = std::move(handlersToReplace_);
-    handlersToReplace_.clear();
-    for (const auto& handler : adds) {
-      auto replaced = std::find_if(replaces.begin(), replaces.end(),
-                                   [&](const Ptr<Object>& d) { return d.get() == handler->delegate(); });
-      if (replaced != replaces.end()) {
-        forceRemoveDelegate(handler->delegate());
-        replaces.erase(replaced);
-      }
-      bool targeted = dynamic_cast<CCTargetedTouchHandler*>(handler.get()) != nullptr;
-      forceAddHandler(handler, targeted ? targetedHandlers_ : standardHandlers_);
+  // Taken out first: a change that fails its assertion leaves no stale queue.
+  std::vector<QueuedChange> changes;
+  changes.swap(queuedChanges_);
+  const bool quit = std::exchange(toQuit_, false);
+  for (const QueuedChange& change : changes) {
+    switch (change.kind) {
+      case QueuedChange::Kind::Add:
+        forceAddHandler(change.handler, listFor(change.handler.get()));
+        break;
+      case QueuedChange::Kind::Remove:
+        forceRemoveDelegate(change.delegate.get());
+        break;
+      case QueuedChange::Kind::SetPriority:
+        // A delegate removed after the change has nothing left to sort.
+        if (CCTouchHandler* handler = findHandler(change.delegate.get())) applyPriority(handler, change.priority);
+        break;
     }
   }
-  if (!handlersToRemove_.empty()) {
-    auto removes = std::move(handlersToRemove_);
-    handlersToRemove_.clear();
-    for (const auto& delegate : removes) forceRemoveDelegate(delegate.get());
-  }
-  if (toQuit_) {
-    toQuit_ = false;
-    forceRemoveAllDelegates();
-  }
+  // The emptied queue keeps its capacity for the next dispatch.
+  changes.clear();
+  if (queuedChanges_.empty()) queuedChanges_.swap(changes);
+  if (quit) forceRemoveAllDelegates();
 }
 
 void CCTouchDispatcher::touchesBegan(const platform::TouchSet& touches, const platform::TouchEvent& event) {

@@ -6,9 +6,10 @@
 // from every delegate after it. Standard delegates then get the set of the
 // phase without the swallowed touches.
 //
-// Registrations and removals made while a dispatch runs (also a dispatch
-// started from inside a callback) are queued and applied when the outermost
-// dispatch ends: additions, then removals, then a removal of everything.
+// Registrations, removals and priority changes made while a dispatch runs
+// (also a dispatch started from inside a callback) are queued and applied when
+// the outermost dispatch ends, in the order they were made; a removal of
+// everything comes last.
 
 #include <vector>
 
@@ -40,7 +41,8 @@ class CCTouchDispatcher : public platform::Object, public CCTouchDelegate {
   // Removes the delegate's registrations; null and unknown delegates are ignored.
   void removeDelegate(platform::Object* delegate);
   void removeAllDelegates();
-  // Changes a registration's priority (also one still queued) and sorts both lists again.
+  // Changes a registration's priority (also one still queued) and sorts both
+  // lists again; during a dispatch the change is queued like the others.
   void setPriority(int priority, platform::Object* delegate);
 
   // CCTouchDelegate: the GL view's entry points; nothing while dispatching is off.
@@ -68,18 +70,28 @@ class CCTouchDispatcher : public platform::Object, public CCTouchDelegate {
   bool isLocked() const { return dispatchDepth_ > 0; }
 
  private:
+  // A change requested during a dispatch: an addition carries its handler,
+  // a removal or a priority change its delegate.
+  struct QueuedChange {
+    enum class Kind { Add, Remove, SetPriority } kind;
+    platform::Ptr<CCTouchHandler> handler;
+    platform::Ptr<platform::Object> delegate;
+    int priority = 0;
+  };
+
   void addOrQueue(platform::Ptr<CCTouchHandler> handler);
+  // The targeted or the standard list, by the handler's kind.
+  HandlerList& listFor(const CCTouchHandler* handler);
+  void applyPriority(CCTouchHandler* handler, int priority);
   void applyQueuedChanges();
 
   HandlerList targetedHandlers_;
   HandlerList standardHandlers_;
   // How many dispatches are running (a callback may start one inside another).
   int dispatchDepth_ = 0;
-  HandlerList handlersToAdd_;
-  // Queued additions whose delegate had a queued removal before them: applied
-  // as that removal followed by the addition.
-  std::vector<platform::Ptr<platform::Object>> handlersToReplace_;
-  std::vector<platform::Ptr<platform::Object>> handlersToRemove_;
+  // Replayed in this order: a delegate added, removed and added again ends up
+  // registered, as it would outside a dispatch.
+  std::vector<QueuedChange> queuedChanges_;
   bool toQuit_ = false;
   bool dispatchEvents_ = true;
 };
