@@ -244,6 +244,50 @@ TEST_F(MenuTest, MenuRefusesTouchesWhileHiddenDisabledOrTracking) {
   EXPECT_THROW(menu->ccTouchCancelled(nullptr, platform::TouchEvent{}), platform::AssertionFailure);
 }
 
+TEST_F(MenuTest, ItemRemovedWhileTheFingerIsDownIsReleasedAndNotActivated) {
+  // As when the game rebuilds its board-piece menu under a finger: the
+  // pressed item leaves the menu and nothing else holds it.
+  enum class Next { Move, End, Cancel };
+  const struct {
+    const char* name;
+    Next next;
+  } cases[] = {{"moved", Next::Move}, {"ended", Next::End}, {"cancelled", Next::Cancel}};
+  run();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ptr<RecordingItem> a = RecordingItem::item("A", ccp(-50, 0)), b = RecordingItem::item("B", ccp(50, 0));
+    Ptr<CCMenu> menu = CCMenu::menuWithItems({a.get(), b.get()});
+    scene->addChild(menu.get());
+    gEvents.clear();
+
+    touches->began(viewX(-50), viewY(0));
+    a->removeFromParentAndCleanup(false);
+    a.reset();
+    switch (c.next) {
+      case Next::Move:
+        touches->moved(viewX(-45), viewY(0));
+        EXPECT_EQ(menu->selectedItem(), nullptr);
+        EXPECT_EQ(menu->state(), kCCMenuStateTrackingTouch);
+        // Onto another item: that one is pressed and activated as usual.
+        touches->moved(viewX(50), viewY(0));
+        touches->ended(viewX(50), viewY(0));
+        EXPECT_EQ(gEvents, (std::vector<std::string>{"A selected", "A unselected", "B selected", "B unselected",
+                                                     "B activate", "B action"}));
+        break;
+      case Next::End:
+        touches->ended(viewX(-50), viewY(0));
+        EXPECT_EQ(gEvents, (std::vector<std::string>{"A selected", "A unselected"}));
+        break;
+      case Next::Cancel:
+        touches->cancelled();
+        EXPECT_EQ(gEvents, (std::vector<std::string>{"A selected", "A unselected"}));
+        break;
+    }
+    EXPECT_EQ(menu->state(), kCCMenuStateWaiting);
+    menu->removeFromParentAndCleanup(true);
+  }
+}
+
 TEST_F(MenuTest, ItemActionsTargetsAndCleanup) {
   Ptr<Target> target = platform::makeObject<Target>();
   const uint32_t before = target->retainCount();

@@ -113,12 +113,20 @@ bool CCMenu::ccTouchBegan(platform::Touch* touch, const platform::TouchEvent&) {
   return true;
 }
 
+CCMenuItem* CCMenu::selectedItemStillInMenu() {
+  if (selectedItem_ && selectedItem_->parent() != this) {
+    selectedItem_->unselected();
+    selectedItem_ = nullptr;
+  }
+  return selectedItem_.get();
+}
+
 void CCMenu::ccTouchEnded(platform::Touch*, const platform::TouchEvent&) {
   CCAssert(state_ == kCCMenuStateTrackingTouch, "[Menu ccTouchEnded] -- invalid state");
   state_ = kCCMenuStateWaiting;
-  if (selectedItem_) {
+  if (selectedItemStillInMenu()) {
     // Kept alive through its action, which may remove the menu and the item.
-    platform::Ptr<CCMenuItem> item(selectedItem_);
+    platform::Ptr<CCMenuItem> item = selectedItem_;
     item->unselected();
     item->activate();
   }
@@ -126,14 +134,15 @@ void CCMenu::ccTouchEnded(platform::Touch*, const platform::TouchEvent&) {
 
 void CCMenu::ccTouchCancelled(platform::Touch*, const platform::TouchEvent&) {
   CCAssert(state_ == kCCMenuStateTrackingTouch, "[Menu ccTouchCancelled] -- invalid state");
-  if (selectedItem_) selectedItem_->unselected();
+  if (selectedItemStillInMenu()) selectedItem_->unselected();
   state_ = kCCMenuStateWaiting;
 }
 
 void CCMenu::ccTouchMoved(platform::Touch* touch, const platform::TouchEvent&) {
   CCAssert(state_ == kCCMenuStateTrackingTouch, "[Menu ccTouchMoved] -- invalid state");
+  selectedItemStillInMenu();
   CCMenuItem* current = itemForTouch(touch);
-  if (current == selectedItem_) return;
+  if (current == selectedItem_.get()) return;
   if (selectedItem_) selectedItem_->unselected();
   selectedItem_ = current;
   if (selectedItem_) selectedItem_->selected();

@@ -87,13 +87,18 @@ class CCMenu : public CCLayer, public CCRGBAProtocol {
 
   CCMenuTouchState state() const { return state_; }
   // The item shown pressed while tracking; it stays set after the touch ends.
-  CCMenuItem* selectedItem() const { return selectedItem_; }
+  CCMenuItem* selectedItem() const { return selectedItem_.get(); }
 
  protected:
   ~CCMenu() override = default;
 
+  // The pressed item, or null once it has left the menu while the finger was
+  // down (it is then shown unpressed and neither followed nor activated).
+  CCMenuItem* selectedItemStillInMenu();
+
   CCMenuTouchState state_ = kCCMenuStateWaiting;
-  CCMenuItem* selectedItem_ = nullptr;  // not retained: it is a child
+  // Retained: the item may be removed from the menu while a finger is on it.
+  platform::Ptr<CCMenuItem> selectedItem_;
   uint8_t opacity_ = 255;
   ccColor3B color_ = ccWHITE;
   bool enabled_ = true;
