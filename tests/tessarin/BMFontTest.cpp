@@ -16,6 +16,7 @@
 #include "platform/Assert.h"
 #include "platform/Bundle.h"
 #include "platform/ImageIO.h"
+#include "platform/Paths.h"
 #include "support/TempDir.h"
 
 using platform::Ptr;
@@ -155,6 +156,45 @@ TEST_F(BMFontTest, MalformedFilesAreRefusedWithoutACrash) {
   EXPECT_THROW(bmFontConfigLoad(twoPages), platform::AssertionFailure);
 }
 
+TEST_F(BMFontTest, FontsTheLayoutCannotUseAreRefused) {
+  const std::string common = "common lineHeight=32 base=26 scaleW=256 scaleH=256 pages=1 packed=0\n";
+  const std::string page = "page id=0 file=\"test.png\"\n";
+  const std::string glyphs =
+      "char id=65 x=10 y=20 width=30 height=40 xoffset=-1 yoffset=2 xadvance=28 page=0 chnl=0\n"
+      "char id=86 x=50 y=20 width=20 height=40 xoffset=1 yoffset=2 xadvance=22 page=0 chnl=0\n";
+  const struct {
+    const char* name;
+    std::string text;
+    const char* logged;
+  } cases[] = {
+      {"huge kerning", common + page + glyphs + "kerning first=65 second=86 amount=2147483647\n",
+       "kerning first=65 second=86 amount=2147483647"},
+      {"huge negative kerning", common + page + glyphs + "kerning first=65 second=86 amount=-2147483648\n",
+       "kerning first=65 second=86 amount=-2147483648"},
+      {"huge line height", "common lineHeight=2147483647 base=26 scaleW=256 scaleH=256 pages=1\n" + page + glyphs,
+       "common lineHeight=2147483647"},
+      {"huge negative line height",
+       "common lineHeight=-2147483648 base=26 scaleW=256 scaleH=256 pages=1\n" + page + glyphs,
+       "common lineHeight=-2147483648"},
+      {"no page line", common + glyphs, "no page line names the atlas image"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = dir.write(std::string(c.name) + ".fnt", c.text);
+    logCapture->clear();
+    EXPECT_EQ(bmFontConfigLoad(file), nullptr);
+    EXPECT_TRUE(logCapture->contains("Tessarin: Error parsing FNTfile " + file + ": ")) << c.name;
+    EXPECT_TRUE(logCapture->contains(c.logged)) << c.name;
+  }
+
+  // A folder in place of the font file: refused, not thrown.
+  const std::string folder = dir.file("folder.fnt");
+  ASSERT_TRUE(platform::createDirectories(folder));
+  logCapture->clear();
+  EXPECT_EQ(bmFontConfigLoad(folder), nullptr);
+  EXPECT_TRUE(logCapture->contains("Tessarin: Error parsing FNTfile " + folder + ": "));
+}
+
 TEST_F(BMFontTest, GlyphRectsPositionsAndKerning) {
   Ptr<CCLabelBMFont> label = CCLabelBMFont::labelWithString("AV", fnt);
   ASSERT_NE(label, nullptr);
@@ -221,6 +261,27 @@ TEST_F(BMFontTest, WrappingAndAlignment) {
   EXPECT_EQ(glyph(label.get(), 0)->position(), ccp(7, 21));
   label->setAlignment(kCCLabelHAlignRight);
   EXPECT_EQ(glyph(label.get(), 4)->position(), ccp(7 + 28, 5));
+}
+
+TEST_F(BMFontTest, WrappingKeepsEveryCharacter) {
+  // At width 60; 'x' is not in the font and has no glyph, line breaks have
+  // none either.
+  const struct {
+    const char* text;
+    const char* wrapped;
+  } cases[] = {
+      {"AxxV AV", "AxxV AV"},  {"A\n\nV", "A\n\nV"},      {"A\n\n\nAV", "A\n\n\nAV"},
+      {"AAA AxA", "AAA\nAxA"}, {"AAA xAAA", "AAA\nxAAA"}, {"AV\n", "AV\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Ptr<CCLabelBMFont> label = CCLabelBMFont::labelWithString(c.text, fnt, 60, kCCLabelHAlignLeft);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->string(), c.wrapped);
+  }
+  // Glyphs follow the wrapped text: the second line's last 'A' of "AAA\nAxA".
+  Ptr<CCLabelBMFont> label = CCLabelBMFont::labelWithString("AAA AxA", fnt, 60, kCCLabelHAlignLeft);
+  EXPECT_EQ(glyph(label.get(), 6)->position(), ccp(7 + 14, 5));
 }
 
 TEST_F(BMFontTest, ColoursEmptyTextsAndFontFiles) {

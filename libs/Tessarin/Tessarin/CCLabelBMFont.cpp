@@ -3,11 +3,8 @@
 #include <uthash.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <cmath>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 #include <unordered_map>
 
@@ -20,6 +17,7 @@
 #include "Support/CCFileUtils.h"
 #include "Support/CGPointExtension.h"
 #include "ccMacros.h"
+#include "platform/Paths.h"
 
 struct _FontDefHashElement {
   uint32_t key;  // the character code
@@ -176,6 +174,11 @@ int kerningKey(int first, int second) {
   return static_cast<int>((static_cast<uint32_t>(first) << 16) | (static_cast<uint32_t>(second) & 0xffffu));
 }
 
+// Line heights and kerning amounts, in pixels, must fit the 16 bits the
+// glyph's own offsets and advance are kept in; larger values are no font and
+// would overflow the pen arithmetic of a layout.
+bool isFontMetric(int pixels) { return pixels >= INT16_MIN && pixels <= INT16_MAX; }
+
 bool startsWith(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
 
 std::unordered_map<std::string, platform::Ptr<CCBMFontConfiguration>>& configurations() {
@@ -270,19 +273,17 @@ unsigned CCBMFontConfiguration::kerningCount() const { return HASH_COUNT(kerning
 
 std::optional<std::u16string> CCBMFontConfiguration::parseConfigFile(const std::string& fntFile) {
   const std::string path = CCFileUtils::sharedFileUtils()->fullPathFromRelativePath(fntFile);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    CCLOG("Error parsing FNTfile %s: %s", fntFile.c_str(), std::strerror(errno));
+  // Missing files, folders and reads that fail midway all come back empty.
+  const std::optional<std::vector<uint8_t>> bytes = platform::readFileBytes(path);
+  if (!bytes) {
+    CCLOG("Error parsing FNTfile %s: the file cannot be read", fntFile.c_str());
     return std::nullopt;
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    CCLOG("Error parsing FNTfile %s: %s", fntFile.c_str(), std::strerror(errno));
-    return std::nullopt;
-  }
+  const std::string text(bytes->begin(), bytes->end());
 
   std::u16string characters;
   characters.reserve(512);
+  bool hasPage = false;
   size_t lineNumber = 0;
   for (size_t start = 0; start <= text.size();) {
     size_t end = text.find('\n', start);
@@ -298,6 +299,7 @@ std::optional<std::u16string> CCBMFontConfiguration::parseConfigFile(const std::
       ok = parseCommonArguments(line);
     } else if (startsWith(line, "page id")) {
       ok = parseImageFileName(line, fntFile);
+      hasPage = true;
     } else if (startsWith(line, "chars c")) {
       // The glyph count is not needed.
     } else if (startsWith(line, "char")) {
@@ -318,6 +320,10 @@ std::optional<std::u16string> CCBMFontConfiguration::parseConfigFile(const std::
       return std::nullopt;
     }
   }
+  if (!hasPage) {
+    CCLOG("Error parsing FNTfile %s: no page line names the atlas image", fntFile.c_str());
+    return std::nullopt;
+  }
   return characters;
 }
 
@@ -326,6 +332,7 @@ bool CCBMFontConfiguration::parseCommonArguments(const std::string& line) {
   const std::vector<std::string_view> pieces = splitPieces(line);
   if (pieces.size() < 6) return false;
   commonHeight_ = pieceInt(pieces, 2);
+  if (!isFontMetric(commonHeight_)) return false;
   const int maxSize = CCConfiguration::sharedConfiguration()->maxTextureSize();
   CCAssert(pieceInt(pieces, 4) <= maxSize, "CCLabelBMFont: page can't be larger than supported");
   CCAssert(pieceInt(pieces, 5) <= maxSize, "CCLabelBMFont: page can't be larger than supported");
@@ -373,9 +380,11 @@ bool CCBMFontConfiguration::parseKerningEntry(const std::string& line) {
   if (pieces.size() < 4) return false;
   const int first = pieceInt(pieces, 2);
   const int second = pieceInt(pieces, 3);
+  const int amount = pieceInt(pieces, 4);
+  if (!isFontMetric(amount)) return false;
   auto* element = static_cast<_KerningHashElement*>(std::calloc(1, sizeof(_KerningHashElement)));
   element->key = kerningKey(first, second);
-  element->amount = pieceInt(pieces, 4);
+  element->amount = amount;
   HASH_ADD_INT(kerningDictionary_, key, element);
   return true;
 }
@@ -484,15 +493,17 @@ void CCLabelBMFont::createFontChars() {
   const float s = ccPointsToPixelsFactor;
   const int H = configuration_->commonHeight();
 
-  int lines = 1;
+  // The font's values fit 16 bits; a long text may still take the pen past
+  // the range of int, so the pen is 64 bits wide.
+  int64_t lines = 1;
   for (size_t i = 0; i + 1 < n; ++i) {
     if (string_[i] == u'\n') ++lines;
   }
-  const int totalHeight = H * lines;
-  int nextFontPositionY = H * lines - H;
-  int nextFontPositionX = 0;
+  const int64_t totalHeight = H * lines;
+  int64_t nextFontPositionY = H * lines - H;
+  int64_t nextFontPositionX = 0;
   uint16_t prev = 0xFFFF;
-  int longestLine = 0;
+  int64_t longestLine = 0;
   CCTexture2D* atlasTexture = textureAtlas()->texture();
 
   for (size_t i = 0; i < n; ++i) {
@@ -535,8 +546,9 @@ void CCLabelBMFont::createFontChars() {
     }
 
     const int yOffset = H - fontDef->yOffset;
-    const CGPoint fontPos = ccp(nextFontPositionX + fontDef->xOffset + fontDef->rect.size.width * 0.5f + kerningAmount,
-                                nextFontPositionY + yOffset - rect.size.height * 0.5f * s);
+    const CGPoint fontPos = ccp(static_cast<float>(nextFontPositionX + fontDef->xOffset) +
+                                    fontDef->rect.size.width * 0.5f + static_cast<float>(kerningAmount),
+                                static_cast<float>(nextFontPositionY + yOffset) - rect.size.height * 0.5f * s);
     fontChar->setPosition(ccp(fontPos.x / s, fontPos.y / s));
 
     nextFontPositionX += fontDef->xAdvance + kerningAmount;
@@ -549,7 +561,7 @@ void CCLabelBMFont::createFontChars() {
     longestLine = std::max(longestLine, nextFontPositionX);
   }
 
-  setContentSize(CGSizeMake(longestLine / s, totalHeight / s));
+  setContentSize(CGSizeMake(static_cast<float>(longestLine) / s, static_cast<float>(totalHeight) / s));
 }
 
 void CCLabelBMFont::setString(const std::string& string) { setString(utf16FromUtf8(string), true); }
@@ -573,45 +585,30 @@ void CCLabelBMFont::updateLabel() {
   setString(initialString_, false);
 
   if (width_ > 0 && children_) {
+    // Character i of the unwrapped text has the visible glyph tagged i, if any:
+    // line breaks and characters the font lacks have none, yet every
+    // character goes into the wrapped text.
     const std::u16string text = string_;
-    const int stringLength = static_cast<int>(text.size());
     std::u16string multilineString, lastWord;
-    int i = 0;
     float startOfLine = -1, startOfWord = -1;
-    int skip = 0;
-    const int childCount = static_cast<int>(children_->count());
-    // Tags never exceed the longest text laid out; past that nothing is found.
-    int highestTag = 0;
-    for (platform::Object* child : *children_) highestTag = std::max(highestTag, static_cast<CCNode*>(child)->tag());
 
-    for (int j = 0; j < childCount; ++j) {
-      CCSprite* characterSprite = nullptr;
-      while (j + skip <= highestTag && !(characterSprite = static_cast<CCSprite*>(getChildByTag(j + skip)))) ++skip;
-      if (!characterSprite) break;
-      if (!characterSprite->visible()) continue;
-      if (i >= stringLength || i < 0) break;
+    for (size_t i = 0; i < text.size(); ++i) {
+      const char16_t character = text[i];
+      auto* characterSprite = static_cast<CCSprite*>(getChildByTag(static_cast<int>(i)));
+      if (characterSprite && !characterSprite->visible()) characterSprite = nullptr;
+      if (characterSprite) {
+        if (startOfWord == -1) startOfWord = characterSprite->position().x - characterSprite->contentSize().width / 2;
+        if (startOfLine == -1) startOfLine = startOfWord;
+      }
 
-      char16_t character = text[i];
-      auto startPositions = [&] {
-        if (startOfWord == -1) {
-          startOfWord = characterSprite->position().x - characterSprite->contentSize().width / 2;
-        }
-        startOfLine = startOfLine == -1 ? startOfWord : startOfLine;
-      };
-      startPositions();
-
-      // A line break ends the word and the line; there is no sprite for it,
-      // so the same sprite serves the character after it.
+      // A line break ends the word and the line.
       if (isNewline(character)) {
         lastWord = trimWhitespace(lastWord) + character;
         multilineString += lastWord;
         lastWord.clear();
         startOfWord = -1;
         startOfLine = -1;
-        ++i;
-        if (i >= stringLength || i < 0) break;
-        character = text[i];
-        startPositions();
+        continue;
       }
 
       // A blank ends the word on the current line.
@@ -620,21 +617,19 @@ void CCLabelBMFont::updateLabel() {
         multilineString += lastWord;
         lastWord.clear();
         startOfWord = -1;
-        ++i;
         continue;
       }
 
       // Past the width: the word in progress moves to a new line.
-      if (characterSprite->position().x + characterSprite->contentSize().width / 2 - startOfLine > width_) {
+      if (characterSprite &&
+          characterSprite->position().x + characterSprite->contentSize().width / 2 - startOfLine > width_) {
         lastWord += character;
         multilineString = trimWhitespace(multilineString) + u'\n';
         startOfLine = -1;
-        ++i;
         continue;
       }
 
       lastWord += character;
-      ++i;
     }
 
     multilineString += lastWord;
@@ -653,15 +648,16 @@ void CCLabelBMFont::updateLabel() {
 
       const int index = i + lineLength - 1 + lineNumber;
       if (index < 0) continue;
-      int lineWidth = 0;
+      // Whole points, truncated as integers would be, without an int's range.
+      float lineWidth = 0;
       if (auto* lastChar = static_cast<CCSprite*>(getChildByTag(index))) {
-        lineWidth = static_cast<int>(lastChar->position().x + lastChar->contentSize().width / 2);
+        lineWidth = std::trunc(lastChar->position().x + lastChar->contentSize().width / 2);
       }
       float shift = 0;
       if (alignment_ == kCCLabelHAlignCenter) {
-        shift = contentSize_.width / 2 - static_cast<float>(lineWidth / 2);
+        shift = contentSize_.width / 2 - std::trunc(lineWidth / 2);
       } else if (alignment_ == kCCLabelHAlignRight) {
-        shift = contentSize_.width - static_cast<float>(lineWidth);
+        shift = contentSize_.width - lineWidth;
       }
       if (shift != 0) {
         for (int j = 0; j < lineLength; ++j) {

@@ -6,7 +6,8 @@
 // table (uthash, keyed by integer), the common line height, the atlas image's
 // path and the set of characters the font defines. Values are read by their
 // position on each line, not by key name; a line that lacks a piece it must
-// read refuses the whole file. Configurations are cached by file name for the
+// read, a line height or kerning amount beyond 16 bits, or a file without a
+// page line refuses the whole file. Configurations are cached by file name for the
 // process (bmFontConfigLoad), so every label of one file shares one.
 //
 // CCLabelBMFont shows a text in such a font as one sprite per character, all
