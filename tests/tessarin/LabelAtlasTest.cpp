@@ -142,6 +142,21 @@ TEST_F(LabelAtlasTest, SameTextKeepsTheQuadsAndEmptyTextIsNoText) {
   EXPECT_EQ(label->contentSize(), CGSizeMake(0, 32));
 }
 
+TEST_F(LabelAtlasTest, RebuildingALabelWithoutTextDoesNothing) {
+  // Never given a text: neither set up nor created with one.
+  Ptr<CCLabelAtlas> bare = platform::makeObject<CCLabelAtlas>();
+  EXPECT_NO_THROW(bare->updateAtlasValues());
+  EXPECT_FALSE(bare->hasString());
+
+  const std::string map = writeMap(dir, "digits.png", 12, 2, 24, 64);
+  Ptr<CCLabelAtlas> label = CCLabelAtlas::labelWithString("", map, 12, 32, '.');
+  ASSERT_NE(label, nullptr);
+  label->updateAtlasValues();
+  EXPECT_FALSE(label->hasString());
+  EXPECT_EQ(label->quadsToDraw(), 0u);
+  EXPECT_EQ(label->contentSize(), CGSizeMake(0, 0));
+}
+
 TEST_F(LabelAtlasTest, CellsThatCannotFitAreRefused) {
   const std::string map = writeMap(dir, "small.png", 2, 1, 24, 64);  // 24 x 32 points
   logCapture->clear();

@@ -73,6 +73,8 @@ void CCLabelAtlas::setString(const std::string& string) {
 }
 
 void CCLabelAtlas::updateAtlasValues() {
+  // No text (also a label never set up): no quads to write.
+  if (!string_ || string_->empty()) return;
   const std::string& text = *string_;
   const auto n = static_cast<unsigned>(text.size());
   // A failed resize leaves fewer slots than characters: write what fits.

@@ -39,6 +39,7 @@ class CCLabelAtlas : public CCAtlasNode, public CCLabelProtocol {
   bool hasString() const { return string_.has_value(); }
   unsigned mapStartChar() const { return mapStartChar_; }
 
+  // Writes one quad per character; nothing without a text.
   void updateAtlasValues() override;
 
  protected:
