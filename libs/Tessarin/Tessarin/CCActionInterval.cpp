@@ -251,7 +251,7 @@ Ptr<CCAction> CCRepeat::copy() const {
 
 void CCRepeat::startWithTarget(platform::Object* target) {
   total_ = 0;
-  nextDt_ = innerAction_->duration() / durationDivisor(duration_);
+  nextDt_ = repetitionEnd(1);
   CCActionInterval::startWithTarget(target);
   innerAction_->startWithTarget(target);
 }
@@ -261,31 +261,31 @@ void CCRepeat::stop() {
   CCActionInterval::stop();
 }
 
+float CCRepeat::repetitionEnd(unsigned repetition) const {
+  return repetition >= times_ ? 1.0f : static_cast<float>(repetition) / static_cast<float>(times_);
+}
+
 void CCRepeat::update(ccTime t) {
-  if (times_ == 0) return;  // nothing to repeat; done at once
-  const float slice = innerAction_->duration() / durationDivisor(duration_);
-  if (t >= nextDt_) {
-    while (t > nextDt_ && total_ < times_) {
-      innerAction_->update(1);
-      ++total_;
-      innerAction_->stop();
-      innerAction_->startWithTarget(target_);
-      nextDt_ += slice;
-    }
-    // Float error can leave the last boundary just above 1.
-    if (t >= 1 && total_ < times_) ++total_;
-    if (!isActionInstant_) {
-      if (total_ == times_) {
-        innerAction_->update(1);
-        innerAction_->stop();
-      } else {
-        // The new repetition's own progress, on the same scale as below.
-        innerAction_->update((t - (nextDt_ - slice)) * static_cast<float>(times_));
-      }
-    }
-  } else {
-    innerAction_->update(std::fmod(t * static_cast<float>(times_), 1.0f));
+  // Finished (or nothing to repeat): a later update, from reversed time or an
+  // ease that swings back below its end, must not touch the stopped inner action.
+  if (total_ >= times_) return;
+  // The progress in repetitions. Each boundary is the whole number it reaches,
+  // not a running sum of shares, so float error can neither add a repetition
+  // nor move the last one's end away from t = 1.
+  const float repetitions = t * static_cast<float>(times_);
+  for (;;) {
+    const unsigned ending = total_ + 1;
+    const bool ended = ending < times_ ? repetitions > static_cast<float>(ending) : t >= 1;
+    if (!ended) break;
+    innerAction_->update(1);
+    innerAction_->stop();
+    total_ = ending;
+    if (total_ == times_) return;
+    innerAction_->startWithTarget(target_);
   }
+  nextDt_ = repetitionEnd(total_ + 1);
+  // An instant inner action only ever runs whole, at its boundaries.
+  if (!isActionInstant_) innerAction_->update(repetitions - static_cast<float>(total_));
 }
 
 bool CCRepeat::isDone() const { return total_ == times_; }
