@@ -1134,32 +1134,40 @@ CCAnimate::~CCAnimate() = default;
 
 bool CCAnimate::initWithAnimation(CCAnimation* animation) {
   CCAssert(animation != nullptr, "Animate: argument Animation must be non-nil");
-  const float singleDuration = animation->duration();
-  if (!CCActionInterval::initWithDuration(singleDuration * static_cast<float>(animation->loops()))) return false;
+  if (!CCActionInterval::initWithDuration(animation->duration() * static_cast<float>(animation->loops()))) return false;
   nextFrame_ = 0;
   setAnimation(animation);
   origFrame_.reset();
   executedLoops_ = 0;
-
-  CCArray* frames = animation->frames();
-  splitTimes_.clear();
-  splitTimes_.reserve(frames ? frames->count() : 0);
-  const float totalUnits = animation->totalDelayUnits();
-  const float unit = totalUnits > 0 ? singleDuration / totalUnits : 0;
-  float accumUnits = 0;
-  if (frames) {
-    for (platform::Object* object : *frames) {
-      auto* frame = dynamic_cast<CCAnimationFrame*>(object);
-      CCAssert(frame != nullptr, "Animate: the animation's frames must be CCAnimationFrame");
-      // An animation without length shows every frame from the start.
-      splitTimes_.push_back(singleDuration > 0 ? accumUnits * unit / singleDuration : 0);
-      accumUnits += frame->delayUnits();
-    }
-  }
   return true;
 }
 
-void CCAnimate::setAnimation(CCAnimation* animation) { animation_ = animation; }
+void CCAnimate::setAnimation(CCAnimation* animation) {
+  CCAssert(animation != nullptr, "Animate: argument Animation must be non-nil");
+  animation_ = animation;
+  computeSplitTimes();
+}
+
+void CCAnimate::computeSplitTimes() {
+  CCArray* frames = animation_->frames();
+  const float singleDuration = animation_->duration();
+  splitTimes_.clear();
+  splitTimes_.reserve(frames ? frames->count() : 0);
+  const float totalUnits = animation_->totalDelayUnits();
+  const float unit = totalUnits > 0 ? singleDuration / totalUnits : 0;
+  float accumUnits = 0;
+  if (!frames) return;
+  for (platform::Object* object : *frames) {
+    auto* frame = dynamic_cast<CCAnimationFrame*>(object);
+    CCAssert(frame != nullptr, "Animate: the animation's frames must be CCAnimationFrame");
+    if (!frame->spriteFrame()) {
+      CCLOG("CCAnimate: animation frame %zu has no sprite frame; the sprite keeps its frame there", splitTimes_.size());
+    }
+    // An animation without length shows every frame from the start.
+    splitTimes_.push_back(singleDuration > 0 ? accumUnits * unit / singleDuration : 0);
+    accumUnits += frame->delayUnits();
+  }
+}
 
 Ptr<CCAction> CCAnimate::copy() const {
   Ptr<CCAnimate> copy = ccActionOfSameClass(*this);
@@ -1186,6 +1194,9 @@ void CCAnimate::stop() {
 }
 
 void CCAnimate::update(ccTime t) {
+  // Not running (updated before its start or after its stop): nothing to show on.
+  auto* sprite = targetAs<CCSprite>();
+  if (!sprite) return;
   // All loops but the last update.
   if (t < 1.0f) {
     t *= static_cast<float>(animation_->loops());
@@ -1199,18 +1210,19 @@ void CCAnimate::update(ccTime t) {
     t = std::fmod(t, 1.0f);
   }
 
+  // Only the frames the split times were computed for: frames added to the
+  // shared animation later are not part of this action until setAnimation.
   CCArray* frames = animation_->frames();
-  const int numberOfFrames = frames ? static_cast<int>(frames->count()) : 0;
-  for (int i = nextFrame_; i < numberOfFrames; ++i) {
+  const size_t frameCount = std::min(splitTimes_.size(), static_cast<size_t>(frames ? frames->count() : 0));
+  for (size_t i = static_cast<size_t>(std::max(nextFrame_, 0)); i < frameCount; ++i) {
     if (splitTimes_[i] <= t) {
-      auto* frame = static_cast<CCAnimationFrame*>(frames->objectAtIndex(static_cast<unsigned>(i)));
-      auto* sprite = targetAs<CCSprite>();
-      sprite->setDisplayFrame(frame->spriteFrame());
-      if (!frame->userInfo().isNull()) {
+      auto* frame = dynamic_cast<CCAnimationFrame*>(frames->objectAtIndex(static_cast<unsigned>(i)));
+      if (frame && frame->spriteFrame()) sprite->setDisplayFrame(frame->spriteFrame());
+      if (frame && !frame->userInfo().isNull()) {
         platform::NotificationCenter::defaultCenter().postNotification("CCAnimationFrameDisplayedNotification", sprite,
                                                                        frame->userInfo());
       }
-      nextFrame_ = i + 1;
+      nextFrame_ = static_cast<int>(i) + 1;
       break;
     }
   }

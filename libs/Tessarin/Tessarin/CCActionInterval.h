@@ -555,10 +555,13 @@ class CCAnimate : public CCActionInterval {
   platform::Ptr<CCFiniteTimeAction> reverse() const override;
 
   CCAnimation* animation() const { return animation_.get(); }
+  // Also computes the split times of the animation's frames as they are now.
   void setAnimation(CCAnimation* animation);
 
  protected:
   ~CCAnimate() override;
+
+  void computeSplitTimes();
 
   std::vector<float> splitTimes_;  // each frame's start as a fraction of one loop
   int nextFrame_ = 0;
