@@ -12,6 +12,7 @@
 #include "SpriteTestSupport.h"
 #include "Support/CCArray.h"
 #include "platform/NotificationCenter.h"
+#include "support/LogCapture.h"
 
 using namespace spritetest;
 using platform::Value;
@@ -23,7 +24,7 @@ class FrameRecordingSprite : public CCSprite {
  public:
   OBJECT_DECLARE_CLASS(FrameRecordingSprite)
   void setDisplayFrame(CCSpriteFrame* frame) override {
-    shown.push_back(static_cast<int>(frame->rect().origin.x));
+    shown.push_back(frame ? static_cast<int>(frame->rect().origin.x) : -2);
     CCSprite::setDisplayFrame(frame);
   }
   std::vector<int> shown;
@@ -152,6 +153,88 @@ TEST_F(ActionAnimateTest, ReverseAndCopyPlayTheSameTimingOverTheirFrames) {
   const std::vector<int> forward = {0, 4, -1, 8, 24};
   EXPECT_EQ(stepsShowing(5, 0.1f), forward);
   EXPECT_THROW(CCAnimate::actionWithAnimation(nullptr), platform::AssertionFailure);
+}
+
+TEST_F(ActionAnimateTest, FramesAddedToTheSharedAnimationWaitForSetAnimation) {
+  auto anim = animation({1, 1}, 0.1f, 1);
+  auto animate = CCAnimate::actionWithAnimation(anim.get());
+  // Another user of the shared animation appends a frame (x = 8) after the action was made.
+  anim->addSpriteFrame(CCSpriteFrame::frameWithTexture(texture.get(), CGRectMake(8, 0, 4, 4)).get());
+  manager->addAction(animate.get(), sprite.get(), false);
+  // t = 0, 0.5, 1 over the two frames the action was made with.
+  EXPECT_EQ(stepsShowing(3, 0.1f), (std::vector<int>{0, 4, -1}));
+  EXPECT_FALSE(running());
+
+  // setAnimation takes the frames as they are now (splits 0, 1/3, 2/3); the
+  // action keeps its own duration.
+  animate->setAnimation(anim.get());
+  manager->addAction(animate.get(), sprite.get(), false);
+  EXPECT_EQ(stepsShowing(3, 0.1f), (std::vector<int>{0, 4, 8}));
+  animate->setAnimation(animation({3, 1}, 0.1f, 1).get());
+  manager->addAction(animate.get(), sprite.get(), false);
+  EXPECT_EQ(stepsShowing(3, 0.1f), (std::vector<int>{0, -1, 4}));
+  EXPECT_THROW(animate->setAnimation(nullptr), platform::AssertionFailure);
+}
+
+TEST_F(ActionAnimateTest, FrameWithoutASpriteFrameKeepsTheShownFrameAndStillPosts) {
+  const Value info(Value::Dictionary{{"step", Value("middle")}});
+  auto anim = animation({1, 1, 1}, 0.1f, 1, {Value(), info});
+  static_cast<CCAnimationFrame*>(anim->frames()->objectAtIndex(1))->setSpriteFrame(nullptr);
+  int posted = 0;
+  platform::NotificationCenter::defaultCenter().addObserver(this, "CCAnimationFrameDisplayedNotification",
+                                                            [&](const platform::Notification&) { ++posted; });
+  testsupport::LogCapture log;
+  manager->addAction(CCAnimate::actionWithAnimation(anim.get()).get(), sprite.get(), false);
+  // t = 0, 1/3, 2/3, 1: the empty entry takes its turn without changing the sprite.
+  EXPECT_EQ(stepsShowing(4, 0.1f), (std::vector<int>{0, -1, 8, -1}));
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+  EXPECT_FALSE(running());
+  EXPECT_EQ(posted, 1);
+  EXPECT_EQ(sprite->textureRect().origin.x, 8);
+  EXPECT_TRUE(log.contains("Tessarin: CCAnimate: animation frame 1 has no sprite frame"));
+}
+
+TEST_F(ActionAnimateTest, ZeroLengthAnimationsFinishInTwoSteps) {
+  struct Case {
+    const char* name;
+    std::vector<float> units;
+    float delayPerUnit;
+    unsigned loops;
+    std::vector<int> shown;  // per step
+  };
+  const Case cases[] = {
+      {"no frames", {}, 0.1f, 1, {-1, -1}},          {"no frames, no loops", {}, 0.1f, 0, {-1, -1}},
+      {"no time per unit", {1, 1, 1}, 0, 1, {0, 4}}, {"no delay units", {0, 0}, 0.1f, 2, {0, 4}},
+      {"no loops", {1, 1}, 0.1f, 0, {0, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool restore : {false, true}) {
+      sprite->setTextureRect(CGRectMake(24, 0, 4, 4));
+      auto anim = animation(c.units, c.delayPerUnit, c.loops);
+      anim->setRestoreOriginalFrame(restore);
+      auto animate = CCAnimate::actionWithAnimation(anim.get());
+      EXPECT_LT(animate->duration(), 1e-6f);
+      manager->addAction(animate.get(), sprite.get(), false);
+      if (restore) {
+        manager->update(0.1f);
+        manager->update(0.1f);
+        EXPECT_EQ(sprite->textureRect().origin.x, 24);
+      } else {
+        EXPECT_EQ(stepsShowing(2, 0.1f), c.shown);
+        EXPECT_EQ(sprite->textureRect().origin.x, c.shown.back() < 0 ? 24 : c.shown.back());
+      }
+      EXPECT_FALSE(running()) << restore;
+      // Inside a sequence it is driven by progress alone.
+      int calls = 0;
+      manager->addAction(CCSequence::actions({animate, CCCallBlock::actionWithBlock([&] { ++calls; })}).get(),
+                         sprite.get(), false);
+      manager->update(0.1f);
+      manager->update(0.1f);
+      EXPECT_EQ(calls, 1) << restore;
+      EXPECT_FALSE(running()) << restore;
+    }
+  }
 }
 
 TEST_F(ActionAnimateTest, FlipActionsMirrorTheSpriteAndReverseToTheOppositeFlag) {

@@ -3,9 +3,12 @@
 // and targeted actions, with their copies and reversals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "CCActionEase.h"
 #include "CCActionInstant.h"
 #include "CCActionInterval.h"
 #include "CCActionManager.h"
@@ -179,6 +182,71 @@ TEST_F(ActionCompositeTest, RepeatedRelativeMoveEndsThreeTimesAsFar) {
   frames(32, 0.1f);  // 31 would do in exact arithmetic; float sums fall just short
   EXPECT_NEAR(node->position().x, 300, 1e-2);
   EXPECT_FALSE(running());
+}
+
+TEST_F(ActionCompositeTest, RepeatRunsItsCountWhereverTheFloatBoundariesLand) {
+  // A relative move of 10 per repetition: one repetition too many ends 10 too far.
+  struct Case {
+    ccTime inner;
+    unsigned times;
+    ccTime dt;
+  };
+  const Case cases[] = {
+      {0.1f, 3, 0.1f}, {1, 12, 0.1f},         {0.1f, 3, 1 / 60.0f},       {1, 12, 1 / 60.0f},
+      {0.1f, 7, 0.1f}, {0.3f, 10, 1 / 30.0f}, {1 / 60.0f, 60, 1 / 60.0f}, {0.7f, 3, 0.25f},
+      {1, 1, 0.1f},    {0.05f, 20, 0.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.inner << " s x " << c.times << " at " << c.dt << " s steps");
+    manager->removeAllActions();
+    node->setPosition(ccp(0, 0));
+    run(CCRepeat::actionWithAction(CCMoveBy::actionWithDuration(c.inner, ccp(10, 0)).get(), c.times).get());
+    const int limit = static_cast<int>(c.inner * static_cast<float>(c.times) / c.dt) + 4;
+    float furthest = 0;
+    for (int i = 0; i < limit && running(); ++i) {
+      frames(1, c.dt);
+      furthest = std::max(furthest, node->position().x);
+    }
+    const float end = 10.0f * static_cast<float>(c.times);
+    EXPECT_FALSE(running());
+    EXPECT_NEAR(node->position().x, end, 1e-3f * end);
+    EXPECT_LE(furthest, end + 1e-3f * end);
+  }
+}
+
+TEST_F(ActionCompositeTest, FinishedRepeatTakesLaterUpdatesHarmlessly) {
+  // Reversed time hands the repeat its end first; overshooting eases reach 1
+  // (or beyond) before their own end and then swing back.
+  using Wrap = Ptr<CCAction> (*)(CCActionInterval*);
+  const std::pair<const char*, Wrap> wrappers[] = {
+      {"reversed time", [](CCActionInterval* a) -> Ptr<CCAction> { return CCReverseTime::actionWithAction(a); }},
+      {"back out", [](CCActionInterval* a) -> Ptr<CCAction> { return CCEaseBackOut::actionWithAction(a); }},
+      {"back in", [](CCActionInterval* a) -> Ptr<CCAction> { return CCEaseBackIn::actionWithAction(a); }},
+      {"elastic out", [](CCActionInterval* a) -> Ptr<CCAction> { return CCEaseElasticOut::actionWithAction(a); }},
+      {"bounce out", [](CCActionInterval* a) -> Ptr<CCAction> { return CCEaseBounceOut::actionWithAction(a); }},
+  };
+  for (const auto& [name, wrap] : wrappers) {
+    SCOPED_TRACE(name);
+    manager->removeAllActions();
+    node->setPosition(ccp(0, 0));
+    auto repeat = CCRepeat::actionWithAction(CCMoveBy::actionWithDuration(0.1f, ccp(10, 0)).get(), 3);
+    run(wrap(repeat.get()).get());
+    float furthest = 0;
+    for (int i = 0; i < 30 && running(); ++i) {
+      ASSERT_NO_THROW(frames(1, 1 / 60.0f));
+      furthest = std::max(furthest, node->position().x);
+    }
+    EXPECT_FALSE(running());
+    EXPECT_NEAR(node->position().x, 30, 1e-3);
+    EXPECT_LE(furthest, 30 + 1e-3);
+    // Driven directly after its end, it changes nothing.
+    repeat->startWithTarget(node.get());
+    repeat->update(1);
+    const CGPoint end = node->position();
+    for (float t : {0.5f, 1.0f, 1.2f, 0.0f, -0.1f}) ASSERT_NO_THROW(repeat->update(t)) << t;
+    EXPECT_EQ(node->position(), end);
+    EXPECT_TRUE(repeat->isDone());
+  }
 }
 
 TEST_F(ActionCompositeTest, StepCrossingARepetitionBoundaryGivesTheNewRepetitionItsOwnProgress) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CCActionInstant.h"
@@ -53,6 +54,38 @@ OBJECT_DEFINE_CLASS(CallbackReceiver, Object, [](platform::ClassInfo& c) {
   c.addMethod(platform::Purpose::Callback, "nodeAndData:data:", &CallbackReceiver::nodeAndData);
   c.addMethod(platform::Purpose::Callback, "objectDone:", &CallbackReceiver::objectDone);
   c.addMethod(platform::Purpose::ClickHandler, "hidden", &CallbackReceiver::hidden);
+})
+
+namespace {
+
+// A call-back object that, when called, makes the action drop it (its only
+// owner), then goes on using itself; it notes its calls and its destruction.
+class DroppedReceiver : public Object {
+ public:
+  OBJECT_DECLARE_CLASS(DroppedReceiver)
+  ~DroppedReceiver() override { events->push_back("destroyed"); }
+  void done() { dropAndGoOn(); }
+  void doneWithNode(CCNode*) { dropAndGoOn(); }
+  void doneWithNodeAndData(CCNode*, void*) { dropAndGoOn(); }
+  void doneWithObject(Object*) { dropAndGoOn(); }
+  void dropAndGoOn() {
+    action->setTargetCallback(nullptr);
+    name = "call returned";
+    events->push_back(name);
+  }
+
+  CCCallFunc* action = nullptr;
+  std::vector<std::string>* events = nullptr;
+  std::string name;
+};
+
+}  // namespace
+
+OBJECT_DEFINE_CLASS(DroppedReceiver, Object, [](platform::ClassInfo& c) {
+  c.addMethod(platform::Purpose::Callback, "done", &DroppedReceiver::done);
+  c.addMethod(platform::Purpose::Callback, "doneWithNode:", &DroppedReceiver::doneWithNode);
+  c.addMethod(platform::Purpose::Callback, "doneWithNode:data:", &DroppedReceiver::doneWithNodeAndData);
+  c.addMethod(platform::Purpose::Callback, "doneWithObject:", &DroppedReceiver::doneWithObject);
 })
 
 namespace {
@@ -134,6 +167,42 @@ TEST_F(ActionInstantTest, CallbacksWithDataAndObjectPassThemThroughAndCopiesShar
   EXPECT_EQ(receiver->objects, std::vector<Object*>{thing.get()});
   o.reset();
   EXPECT_EQ(thing->retainCount(), 1u);
+}
+
+TEST_F(ActionInstantTest, CallbackObjectDroppedByItsOwnCallLivesUntilTheCallReturns) {
+  int payload = 0;
+  Ptr<Object> thing = platform::makeObject<Object>();
+  using Make = Ptr<CCCallFunc> (*)(Object*, int*, Object*);
+  const std::pair<const char*, Make> kinds[] = {
+      {"CCCallFunc",
+       [](Object* r, int*, Object*) -> Ptr<CCCallFunc> { return CCCallFunc::actionWithTarget(r, "done"); }},
+      {"CCCallFuncN",
+       [](Object* r, int*, Object*) -> Ptr<CCCallFunc> { return CCCallFuncN::actionWithTarget(r, "doneWithNode:"); }},
+      {"CCCallFuncND",
+       [](Object* r, int* data, Object*) -> Ptr<CCCallFunc> {
+         return CCCallFuncND::actionWithTarget(r, "doneWithNode:data:", data);
+       }},
+      {"CCCallFuncO",
+       [](Object* r, int*, Object* o) -> Ptr<CCCallFunc> {
+         return CCCallFuncO::actionWithTarget(r, "doneWithObject:", o);
+       }},
+  };
+  for (const auto& [name, make] : kinds) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> events;
+    Ptr<CCCallFunc> action;
+    {
+      auto dropped = platform::makeObject<DroppedReceiver>();
+      dropped->events = &events;
+      action = make(dropped.get(), &payload, thing.get());
+      dropped->action = action.get();
+    }
+    run(action.get());
+    frames(1, 0.1f);
+    EXPECT_EQ(events, (std::vector<std::string>{"call returned", "destroyed"}));
+    EXPECT_EQ(action->targetCallback(), nullptr);
+    EXPECT_EQ(running(), 0u);
+  }
 }
 
 TEST_F(ActionInstantTest, SelectorsReachOnlyMethodsRegisteredForCallbacks) {

@@ -1,9 +1,14 @@
 // Spline actions and their point arrays: a run through A, B, C at fixed
-// steps, relative splines and their reversal, one point, and an array emptied
-// before the action starts.
+// steps, relative splines and their reversal, one point, an array emptied
+// before the action starts, and progress outside 0 .. 1.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <utility>
+
 #include "CCActionCatmullRom.h"
+#include "CCActionEase.h"
 #include "CCActionManager.h"
 #include "CCDirector.h"
 #include "CCNode.h"
@@ -107,6 +112,66 @@ TEST_F(ActionSplineTest, OnePointHoldsTheNodeThereAndAnEmptiedArrayLeavesItAlone
   frames(3, 0.5f);
   EXPECT_EQ(node->position(), ccp(9, 9));
   EXPECT_EQ(manager->numberOfRunningActionsInTarget(node.get()), 0u);
+}
+
+TEST_F(ActionSplineTest, ProgressOutsideZeroToOneStaysWithTheEndSegments) {
+  // Four points: a quarter of the progress each; past the end every control
+  // point read is the last one, before the start the first segment continues.
+  const CGPoint a = ccp(0, 0), b = ccp(100, 0), c = ccp(100, 100), d = ccp(0, 100);
+  const CGPoint start = ccp(10, 20);
+  using Make = Ptr<CCCardinalSplineTo> (*)(CCPointArray*);
+  const std::pair<const char*, Make> kinds[] = {
+      {"cardinal, tension 0",
+       [](CCPointArray* p) -> Ptr<CCCardinalSplineTo> { return CCCardinalSplineTo::actionWithDuration(1, p, 0); }},
+      {"cardinal, tension 1",
+       [](CCPointArray* p) -> Ptr<CCCardinalSplineTo> { return CCCardinalSplineTo::actionWithDuration(1, p, 1); }},
+      {"Catmull-Rom",
+       [](CCPointArray* p) -> Ptr<CCCardinalSplineTo> { return CCCatmullRomTo::actionWithDuration(1, p); }},
+      {"relative Catmull-Rom",
+       [](CCPointArray* p) -> Ptr<CCCardinalSplineTo> { return CCCatmullRomBy::actionWithDuration(1, p); }},
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const auto& [name, make] : kinds) {
+    SCOPED_TRACE(name);
+    auto spline = make(pointsOf({a, b, c, d}).get());
+    node->setPosition(start);
+    spline->startWithTarget(node.get());
+    const CGPoint origin = spline->isKindOfClass(CCCardinalSplineBy::staticClass()) ? start : CGPointZero;
+    for (float t : {1.000001f, 1.1f, 1.5f, 2.0f, 100.0f, 1e30f, inf}) {
+      spline->update(t);
+      EXPECT_TRUE(ccpFuzzyEqual(node->position(), ccpAdd(origin, d), 1e-3f)) << t;
+    }
+    for (float t : {-0.000001f, -0.1f, -0.25f, -1.0f}) {
+      spline->update(t);
+      const CGPoint at = ccpSub(node->position(), origin);
+      ASSERT_TRUE(std::isfinite(at.x) && std::isfinite(at.y)) << t;
+      if (t > -0.001f) {
+        EXPECT_TRUE(ccpFuzzyEqual(at, a, 1e-3f)) << t;
+      }
+      if (spline->tension() == 1) {
+        EXPECT_FLOAT_EQ(at.y, 0) << t;  // a smooth step along the straight line from A to B
+      }
+    }
+    for (float t : {-1e30f, -inf, std::numeric_limits<float>::quiet_NaN()})
+      spline->update(t);  // defined, not read past
+  }
+
+  // Overshooting eases run by the manager end on the last point.
+  using Ease = Ptr<CCAction> (*)(CCActionInterval*);
+  const Ease eases[] = {
+      [](CCActionInterval* x) -> Ptr<CCAction> { return CCEaseBackIn::actionWithAction(x); },
+      [](CCActionInterval* x) -> Ptr<CCAction> { return CCEaseBackOut::actionWithAction(x); },
+      [](CCActionInterval* x) -> Ptr<CCAction> { return CCEaseElasticInOut::actionWithAction(x); },
+  };
+  for (Ease ease : eases) {
+    run(ease(CCCatmullRomTo::actionWithDuration(1, pointsOf({a, b, c, d}).get()).get()).get());
+    for (int i = 0; i < 70 && manager->numberOfRunningActionsInTarget(node.get()) > 0; ++i) {
+      frames(1, 1 / 60.0f);
+      ASSERT_TRUE(std::isfinite(node->position().x) && std::isfinite(node->position().y)) << i;
+    }
+    EXPECT_EQ(manager->numberOfRunningActionsInTarget(node.get()), 0u);
+    EXPECT_TRUE(ccpFuzzyEqual(node->position(), d, 1e-3f));
+  }
 }
 
 TEST(ActionSplinePointArrayTest, ClampedReadsReversalsAndSharing) {

@@ -130,6 +130,13 @@ void CCCardinalSplineTo::update(ccTime t) {
     p = segment > 0 ? static_cast<unsigned>(std::min(segment, static_cast<float>(points_->count()))) : 0;
     lt = (t - deltaT_ * static_cast<float>(p)) / deltaT_;
   }
+  if (p >= points_->count()) {
+    // Past the last segment all four control points are the last point, and
+    // so is the curve; evaluating it with a local parameter that grows with t
+    // would only add float error (or NaN at infinity).
+    updatePosition(points_->getControlPointAtIndex(static_cast<int>(p)));
+    return;
+  }
   const int i = static_cast<int>(p);
   const CGPoint pp0 = points_->getControlPointAtIndex(i - 1);
   const CGPoint pp1 = points_->getControlPointAtIndex(i + 0);

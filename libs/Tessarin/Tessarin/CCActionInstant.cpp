@@ -226,8 +226,11 @@ Ptr<CCAction> CCCallFuncND::copy() const {
 }
 
 void CCCallFuncND::execute() {
+  // The method is called directly, not through performSelector, so keep the
+  // callback object alive here: the call may make the action drop it.
+  const Ptr<platform::Object> callback = targetCallback_;
   std::vector<std::any> args{target_, data_};
-  (*callbackMethod_)(targetCallback_.get(), args);
+  (*callbackMethod_)(callback.get(), args);
 }
 
 OBJECT_DEFINE_CLASS(CCCallFuncO, CCCallFunc)

@@ -251,7 +251,7 @@ Ptr<CCAction> CCRepeat::copy() const {
 
 void CCRepeat::startWithTarget(platform::Object* target) {
   total_ = 0;
-  nextDt_ = innerAction_->duration() / durationDivisor(duration_);
+  nextDt_ = repetitionEnd(1);
   CCActionInterval::startWithTarget(target);
   innerAction_->startWithTarget(target);
 }
@@ -261,31 +261,31 @@ void CCRepeat::stop() {
   CCActionInterval::stop();
 }
 
+float CCRepeat::repetitionEnd(unsigned repetition) const {
+  return repetition >= times_ ? 1.0f : static_cast<float>(repetition) / static_cast<float>(times_);
+}
+
 void CCRepeat::update(ccTime t) {
-  if (times_ == 0) return;  // nothing to repeat; done at once
-  const float slice = innerAction_->duration() / durationDivisor(duration_);
-  if (t >= nextDt_) {
-    while (t > nextDt_ && total_ < times_) {
-      innerAction_->update(1);
-      ++total_;
-      innerAction_->stop();
-      innerAction_->startWithTarget(target_);
-      nextDt_ += slice;
-    }
-    // Float error can leave the last boundary just above 1.
-    if (t >= 1 && total_ < times_) ++total_;
-    if (!isActionInstant_) {
-      if (total_ == times_) {
-        innerAction_->update(1);
-        innerAction_->stop();
-      } else {
-        // The new repetition's own progress, on the same scale as below.
-        innerAction_->update((t - (nextDt_ - slice)) * static_cast<float>(times_));
-      }
-    }
-  } else {
-    innerAction_->update(std::fmod(t * static_cast<float>(times_), 1.0f));
+  // Finished (or nothing to repeat): a later update, from reversed time or an
+  // ease that swings back below its end, must not touch the stopped inner action.
+  if (total_ >= times_) return;
+  // The progress in repetitions. Each boundary is the whole number it reaches,
+  // not a running sum of shares, so float error can neither add a repetition
+  // nor move the last one's end away from t = 1.
+  const float repetitions = t * static_cast<float>(times_);
+  for (;;) {
+    const unsigned ending = total_ + 1;
+    const bool ended = ending < times_ ? repetitions > static_cast<float>(ending) : t >= 1;
+    if (!ended) break;
+    innerAction_->update(1);
+    innerAction_->stop();
+    total_ = ending;
+    if (total_ == times_) return;
+    innerAction_->startWithTarget(target_);
   }
+  nextDt_ = repetitionEnd(total_ + 1);
+  // An instant inner action only ever runs whole, at its boundaries.
+  if (!isActionInstant_) innerAction_->update(repetitions - static_cast<float>(total_));
 }
 
 bool CCRepeat::isDone() const { return total_ == times_; }
@@ -1134,32 +1134,40 @@ CCAnimate::~CCAnimate() = default;
 
 bool CCAnimate::initWithAnimation(CCAnimation* animation) {
   CCAssert(animation != nullptr, "Animate: argument Animation must be non-nil");
-  const float singleDuration = animation->duration();
-  if (!CCActionInterval::initWithDuration(singleDuration * static_cast<float>(animation->loops()))) return false;
+  if (!CCActionInterval::initWithDuration(animation->duration() * static_cast<float>(animation->loops()))) return false;
   nextFrame_ = 0;
   setAnimation(animation);
   origFrame_.reset();
   executedLoops_ = 0;
-
-  CCArray* frames = animation->frames();
-  splitTimes_.clear();
-  splitTimes_.reserve(frames ? frames->count() : 0);
-  const float totalUnits = animation->totalDelayUnits();
-  const float unit = totalUnits > 0 ? singleDuration / totalUnits : 0;
-  float accumUnits = 0;
-  if (frames) {
-    for (platform::Object* object : *frames) {
-      auto* frame = dynamic_cast<CCAnimationFrame*>(object);
-      CCAssert(frame != nullptr, "Animate: the animation's frames must be CCAnimationFrame");
-      // An animation without length shows every frame from the start.
-      splitTimes_.push_back(singleDuration > 0 ? accumUnits * unit / singleDuration : 0);
-      accumUnits += frame->delayUnits();
-    }
-  }
   return true;
 }
 
-void CCAnimate::setAnimation(CCAnimation* animation) { animation_ = animation; }
+void CCAnimate::setAnimation(CCAnimation* animation) {
+  CCAssert(animation != nullptr, "Animate: argument Animation must be non-nil");
+  animation_ = animation;
+  computeSplitTimes();
+}
+
+void CCAnimate::computeSplitTimes() {
+  CCArray* frames = animation_->frames();
+  const float singleDuration = animation_->duration();
+  splitTimes_.clear();
+  splitTimes_.reserve(frames ? frames->count() : 0);
+  const float totalUnits = animation_->totalDelayUnits();
+  const float unit = totalUnits > 0 ? singleDuration / totalUnits : 0;
+  float accumUnits = 0;
+  if (!frames) return;
+  for (platform::Object* object : *frames) {
+    auto* frame = dynamic_cast<CCAnimationFrame*>(object);
+    CCAssert(frame != nullptr, "Animate: the animation's frames must be CCAnimationFrame");
+    if (!frame->spriteFrame()) {
+      CCLOG("CCAnimate: animation frame %zu has no sprite frame; the sprite keeps its frame there", splitTimes_.size());
+    }
+    // An animation without length shows every frame from the start.
+    splitTimes_.push_back(singleDuration > 0 ? accumUnits * unit / singleDuration : 0);
+    accumUnits += frame->delayUnits();
+  }
+}
 
 Ptr<CCAction> CCAnimate::copy() const {
   Ptr<CCAnimate> copy = ccActionOfSameClass(*this);
@@ -1186,6 +1194,9 @@ void CCAnimate::stop() {
 }
 
 void CCAnimate::update(ccTime t) {
+  // Not running (updated before its start or after its stop): nothing to show on.
+  auto* sprite = targetAs<CCSprite>();
+  if (!sprite) return;
   // All loops but the last update.
   if (t < 1.0f) {
     t *= static_cast<float>(animation_->loops());
@@ -1199,18 +1210,19 @@ void CCAnimate::update(ccTime t) {
     t = std::fmod(t, 1.0f);
   }
 
+  // Only the frames the split times were computed for: frames added to the
+  // shared animation later are not part of this action until setAnimation.
   CCArray* frames = animation_->frames();
-  const int numberOfFrames = frames ? static_cast<int>(frames->count()) : 0;
-  for (int i = nextFrame_; i < numberOfFrames; ++i) {
+  const size_t frameCount = std::min(splitTimes_.size(), static_cast<size_t>(frames ? frames->count() : 0));
+  for (size_t i = static_cast<size_t>(std::max(nextFrame_, 0)); i < frameCount; ++i) {
     if (splitTimes_[i] <= t) {
-      auto* frame = static_cast<CCAnimationFrame*>(frames->objectAtIndex(static_cast<unsigned>(i)));
-      auto* sprite = targetAs<CCSprite>();
-      sprite->setDisplayFrame(frame->spriteFrame());
-      if (!frame->userInfo().isNull()) {
+      auto* frame = dynamic_cast<CCAnimationFrame*>(frames->objectAtIndex(static_cast<unsigned>(i)));
+      if (frame && frame->spriteFrame()) sprite->setDisplayFrame(frame->spriteFrame());
+      if (frame && !frame->userInfo().isNull()) {
         platform::NotificationCenter::defaultCenter().postNotification("CCAnimationFrameDisplayedNotification", sprite,
                                                                        frame->userInfo());
       }
-      nextFrame_ = i + 1;
+      nextFrame_ = static_cast<int>(i) + 1;
       break;
     }
   }

@@ -101,6 +101,8 @@ class CCRepeat : public CCActionInterval {
   platform::Ptr<CCAction> copy() const override;
   void startWithTarget(platform::Object* target) override;
   void stop() override;
+  // Repetition k ends when t passes k / times, the last one at t >= 1; once all
+  // have ended, later updates (reversed time, eases swinging back) do nothing.
   void update(ccTime t) override;
   bool isDone() const override;
   platform::Ptr<CCFiniteTimeAction> reverse() const override;
@@ -110,6 +112,9 @@ class CCRepeat : public CCActionInterval {
   unsigned times() const { return times_; }
 
  protected:
+  // The progress at which the given repetition (counted from 1) ends.
+  float repetitionEnd(unsigned repetition) const;
+
   unsigned times_ = 0;
   unsigned total_ = 0;  // repetitions completed
   float nextDt_ = 0;    // progress at which the current repetition ends
@@ -550,10 +555,13 @@ class CCAnimate : public CCActionInterval {
   platform::Ptr<CCFiniteTimeAction> reverse() const override;
 
   CCAnimation* animation() const { return animation_.get(); }
+  // Also computes the split times of the animation's frames as they are now.
   void setAnimation(CCAnimation* animation);
 
  protected:
   ~CCAnimate() override;
+
+  void computeSplitTimes();
 
   std::vector<float> splitTimes_;  // each frame's start as a fraction of one loop
   int nextFrame_ = 0;
