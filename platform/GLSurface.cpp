@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "platform/Log.h"
+#include "platform/headless/Egl.h"
+#include "platform/sdl/SdlWindowSurface.h"
 
 namespace platform {
 
@@ -83,6 +85,14 @@ bool GLSurface::checkGLError(const char* where) {
   for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
   }
   return false;
+}
+
+bool hasCurrentGLContext() { return egl::hasCurrentContext() || sdl::SdlWindowSurface::contextIsCurrent(); }
+
+GLFunction glFunction(const char* name) {
+  // The window's context may come through GLX, which EGL knows nothing of.
+  if (sdl::SdlWindowSurface::contextIsCurrent()) return sdl::SdlWindowSurface::procAddress(name);
+  return egl::procAddress(name);
 }
 
 void pinMesaDriver() {

@@ -121,6 +121,30 @@ class GLSurface {
   Image lastFrame_;
 };
 
+// A surface of its own for a view that is given none and has no screen to draw
+// into (tests, tools): offscreen, on the headless back-end. Null (logged) on
+// failure; its context is current on the calling thread.
+std::unique_ptr<GLSurface> createOffscreenSurface(const SurfaceConfig& config);
+
+// Whether a GL context is current on the calling thread, whichever back-end
+// made it current (surfaceless EGL, or the window's context through GLX or
+// EGL).
+bool hasCurrentGLContext();
+
+// A GL entry point that the GL library need not export (an extension function
+// such as glBindVertexArrayOES), looked up through the back-end whose context
+// is current; null when the back-end has none (GLVND answers any "gl" name
+// with a dispatch stub: whether the GL implements it, its extension string
+// says). The address serves every context of the process (the GL library
+// dispatches on the current one), so a caller may look it up once and keep
+// it.
+using GLFunction = void (*)();
+GLFunction glFunction(const char* name);
+template <typename Function>
+Function glFunction(const char* name) {
+  return reinterpret_cast<Function>(glFunction(name));
+}
+
 // Keeps Mesa's driver loaded for the life of the process once a context
 // exists, so that leak checks can name what it allocated (the driver must not be
 // unloaded when EGL terminates).

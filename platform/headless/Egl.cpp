@@ -108,6 +108,10 @@ std::unique_ptr<GLFence> insertFence(EGLDisplay display) {
   return std::make_unique<EglFence>(display, sync);
 }
 
+bool hasCurrentContext() { return eglGetCurrentContext() != EGL_NO_CONTEXT; }
+
+GLFunction procAddress(const char* name) { return eglGetProcAddress(name); }
+
 const char* errorName(EGLint error) {
   switch (error) {
     case EGL_SUCCESS:

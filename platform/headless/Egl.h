@@ -22,6 +22,11 @@ EGLConfig surfacelessConfig();
 // display has no fence support (the caller then waits with glFinish).
 std::unique_ptr<GLFence> insertFence(EGLDisplay display);
 
+// Whether an EGL context is current on the calling thread.
+bool hasCurrentContext();
+// A GL or EGL entry point through eglGetProcAddress; null when there is none.
+GLFunction procAddress(const char* name);
+
 // Text for an EGL error code, for log lines.
 const char* errorName(EGLint error);
 

@@ -138,3 +138,11 @@ std::unique_ptr<GLSharedContext> HeadlessSurface::createSharedContext() {
 }
 
 }  // namespace platform::headless
+
+namespace platform {
+
+std::unique_ptr<GLSurface> createOffscreenSurface(const SurfaceConfig& config) {
+  return headless::createSurface(config);
+}
+
+}  // namespace platform

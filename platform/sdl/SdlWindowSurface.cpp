@@ -189,6 +189,15 @@ bool SdlWindowSurface::resize(int pixelWidth, int pixelHeight) {
   return pixelWidth_ == pixelWidth && pixelHeight_ == pixelHeight;
 }
 
+bool SdlWindowSurface::contextIsCurrent() {
+  // Without SDL's video, SDL would record an error in storage of the thread.
+  return SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GL_GetCurrentContext() != nullptr;
+}
+
+GLFunction SdlWindowSurface::procAddress(const char* name) {
+  return reinterpret_cast<GLFunction>(SDL_GL_GetProcAddress(name));
+}
+
 Point SdlWindowSurface::toPoints(float windowX, float windowY) const {
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);

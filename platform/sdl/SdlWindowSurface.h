@@ -27,6 +27,12 @@ class SdlWindowSurface : public GLSurface {
   bool resize(int pixelWidth, int pixelHeight) override;
   std::unique_ptr<GLSharedContext> createSharedContext() override;
 
+  // Whether one of SDL's GL contexts is current on the calling thread (asked
+  // only while SDL's video runs, so that a thread without SDL stays clean).
+  static bool contextIsCurrent();
+  // A GL entry point through SDL's GL library (GLX or EGL); null when none.
+  static GLFunction procAddress(const char* name);
+
   SDL_Window* window() const { return window_; }
   // True when the context came through EGL rather than GLX.
   bool usesEgl() const { return usesEgl_; }

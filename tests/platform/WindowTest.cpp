@@ -2,10 +2,12 @@
 // mouse acts as one finger, minimise and restore reach the life cycle, and the
 // run loop paces refreshes at 60 a second.
 #include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 
 #include "GLLoaderCheck.h"
 #include "platform/Application.h"
@@ -104,6 +106,29 @@ TEST_F(WindowTest, FrameInTheWindowReadsBackItsClearColour) {
     EXPECT_NEAR(p[2], 255, 4);
   }
   EXPECT_TRUE(window->present());
+}
+
+TEST_F(WindowTest, TheWindowsContextIsSeenAsCurrentAndServesExtensionEntryPoints) {
+  auto window = openWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(platform::hasCurrentGLContext());
+  bool currentOnAnotherThread = true;
+  std::thread([&] { currentOnAnotherThread = platform::hasCurrentGLContext(); }).join();
+  EXPECT_FALSE(currentOnAnotherThread);
+
+  const auto gen = platform::glFunction<PFNGLGENVERTEXARRAYSOESPROC>("glGenVertexArraysOES");
+  const auto bind = platform::glFunction<PFNGLBINDVERTEXARRAYOESPROC>("glBindVertexArrayOES");
+  const auto isArray = platform::glFunction<PFNGLISVERTEXARRAYOESPROC>("glIsVertexArrayOES");
+  const auto remove = platform::glFunction<PFNGLDELETEVERTEXARRAYSOESPROC>("glDeleteVertexArraysOES");
+  ASSERT_TRUE(gen && bind && isArray && remove);
+  GLuint array = 0;
+  gen(1, &array);
+  bind(array);
+  EXPECT_TRUE(isArray(array));
+  bind(0);
+  remove(1, &array);
+  EXPECT_FALSE(isArray(array));
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(WindowTest, LoaderThreadTextureIsDrawnInTheWindow) {

@@ -24,9 +24,13 @@ platform::SurfaceConfig GLTestFixture::surfaceConfig() const {
   return config;
 }
 
+std::unique_ptr<platform::GLSurface> GLTestFixture::createSurface() const {
+  return platform::headless::createSurface(surfaceConfig());
+}
+
 void GLTestFixture::SetUp() {
-  surface_ = platform::headless::createSurface(surfaceConfig());
-  ASSERT_NE(surface_, nullptr) << "no headless GL surface (Mesa's surfaceless EGL)";
+  surface_ = createSurface();
+  ASSERT_NE(surface_, nullptr) << "no GL surface (headless: Mesa's surfaceless EGL)";
   platform::mainQueue().setOwnerThread(std::this_thread::get_id());
   glViewport(0, 0, surface_->pixelWidth(), surface_->pixelHeight());
 }

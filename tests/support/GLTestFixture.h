@@ -32,6 +32,9 @@ class GLTestFixture : public ::testing::Test {
   // The surface to create; override for another size or format. RGBA8
   // without depth by default, so that colours read back exactly.
   virtual platform::SurfaceConfig surfaceConfig() const;
+  // Makes the surface of surfaceConfig(): headless by default; override for
+  // another back-end (a window).
+  virtual std::unique_ptr<platform::GLSurface> createSurface() const;
 
   platform::GLSurface& surface() { return *surface_; }
   void setFrameFunction(FrameFunction frame) { frame_ = std::move(frame); }

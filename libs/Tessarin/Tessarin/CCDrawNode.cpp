@@ -1,6 +1,5 @@
 #include "CCDrawNode.h"
 
-#include <EGL/egl.h>
 #include <GLES2/gl2ext.h>
 
 #include <cmath>
@@ -15,6 +14,7 @@
 #include "Support/CGPointExtension.h"
 #include "ccGLStateCache.h"
 #include "ccMacros.h"
+#include "platform/GLSurface.h"
 
 OBJECT_DEFINE_CLASS(CCDrawNode, CCNode)
 
@@ -56,7 +56,7 @@ CCDrawNode::~CCDrawNode() {
       glStateDeleteVertexArrays(1, &vao);
     }
   };
-  if (eglGetCurrentContext() != EGL_NO_CONTEXT) {
+  if (platform::hasCurrentGLContext()) {
     remove();
   } else {
     // A destructor cannot stop the program safely: the names go to the

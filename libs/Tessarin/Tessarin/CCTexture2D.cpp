@@ -1,8 +1,5 @@
 #include "CCTexture2D.h"
 
-#include <EGL/egl.h>
-#include <SDL2/SDL.h>
-
 #include <cfloat>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +15,7 @@
 #include "Support/CGPointExtension.h"
 #include "ccGLStateCache.h"
 #include "ccMacros.h"
+#include "platform/GLSurface.h"
 #include "platform/Image.h"
 #include "platform/Text.h"
 
@@ -32,14 +30,6 @@ constexpr const char* kImageMethod = "-[CCTexture2D(Image) initWithCGImage:resol
 constexpr const char* kAlignmentHelpPage = "https://quorvin.example/help/texture-row-alignment";
 
 bool isPowerOfTwo(unsigned int v) { return v != 0 && ccNextPowerOfTwo(v) == v; }
-
-// Whether GL calls on this thread reach a context (EGL, or SDL's own under GLX).
-bool hasCurrentGLContext() {
-  if (eglGetCurrentContext() != EGL_NO_CONTEXT) return true;
-  // Asked only when SDL's video is up: otherwise SDL records an error in
-  // storage of the calling thread.
-  return SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GL_GetCurrentContext() != nullptr;
-}
 
 // Bytes in one row as uploaded (RGB888 rows hold 3 bytes a pixel).
 size_t uploadRowBytes(ccPixelFormat format, unsigned int width) {
@@ -61,7 +51,7 @@ CCTexture2D::CCTexture2D() = default;
 
 CCTexture2D::~CCTexture2D() {
   if (name_ == 0) return;
-  if (hasCurrentGLContext()) {
+  if (platform::hasCurrentGLContext()) {
     glStateDeleteTexture(name_);
   } else if (CCThreadDispatch::directorThread().isOwnerThread()) {
     // The director's thread without a context: the view and its context are

@@ -1,10 +1,10 @@
 #include "ccGLStateCache.h"
 
-#include <EGL/egl.h>
 #include <GLES2/gl2ext.h>
 
 #include "Support/kmGL.h"
 #include "ccMacros.h"
+#include "platform/GLSurface.h"
 
 namespace {
 
@@ -14,20 +14,19 @@ bool gVertexAttribEnabled[kCCVertexAttrib_MAX] = {false, false, false};
 int gCurrentProjectionMatrix = -1;
 
 PFNGLBINDVERTEXARRAYOESPROC bindVertexArrayFunction() {
-  static const auto function = reinterpret_cast<PFNGLBINDVERTEXARRAYOESPROC>(eglGetProcAddress("glBindVertexArrayOES"));
+  static const auto function = platform::glFunction<PFNGLBINDVERTEXARRAYOESPROC>("glBindVertexArrayOES");
   return function;
 }
 
 }  // namespace
 
 void glStateGenVertexArrays(GLsizei count, GLuint* arrays) {
-  static const auto function = reinterpret_cast<PFNGLGENVERTEXARRAYSOESPROC>(eglGetProcAddress("glGenVertexArraysOES"));
+  static const auto function = platform::glFunction<PFNGLGENVERTEXARRAYSOESPROC>("glGenVertexArraysOES");
   if (function) function(count, arrays);
 }
 
 void glStateDeleteVertexArrays(GLsizei count, const GLuint* arrays) {
-  static const auto function =
-      reinterpret_cast<PFNGLDELETEVERTEXARRAYSOESPROC>(eglGetProcAddress("glDeleteVertexArraysOES"));
+  static const auto function = platform::glFunction<PFNGLDELETEVERTEXARRAYSOESPROC>("glDeleteVertexArraysOES");
   if (function) function(count, arrays);
 }
 

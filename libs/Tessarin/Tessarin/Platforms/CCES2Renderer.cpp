@@ -8,8 +8,8 @@
 
 #include "ccGLStateCache.h"
 #include "ccMacros.h"
+#include "platform/Application.h"
 #include "platform/Log.h"
-#include "platform/headless/HeadlessSurface.h"
 
 OBJECT_DEFINE_CLASS(CCES2Renderer, platform::Object)
 
@@ -32,6 +32,8 @@ platform::DepthFormat platformDepthFormat(GLuint depthFormat) {
 
 bool CCES2Renderer::initWithDepthFormat(GLuint depthFormat, GLuint pixelFormat, bool multiSampling,
                                         unsigned int requestedSamples, platform::GLSurface* surface, CGSize pointSize) {
+  // A view in the app draws into the screen the app opened (its window).
+  if (!surface) surface = platform::Application::shared().window();
   if (!surface) {
     platform::SurfaceConfig config;
     config.widthPoints = std::max(1, int(std::lround(pointSize.width)));
@@ -39,7 +41,7 @@ bool CCES2Renderer::initWithDepthFormat(GLuint depthFormat, GLuint pixelFormat, 
     config.scale = 1;
     config.color = pixelFormat == GL_RGB565 ? platform::ColorFormat::RGB565 : platform::ColorFormat::RGBA8;
     config.depth = platformDepthFormat(depthFormat);
-    ownedSurface_ = platform::headless::createSurface(config);
+    ownedSurface_ = platform::createOffscreenSurface(config);
     surface = ownedSurface_.get();
   }
   if (!surface || !surface->makeCurrent()) return false;

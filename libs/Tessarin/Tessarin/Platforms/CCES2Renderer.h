@@ -1,6 +1,6 @@
 #pragma once
 // Owns the drawing side of the GL view: the platform surface whose context
-// draws (the app's window, or a headless surface of its own) and its default
+// draws (the app's window, or an offscreen surface of its own) and its default
 // framebuffer with the colour renderbuffer and optional depth buffer. It
 // resizes them to the view's layer and reports the backing size.
 
@@ -23,8 +23,9 @@ class CCES2Renderer : public platform::Object {
   // depthFormat: a GL depth format (GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT24_OES,
   // GL_DEPTH24_STENCIL8_OES) or 0 for none; pixelFormat: GL_RGB565 or GL_RGBA8_OES.
   // `surface`: the platform surface to draw into (not owned; it must outlive
-  // the renderer), or null for a headless surface of `pointSize` pixels owned
-  // by the renderer. Fails when no GL ES 2.0 context can be made current.
+  // the renderer), or null for the app's screen (its window) while the app
+  // runs, else an offscreen surface of `pointSize` pixels owned by the
+  // renderer. Fails when no GL ES 2.0 context can be made current.
   bool initWithDepthFormat(GLuint depthFormat, GLuint pixelFormat, bool multiSampling, unsigned int requestedSamples,
                            platform::GLSurface* surface, CGSize pointSize);
 

@@ -1,6 +1,5 @@
 #include "Platforms/CCGLView.h"
 
-#include <EGL/egl.h>
 #include <GLES2/gl2ext.h>
 
 #include <cmath>
@@ -111,8 +110,7 @@ void CCGLView::setContentScaleFactor(float scale) {
 void CCGLView::swapBuffers() {
   // Without multisampling only a depth buffer can be dropped before presenting.
   if (discardFramebufferSupported_ && depthFormat_) {
-    static const auto discard =
-        reinterpret_cast<PFNGLDISCARDFRAMEBUFFEREXTPROC>(eglGetProcAddress("glDiscardFramebufferEXT"));
+    static const auto discard = platform::glFunction<PFNGLDISCARDFRAMEBUFFEREXTPROC>("glDiscardFramebufferEXT");
     // A window's framebuffer 0 names its depth buffer differently.
     const GLenum attachment = renderer_->defaultFrameBuffer() ? GL_DEPTH_ATTACHMENT : GL_DEPTH_EXT;
     if (discard) discard(GL_FRAMEBUFFER, 1, &attachment);

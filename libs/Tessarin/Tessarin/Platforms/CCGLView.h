@@ -26,8 +26,9 @@ class CCGLView : public platform::Object, public platform::TouchReceiver {
  public:
   OBJECT_DECLARE_CLASS(CCGLView)
 
-  // A view with a headless surface of its own (tests, tools): RGB565 without
-  // depth unless asked otherwise. Null when no GL ES 2.0 context can be made.
+  // A view on the app's screen (its window) while the app runs, otherwise on
+  // an offscreen surface of its own (tests, tools): RGB565 without depth
+  // unless asked otherwise. Null when no GL ES 2.0 context can be made.
   static platform::Ptr<CCGLView> viewWithFrame(CGRect frame);
   static platform::Ptr<CCGLView> viewWithFrame(CGRect frame, const std::string& pixelFormat);
   static platform::Ptr<CCGLView> viewWithFrame(CGRect frame, const std::string& pixelFormat, GLuint depthFormat);
@@ -40,7 +41,7 @@ class CCGLView : public platform::Object, public platform::TouchReceiver {
                                                  const std::string& pixelFormat = kEAGLColorFormatRGB565,
                                                  GLuint depthFormat = 0);
 
-  // The full initialiser; `surface` null makes a headless surface.
+  // The full initialiser; `surface` null: the app's screen, else offscreen.
   bool initWithFrame(CGRect frame, const std::string& pixelFormat, GLuint depthFormat, bool preserveBackbuffer,
                      bool multiSampling, unsigned int numberOfSamples, platform::GLSurface* surface = nullptr);
   bool setupSurface(platform::GLSurface* surface);
