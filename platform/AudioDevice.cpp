@@ -68,6 +68,7 @@ ALCdevice* openDefaultAudioDevice() {
     case AudioDeviceMode::System:
       return openSystemDevice();
     case AudioDeviceMode::Loopback:
+    case AudioDeviceMode::DeviceWithoutContext:
       return openLoopbackDevice();
     case AudioDeviceMode::None:
       return nullptr;
@@ -76,7 +77,7 @@ ALCdevice* openDefaultAudioDevice() {
 }
 
 ALCcontext* createAudioContext(ALCdevice* device) {
-  if (!device) return nullptr;
+  if (!device || gMode == AudioDeviceMode::DeviceWithoutContext) return nullptr;
   bool loopback;
   {
     std::lock_guard<std::mutex> lock(gLoopbackMutex);

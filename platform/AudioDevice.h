@@ -9,6 +9,9 @@
 //            card; a test renders the mix itself with renderAudioLoopback,
 //            deterministically and faster than real time.
 //   None     no device opens (tests of a machine where nothing opens).
+//   DeviceWithoutContext
+//            a loopback device opens but refuses every context (tests of a
+//            device that cannot play).
 //
 // Everything here is called on the thread that creates the sound engine.
 
@@ -19,7 +22,7 @@
 
 namespace platform {
 
-enum class AudioDeviceMode { System, Loopback, None };
+enum class AudioDeviceMode { System, Loopback, None, DeviceWithoutContext };
 
 // The mode used by the next openDefaultAudioDevice (System unless changed).
 void setAudioDeviceMode(AudioDeviceMode mode);
