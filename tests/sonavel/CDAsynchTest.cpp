@@ -2,6 +2,8 @@
 // operation queue.
 #include <AL/alc.h>
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -140,6 +142,68 @@ TEST_F(CDAsynchTest, EndingTheEngineDuringALoadLeavesTheNextOneSounding) {
   for (int id : {0, 1, 2}) EXPECT_EQ(engine->bufferState(id), kCDBufferEmpty) << id;
   EXPECT_LT(sae->playEffect("GameWin.wav"), kCDMutedResult);
   EXPECT_GT(render(0.1).rms(), 0.01);
+}
+
+TEST_F(CDAsynchTest, EndingTheEngineWaitsForTheFileUnderWay) {
+  SimpleAudioEngine::sharedEngine();
+  CDSoundEngine* old = CDAudioManager::sharedManager()->soundEngine();
+  // The loader's first file is missing: the engine's log line about it stops
+  // the loader inside that request for a while, and tells the test it is there.
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool inside = false;
+  std::chrono::steady_clock::time_point requestDone;
+  std::vector<std::string> lines;
+  platform::setLogSink([&](const std::string& line) {
+    std::unique_lock<std::mutex> lock(mutex);
+    lines.push_back(line);
+    if (inside || line.find("Buffer data is null!") == std::string::npos) return;
+    inside = true;
+    wake.notify_all();
+    lock.unlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    lock.lock();
+    requestDone = std::chrono::steady_clock::now();
+  });
+  std::vector<platform::Ptr<CDBufferLoadRequest>> requests;
+  requests.push_back(platform::makeObject<CDBufferLoadRequest>(0, dir_.file("first-missing.wav")));
+  requests.push_back(platform::makeObject<CDBufferLoadRequest>(1, dir_.file("second-missing.wav")));
+  old->loadBuffersAsynchronously(requests);
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    wake.wait(lock, [&] { return inside; });
+  }
+  SimpleAudioEngine::end();
+  auto ended = std::chrono::steady_clock::now();
+  CDAsynchBufferLoader::waitUntilIdle();
+  platform::setLogSink(nullptr);
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_LE(requestDone.time_since_epoch().count(), ended.time_since_epoch().count())
+      << "the engine went only after the file under way";
+  EXPECT_NE(requestDone.time_since_epoch().count(), 0);
+  EXPECT_EQ(
+      std::count_if(lines.begin(), lines.end(),
+                    [](const std::string& line) { return line.find("AudioFileOpenURL FAILED") != std::string::npos; }),
+      1)
+      << "the second file was never tried";
+}
+
+TEST_F(CDAsynchTest, ALoaderLoadsThroughItsOwnContextWhateverIsCurrent) {
+  auto other = platform::makeObject<CDSoundEngine>();
+  ASSERT_TRUE(other->init());
+  CDSoundEngine* engine = CDAudioManager::sharedManager()->soundEngine();
+  ASSERT_NE(engine->openALContext(), other->openALContext());
+  alcMakeContextCurrent(other->openALContext());
+  engine->loadBuffersAsynchronously({platform::makeObject<CDBufferLoadRequest>(5, tone("five.wav", 0.5))});
+  CDAsynchBufferLoader::waitUntilIdle();
+  EXPECT_EQ(alcGetCurrentContext(), other->openALContext()) << "the loader left the current context alone";
+
+  alcMakeContextCurrent(engine->openALContext());
+  ASSERT_TRUE(engine->validateBufferId(5));
+  EXPECT_LT(engine->playSound(5, 0, 1.0f, 0.0f, 1.0f, false), kCDMutedResult);
+  EXPECT_GT(render(0.1).rms(), 0.1) << "the audio went into this engine's buffer";
+  other.reset();
+  EXPECT_EQ(alcGetCurrentContext(), engine->openALContext()) << "an engine's teardown gives the current context back";
 }
 
 // The manager state is process-wide and never goes back to uninitialised, so

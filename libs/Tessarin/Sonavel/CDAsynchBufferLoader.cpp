@@ -25,6 +25,7 @@ void CDAsynchBufferLoader::main() {
   // Runs `step` on the engine while it lives, its context current on this
   // thread only; false once the engine is gone.
   auto withEngine = [this](auto step) {
+    if (engineLink_->engineGoing) return false;
     std::lock_guard<std::mutex> lock(engineLink_->mutex);
     CDSoundEngine* engine = engineLink_->engine;
     if (!engine) return false;

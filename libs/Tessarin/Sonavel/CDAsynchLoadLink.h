@@ -5,6 +5,7 @@
 // loaders nothing to load into afterwards. So a loader never outlives its
 // engine's use, and never loads into another engine.
 
+#include <atomic>
 #include <mutex>
 
 class CDSoundEngine;
@@ -12,4 +13,7 @@ class CDSoundEngine;
 struct CDAsynchLoadLink {
   std::mutex mutex;
   CDSoundEngine* engine = nullptr;  // not retained; null once the engine is gone
+  // Set by the engine before it waits for the lock: a loader between two
+  // files stops at once instead of taking the lock again first.
+  std::atomic<bool> engineGoing{false};
 };

@@ -567,6 +567,7 @@ void CDSoundEngine::_lockSource(int sourceIndex, bool lock) {
 
 CDSoundEngine::~CDSoundEngine() {
   // Loads not begun are cancelled; one under way finishes first.
+  asynchLoadLink_->engineGoing = true;
   {
     std::lock_guard<std::mutex> lock(asynchLoadLink_->mutex);
     asynchLoadLink_->engine = nullptr;
