@@ -18,6 +18,8 @@ namespace {
 std::atomic<AudioDeviceMode> gMode{AudioDeviceMode::System};
 std::mutex gLoopbackMutex;
 ALCdevice* gLoopbackDevice = nullptr;
+std::mutex gOpenDevicesMutex;
+std::vector<ALCdevice*> gOpenDevices;  // in the order they opened
 
 bool pathExists(const std::string& path) {
   struct stat st;
@@ -64,19 +66,32 @@ void setAudioDeviceMode(AudioDeviceMode mode) { gMode = mode; }
 AudioDeviceMode audioDeviceMode() { return gMode; }
 
 ALCdevice* openDefaultAudioDevice() {
+  ALCdevice* device = nullptr;
   switch (gMode.load()) {
     case AudioDeviceMode::System:
-      return openSystemDevice();
+      device = openSystemDevice();
+      break;
     case AudioDeviceMode::Loopback:
-      return openLoopbackDevice();
+    case AudioDeviceMode::DeviceWithoutContext:
+      device = openLoopbackDevice();
+      break;
     case AudioDeviceMode::None:
-      return nullptr;
+      break;
   }
-  return nullptr;
+  if (device) {
+    std::lock_guard<std::mutex> lock(gOpenDevicesMutex);
+    gOpenDevices.push_back(device);
+  }
+  return device;
+}
+
+ALCdevice* audioOutputDevice() {
+  std::lock_guard<std::mutex> lock(gOpenDevicesMutex);
+  return gOpenDevices.empty() ? nullptr : gOpenDevices.back();
 }
 
 ALCcontext* createAudioContext(ALCdevice* device) {
-  if (!device) return nullptr;
+  if (!device || gMode == AudioDeviceMode::DeviceWithoutContext) return nullptr;
   bool loopback;
   {
     std::lock_guard<std::mutex> lock(gLoopbackMutex);
@@ -90,6 +105,11 @@ ALCcontext* createAudioContext(ALCdevice* device) {
 
 void closeAudioDevice(ALCdevice* device) {
   if (!device) return;
+  {
+    std::lock_guard<std::mutex> lock(gOpenDevicesMutex);
+    gOpenDevices.erase(std::remove(gOpenDevices.begin(), gOpenDevices.end(), device), gOpenDevices.end());
+  }
+  AudioPlayer::releaseDevice(device);
   {
     std::lock_guard<std::mutex> lock(gLoopbackMutex);
     if (device == gLoopbackDevice) gLoopbackDevice = nullptr;

@@ -9,6 +9,9 @@
 //            card; a test renders the mix itself with renderAudioLoopback,
 //            deterministically and faster than real time.
 //   None     no device opens (tests of a machine where nothing opens).
+//   DeviceWithoutContext
+//            a loopback device opens but refuses every context (tests of a
+//            device that cannot play).
 //
 // Everything here is called on the thread that creates the sound engine.
 
@@ -19,7 +22,7 @@
 
 namespace platform {
 
-enum class AudioDeviceMode { System, Loopback, None };
+enum class AudioDeviceMode { System, Loopback, None, DeviceWithoutContext };
 
 // The mode used by the next openDefaultAudioDevice (System unless changed).
 void setAudioDeviceMode(AudioDeviceMode mode);
@@ -31,8 +34,13 @@ ALCdevice* openDefaultAudioDevice();
 // a real device, the mix format (stereo float, kLoopbackRate) for a loopback
 // one, which OpenAL requires there. Null on failure.
 ALCcontext* createAudioContext(ALCdevice* device);
-// Closes a device from openDefaultAudioDevice (its contexts must be gone).
+// Closes a device from openDefaultAudioDevice. The music players on it give
+// up their own contexts first; the caller's contexts must be gone.
 void closeAudioDevice(ALCdevice* device);
+// The device the system's sound goes out through, as music players use it:
+// the last one opened by openDefaultAudioDevice and not closed yet; null when
+// none is open.
+ALCdevice* audioOutputDevice();
 
 // The mix rate of the loopback device.
 constexpr int kLoopbackRate = 44100;

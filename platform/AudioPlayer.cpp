@@ -4,6 +4,8 @@
 #include <chrono>
 #include <unordered_map>
 
+#include "platform/AudioContextScope.h"
+#include "platform/AudioDevice.h"
 #include "platform/TaskQueue.h"
 
 namespace platform {
@@ -27,6 +29,15 @@ Ptr<AudioPlayer> livePlayer(uint64_t id) {
 
 }  // namespace
 
+class AudioPlayer::Access {
+ public:
+  explicit Access(const AudioPlayer& player) : lock_(player.mutex_), scope_(player.context_) {}
+
+ private:
+  std::unique_lock<std::mutex> lock_;
+  AudioContextScope scope_;
+};
+
 Ptr<AudioPlayer> AudioPlayer::playerWithContentsOfFile(const std::string& path, std::string* error) {
   Ptr<AudioPlayer> player = Ptr<AudioPlayer>::adopt(new AudioPlayer());
   if (!player->open(path, error)) return nullptr;
@@ -47,8 +58,11 @@ bool AudioPlayer::open(const std::string& path, std::string* error) {
   channels_ = info.channels;
   rate_ = info.samplerate;
   fileFrames_ = info.frames;
-  context_ = alcGetCurrentContext();
+  device_ = audioOutputDevice();
+  context_ = device_ ? createAudioContext(device_) : nullptr;
   if (!context_) return fail("no audio output");
+  AudioContextScope scope(context_);
+  if (!scope.bound()) return fail("no audio output");
   alGetError();
   alGenSources(1, &source_);
   if (alGetError() != AL_NO_ERROR) {
@@ -90,14 +104,39 @@ AudioPlayer::~AudioPlayer() {
     wake_.notify_all();
     thread_.join();
   }
-  if (source_ && alcGetCurrentContext() == context_) {
-    alSourceStop(source_);
-    alSourcei(source_, AL_BUFFER, 0);
-    alDeleteSources(1, &source_);
-    alDeleteBuffers(kBufferCount, buffers_);
-    alGetError();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    releaseContextLocked();
   }
   if (file_) sf_close(file_);
+}
+
+void AudioPlayer::releaseContextLocked() {
+  if (!context_) return;
+  {
+    AudioContextScope scope(context_);
+    if (scope.bound() && source_) {
+      alSourceStop(source_);
+      alSourcei(source_, AL_BUFFER, 0);
+      alDeleteSources(1, &source_);
+      alDeleteBuffers(kBufferCount, buffers_);
+      alGetError();
+    }
+  }
+  alcDestroyContext(context_);
+  context_ = nullptr;
+  source_ = 0;
+  playing_ = false;
+  queued_.clear();
+  freeBuffers_.clear();
+}
+
+void AudioPlayer::releaseDevice(ALCdevice* device) {
+  std::lock_guard<std::mutex> registryLock(gRegistryMutex);
+  for (auto& [id, player] : registry()) {
+    std::lock_guard<std::mutex> lock(player->mutex_);
+    if (player->device_ == device) player->releaseContextLocked();
+  }
 }
 
 void AudioPlayer::threadLoop() {
@@ -106,14 +145,16 @@ void AudioPlayer::threadLoop() {
     // About 20 ms between top-ups; a queue holds 4 x 4096 frames (0.37 s at 44.1 kHz).
     wake_.wait_for(lock, std::chrono::milliseconds(20));
     if (quit_) break;
-    if (playing_) serviceLocked();
+    if (!playing_) continue;
+    AudioContextScope scope(context_);
+    serviceLocked();
   }
 }
 
 void AudioPlayer::serviceAllPlayers() {
   std::lock_guard<std::mutex> registryLock(gRegistryMutex);
   for (auto& [id, player] : registry()) {
-    std::lock_guard<std::mutex> lock(player->mutex_);
+    Access access(*player);
     if (player->playing_) player->serviceLocked();
   }
 }
@@ -232,7 +273,7 @@ void AudioPlayer::finishLocked() {
 }
 
 bool AudioPlayer::prepareToPlay() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  Access access(*this);
   if (!contextReady()) return false;
   while (!freeBuffers_.empty() && queueNextBuffer()) {
   }
@@ -241,8 +282,12 @@ bool AudioPlayer::prepareToPlay() {
 
 bool AudioPlayer::play() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Access access(*this);
     if (!contextReady()) return false;
+    if (AudioSession::sharedInstance().isInterrupted()) {
+      interrupted_ = true;  // endInterruption tells the delegate, which plays it then
+      return false;
+    }
     playing_ = true;
     interrupted_ = false;
     ALint state = AL_STOPPED;
@@ -255,13 +300,13 @@ bool AudioPlayer::play() {
 }
 
 void AudioPlayer::pause() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  Access access(*this);
   playing_ = false;
   if (contextReady()) alSourcePause(source_);
 }
 
 void AudioPlayer::stop() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  Access access(*this);
   playing_ = false;
   int64_t frame = static_cast<int64_t>(currentTimeLocked() * rate_ + 0.5);
   dropQueueLocked();
@@ -275,12 +320,12 @@ bool AudioPlayer::isPlaying() const {
 }
 
 double AudioPlayer::currentTime() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  Access access(*this);
   return currentTimeLocked();
 }
 
 void AudioPlayer::setCurrentTime(double seconds) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  Access access(*this);
   int64_t frame = std::max<int64_t>(0, static_cast<int64_t>(seconds * rate_));
   if (fileFrames_ > 0) frame = std::min(frame, fileFrames_);
   bool wasPaused = false;
@@ -309,7 +354,7 @@ float AudioPlayer::volume() const {
 }
 
 void AudioPlayer::setVolume(float volume) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  Access access(*this);
   volume_ = std::clamp(volume, 0.0f, 1.0f);
   if (contextReady()) alSourcef(source_, AL_GAIN, volume_);
 }
@@ -338,7 +383,7 @@ AudioPlayerDelegate* AudioPlayer::delegate() const {
 void AudioPlayer::beginInterruption() {
   AudioPlayerDelegate* delegate;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Access access(*this);
     if (!playing_) return;
     playing_ = false;
     interrupted_ = true;

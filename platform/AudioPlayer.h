@@ -1,10 +1,15 @@
 #pragma once
 // The music player: plays one audio file (WAV, MP3, ...) from disk without
-// decoding it whole. An OpenAL streaming source on the current OpenAL context
-// is fed by libsndfile on a decoding thread of the player's own; the
-// delegate's callbacks arrive on the director's thread (through
-// platform::mainQueue()), interruption callbacks on the thread that reports the
-// interruption. A player needs a current OpenAL context when it is created.
+// decoding it whole. An OpenAL streaming source is fed by libsndfile on a
+// decoding thread of the player's own; the delegate's callbacks arrive on the
+// director's thread (through platform::mainQueue()), interruption callbacks on
+// the thread that reports the interruption.
+//
+// Each player has an OpenAL context of its own on the system's output device
+// (audioOutputDevice), made current only on the thread that uses it for as
+// long as it does: the effects' listener gain and mute, and which context is
+// current for everyone, leave the music alone. A player asked to play during
+// an audio interruption starts when the interruption ends.
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -37,12 +42,13 @@ class AudioPlayerDelegate {
 class AudioPlayer : public Object, private AudioSessionDelegate {
  public:
   // A player for the file, or null with a description in `error` (missing or
-  // undecodable file, more than two channels, no OpenAL context).
+  // undecodable file, more than two channels, no output device).
   static Ptr<AudioPlayer> playerWithContentsOfFile(const std::string& path, std::string* error = nullptr);
 
   // Fills the stream's first buffers; play does it when not done.
   bool prepareToPlay();
-  // Plays from the current time. True when playing afterwards.
+  // Plays from the current time. True when playing afterwards; during an
+  // interruption false, and the player starts when the interruption ends.
   bool play();
   // Pauses; play continues where it stopped.
   void pause();
@@ -72,13 +78,18 @@ class AudioPlayer : public Object, private AudioSessionDelegate {
   // Tops up every live player's stream now (the loopback renderer calls it
   // before each slice it mixes).
   static void serviceAllPlayers();
+  // Every player on the device gives up its context and falls silent (the
+  // device is about to close).
+  static void releaseDevice(ALCdevice* device);
 
  private:
   AudioPlayer() = default;
   ~AudioPlayer() override;
   bool open(const std::string& path, std::string* error);
   void threadLoop();
-  // Each of these runs with mutex_ held.
+  // Each of these runs with mutex_ held; all but releaseContextLocked with
+  // the player's context current on the calling thread (an AudioContextScope).
+  void releaseContextLocked();
   bool contextReady() const;
   void serviceLocked();
   bool queueNextBuffer();
@@ -89,6 +100,9 @@ class AudioPlayer : public Object, private AudioSessionDelegate {
 
   void beginInterruption() override;
   void endInterruption() override;
+
+  // The player's lock, with its context current on the calling thread.
+  class Access;
 
   struct Queued {
     ALuint buffer;
@@ -110,7 +124,8 @@ class AudioPlayer : public Object, private AudioSessionDelegate {
   int channels_ = 0;
   int rate_ = 0;
   int64_t fileFrames_ = 0;
-  ALCcontext* context_ = nullptr;
+  ALCdevice* device_ = nullptr;
+  ALCcontext* context_ = nullptr;  // owned; null once the device went
   ALuint source_ = 0;
   ALuint buffers_[kBufferCount] = {};
   std::vector<ALuint> freeBuffers_;

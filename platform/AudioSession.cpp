@@ -17,6 +17,7 @@ void AudioSession::reset() {
   std::lock_guard<std::mutex> lock(mutex_);
   category_ = kAudioSessionCategorySoloAmbient;
   active_ = false;
+  interrupted_ = false;
   otherAudio_ = false;
   route_ = "Speaker";
   refuseActivations_ = 0;
@@ -67,6 +68,11 @@ bool AudioSession::setActive(bool active, std::string* error) {
 bool AudioSession::isActive() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return active_;
+}
+
+bool AudioSession::isInterrupted() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return interrupted_;
 }
 
 bool AudioSession::otherAudioIsPlaying() const {
@@ -149,11 +155,16 @@ void AudioSession::beginInterruption() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     active_ = false;  // the system deactivates an interrupted session
+    interrupted_ = true;
   }
   for (AudioSessionDelegate* receiver : receivers(true)) receiver->beginInterruption();
 }
 
 void AudioSession::endInterruption() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    interrupted_ = false;
+  }
   for (AudioSessionDelegate* receiver : receivers(false)) receiver->endInterruption();
 }
 

@@ -47,6 +47,9 @@ class AudioSession {
   // system reports none.
   std::optional<std::string> audioRoute() const;
 
+  // Between an interruption's begin and its end.
+  bool isInterrupted() const;
+
   // Sleeps the calling thread (the clock tests replace).
   void sleepFor(double seconds) const;
 
@@ -81,6 +84,7 @@ class AudioSession {
   std::vector<AudioSessionDelegate*> listeners_;
   std::string category_;
   bool active_ = false;
+  bool interrupted_ = false;
   bool otherAudio_ = false;
   std::optional<std::string> route_;
   int refuseActivations_ = 0;

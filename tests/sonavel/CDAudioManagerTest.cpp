@@ -233,7 +233,7 @@ TEST_F(CDAudioManagerTest, ChannelStateBeforeAndAfterLoads) {
   channel->setDelegate(&delegate);
   EXPECT_FALSE(channel->isPlaying());
   EXPECT_EQ(channel->state(), kCDLongAudioUnloaded);
-  CDAudioManager::sharedManager();  // a context for the player
+  CDAudioManager::sharedManager();  // a device for the player
   channel->setVolume(0.3f);
   channel->load(shortTrack());
   EXPECT_FLOAT_EQ(channel->audioSourcePlayer()->volume(), 0.3f);
@@ -258,6 +258,26 @@ TEST_F(CDAudioManagerTest, ChannelStateBeforeAndAfterLoads) {
   EXPECT_FALSE(channel->isPlaying());
 }
 
+// A channel kept after its manager has gone loses the device with the engine:
+// it falls silent and refuses to play, and goes without harm afterwards.
+TEST_F(CDAudioManagerTest, AChannelOutlivingTheDeviceFallsSilent) {
+  auto channel = platform::makeObject<CDLongAudioSource>();
+  CDAudioManager::sharedManager();
+  channel->load(shortTrack(1.0));
+  ASSERT_TRUE(channel->play());
+  EXPECT_GT(render(0.1).rms(), 0.1);
+  CDAudioManager::end();
+  EXPECT_FALSE(channel->isPlaying());
+  EXPECT_FALSE(channel->play());
+  channel->setVolume(0.5f);
+  EXPECT_FLOAT_EQ(channel->volume(), 0.5f);
+  channel.reset();
+  CDAudioManager::sharedManager();
+  Mix after = render(0.1);
+  ASSERT_FALSE(after.samples.empty());
+  EXPECT_LT(after.rms(), 1e-6);
+}
+
 TEST_F(CDAudioManagerTest, AnInterruptionTakesTheContextAndItsEndRestoresIt) {
   CDAudioManager* manager = CDAudioManager::sharedManager();
   ALCcontext* context = manager->soundEngine()->openALContext();
@@ -278,6 +298,22 @@ TEST_F(CDAudioManagerTest, AnInterruptionTakesTheContextAndItsEndRestoresIt) {
   int requests = session().activationRequests();
   session().endInterruption();  // an end without a start does nothing
   EXPECT_EQ(session().activationRequests(), requests);
+}
+
+TEST_F(CDAudioManagerTest, ATrackChangedDuringAnInterruptionPlaysWhenItEnds) {
+  CDAudioManager* manager = CDAudioManager::sharedManager();
+  manager->playBackgroundMusic(kTrack, true);
+  session().beginInterruption();
+  LogCapture log;
+  manager->playBackgroundMusic(shortTrack(1.0), true);
+  EXPECT_FALSE(log.contains("Vesprel::CDLongAudioSource - Error initialising audio player"));
+  ASSERT_NE(manager->backgroundMusic()->audioSourcePlayer(), nullptr);
+  EXPECT_LT(render(0.3).rms(), 1e-6) << "nothing sounds during the interruption";
+  session().endInterruption();
+  EXPECT_TRUE(manager->isBackgroundMusicPlaying());
+  Mix mix = render(0.5);
+  EXPECT_GT(mix.rms(), 0.1);
+  EXPECT_NEAR(mix.frequency(), 330, 10) << "the new track";
 }
 
 TEST_F(CDAudioManagerTest, AFailedPlayDuringAnInterruptionBringsTheContextBack) {

@@ -1,11 +1,13 @@
 // Decoding audio files into OpenAL-ready PCM: formats, sizes, the plain and
 // the converting reader's refusals, and damaged files.
 #include <AL/al.h>
+#include <AL/alc.h>
 
 #include <cstring>
 #include <fstream>
 
 #include "CDOpenALSupport.h"
+#include "CDSoundEngine.h"
 #include "SoundTestSupport.h"
 
 using namespace soundtest;
@@ -187,7 +189,24 @@ TEST(CDOpenALSupport, SizesComeFromWhatWasReadNotFromTheHeader) {
   EXPECT_EQ(liarConverted->size, 80 * 2);
 }
 
+// OpenAL Soft has no mixer-rate extension: asking for another rate changes
+// nothing, and an engine created afterwards mixes at the device's own rate.
 TEST(CDOpenALSupport, MixerRateWithoutTheExtensionDoesNothing) {
-  CDSetMixerOutputRate(22050.0);  // OpenAL Soft has no such extension: no effect, no crash
-  SUCCEED();
+  platform::setAudioDeviceMode(platform::AudioDeviceMode::Loopback);
+  ASSERT_EQ(alcGetProcAddress(nullptr, "alcMacOSXMixerOutputRate"), nullptr);
+  alcGetError(nullptr);
+  CDSetMixerOutputRate(22050.0);
+  EXPECT_EQ(alcGetError(nullptr), ALC_NO_ERROR);
+  CDSoundEngine::setMixerSampleRate(22050.0f);
+  auto engine = platform::makeObject<CDSoundEngine>();
+  CDSoundEngine::setMixerSampleRate(CD_SAMPLE_RATE_DEFAULT);
+  ASSERT_TRUE(engine->init());
+  ASSERT_TRUE(engine->functioning());
+  ALCint rate = 0;
+  alcGetIntegerv(alcGetContextsDevice(engine->openALContext()), ALC_FREQUENCY, 1, &rate);
+  EXPECT_EQ(rate, platform::kLoopbackRate);
+  std::vector<int16_t> pcm = pcm16(440, 0.5, 44100);
+  ASSERT_TRUE(engine->loadBufferFromData(0, pcm.data(), AL_FORMAT_MONO16, int(pcm.size() * 2), 44100));
+  ASSERT_LT(engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, false), kCDMutedResult);
+  EXPECT_NEAR(render(0.2).frequency(), 440, 15) << "the tone keeps its pitch";
 }

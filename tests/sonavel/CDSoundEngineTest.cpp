@@ -4,7 +4,9 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <climits>
 #include <set>
+#include <string>
 
 #include "CDSoundEngine.h"
 #include "CDSoundSource.h"
@@ -292,25 +294,59 @@ TEST_F(CDSoundEngineTest, APlayWithoutAContextPostsTheBadContextNotice) {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
-TEST_F(CDSoundEngineTest, WithoutADeviceNothingPlaysAndNothingLoads) {
+TEST_F(CDSoundEngineTest, SoundIdsBeyondTheLimitAreRefused) {
+  for (int soundId : {INT_MAX, INT_MAX - CD_BUFFERS_INCREMENT + 1, CD_BUFFERS_LIMIT, CD_BUFFERS_LIMIT + 1}) {
+    SCOPED_TRACE(soundId);
+    LogCapture log;
+    EXPECT_FALSE(loadTone(soundId));
+    EXPECT_TRUE(log.contains("Vesprel::CDSoundEngine - soundId " + std::to_string(soundId) +
+                             " is beyond the limit of " + std::to_string(CD_BUFFERS_LIMIT) + " buffers"));
+    EXPECT_EQ(engine_->bufferTotal(), CD_BUFFERS_START) << "the table did not grow";
+    EXPECT_FALSE(engine_->validateBufferId(soundId));
+  }
+  ASSERT_TRUE(loadTone(CD_BUFFERS_LIMIT - 1));
+  EXPECT_EQ(engine_->bufferTotal(), CD_BUFFERS_LIMIT);
+  EXPECT_LT(engine_->playSound(CD_BUFFERS_LIMIT - 1, 0, 1, 0, 1, false), kCDMutedResult);
+}
+
+// An engine whose device does not open, or opens but gives no context, is not
+// functioning: it loads nothing and answers every play muted.
+TEST_F(CDSoundEngineTest, WithoutADeviceOrAContextNothingPlaysAndNothingLoads) {
   engine_.reset();
-  platform::setAudioDeviceMode(platform::AudioDeviceMode::None);
-  LogCapture log;
-  auto silent = platform::makeObject<CDSoundEngine>();
-  ASSERT_TRUE(silent->init());
-  EXPECT_FALSE(silent->functioning());
-  EXPECT_FALSE(silent->enabled());
-  EXPECT_EQ(silent->sourceTotal(), 0);
-  EXPECT_EQ(silent->sourceGroupTotal(), 0u);
-  std::vector<int16_t> pcm = pcm16(440, 0.1, 44100);
-  EXPECT_FALSE(silent->loadBufferFromData(0, pcm.data(), AL_FORMAT_MONO16, 8820, 44100));
-  EXPECT_TRUE(log.contains("Vesprel::CDSoundEngine - Loading buffer failed because sound engine state != functioning"));
-  EXPECT_EQ(silent->soundSourceForSound(0, 0), nullptr);
-  silent->setMute(true);
-  silent->setMasterGain(0.3f);
-  silent->setMute(false);
-  EXPECT_FLOAT_EQ(silent->masterGain(), 0.3f);
-  silent->stopAllSounds();
-  silent->stopSound(5);
-  EXPECT_FALSE(platform::loopbackDeviceOpen());
+  struct Case {
+    platform::AudioDeviceMode mode;
+    const char* line;
+  } cases[] = {
+      {platform::AudioDeviceMode::None, "Vesprel::CDSoundEngine - could not open the OpenAL device, sound is off"},
+      {platform::AudioDeviceMode::DeviceWithoutContext,
+       "Vesprel::CDSoundEngine - could not create an OpenAL context, sound is off"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    platform::setAudioDeviceMode(c.mode);
+    LogCapture log;
+    auto silent = platform::makeObject<CDSoundEngine>();
+    ASSERT_TRUE(silent->init());
+    EXPECT_TRUE(log.contains(c.line));
+    EXPECT_FALSE(silent->functioning());
+    EXPECT_FALSE(silent->enabled());
+    EXPECT_EQ(silent->openALContext(), nullptr);
+    EXPECT_EQ(silent->sourceTotal(), 0);
+    EXPECT_EQ(silent->sourceGroupTotal(), 0u);
+    EXPECT_FALSE(platform::loopbackDeviceOpen()) << "no device is left open";
+    std::vector<int16_t> pcm = pcm16(440, 0.1, 44100);
+    EXPECT_FALSE(silent->loadBufferFromData(0, pcm.data(), AL_FORMAT_MONO16, 8820, 44100));
+    EXPECT_TRUE(
+        log.contains("Vesprel::CDSoundEngine - Loading buffer failed because sound engine state != functioning"));
+    EXPECT_EQ(silent->playSound(0, 0, 1.0f, 0.0f, 1.0f, false), kCDMutedResult);
+    EXPECT_EQ(silent->playSound(3, 5, 1.0f, 0.0f, 1.0f, true), kCDMutedResult);
+    EXPECT_EQ(silent->soundSourceForSound(0, 0), nullptr);
+    silent->setMute(true);
+    silent->setMasterGain(0.3f);
+    silent->setMute(false);
+    EXPECT_FLOAT_EQ(silent->masterGain(), 0.3f);
+    silent->stopAllSounds();
+    silent->stopSound(5);
+    silent->stopSourceGroup(0);
+  }
 }

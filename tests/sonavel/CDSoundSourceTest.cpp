@@ -134,10 +134,23 @@ TEST_F(CDSoundSourceTest, FaderDrivesTheGainAndStopsAtTheEnd) {
   engineFader->modify(1.0f);
   EXPECT_FLOAT_EQ(engine_->masterGain(), 0.5f);
 
+  // A target of another kind is left alone: no pan reaches the engine, and
+  // the end of the curve stops nothing.
   LogCapture log;
   auto wrong = CDPropertyModifier::create<CDSoundSourcePanner>(engine_.get(), kCDInterpolationLinear, 0, 1);
   EXPECT_TRUE(log.contains("Vesprel::CDPropertyModifier target is not of type CDSoundSource"));
-  wrong->modify(1.0f);  // a target of another kind is left alone
+  wrong->setStopTargetWhenComplete(true);
+  ALuint other = engine_->playSound(0, 0, 1.0f, 0.0f, 1.0f, true);
+  ASSERT_LT(other, kCDMutedResult);
+  float pan = source_->pan();
+  wrong->modify(0.5f);
+  wrong->modify(1.0f);
+  EXPECT_FLOAT_EQ(engine_->masterGain(), 0.5f);
+  EXPECT_FLOAT_EQ(source_->pan(), pan);
+  ALint state = 0;
+  alGetSourcei(other, AL_SOURCE_STATE, &state);
+  EXPECT_EQ(state, AL_PLAYING);
+  EXPECT_GT(render(0.05).rms(), 0.01);
 }
 
 TEST_F(CDSoundSourceTest, TargetGroupPassesMuteAndEnabledOn) {

@@ -1,5 +1,7 @@
 // The facade the game uses: effects by file name, music forwarding, switches,
 // and the engine that has no device.
+#include <functional>
+
 #include "CDAudioManager.h"
 #include "SimpleAudioEngine.h"
 #include "SoundTestSupport.h"
@@ -121,7 +123,57 @@ TEST_F(SimpleAudioEngineTest, WithoutADeviceEveryPlayAnswersMuted) {
   sae->playBackgroundMusic("GameBackground.mp3", true);
   EXPECT_FALSE(sae->isBackgroundMusicPlaying());
   EXPECT_TRUE(log.contains("Vesprel::CDLongAudioSource - Error initialising audio player: "));
+  // The switches and the volume are kept for a device that never came.
   sae->setMute(true);
   sae->setEnabled(false);
   sae->setEffectsVolume(0.5f);
+  EXPECT_TRUE(sae->mute());
+  EXPECT_TRUE(engine->mute());
+  EXPECT_FALSE(sae->enabled());
+  EXPECT_FALSE(engine->enabled());
+  EXPECT_FLOAT_EQ(sae->effectsVolume(), 0.5f);
+  EXPECT_EQ(sae->playEffect("GameWin.wav"), kCDMutedResult);
+  EXPECT_EQ(engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, false), kCDMutedResult);
+}
+
+// Music plays on its own player: the effects volume and the effects engine's
+// own mute leave it as it was; the facade's mute silences both.
+TEST_F(SimpleAudioEngineTest, EffectsVolumeAndEngineMuteLeaveTheMusicAlone) {
+  std::string track = dir_.file("steady.wav");
+  ASSERT_TRUE(writeSound(track, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, sine(330, 1.0, 44100)));
+  SimpleAudioEngine* sae = SimpleAudioEngine::sharedEngine();
+  CDSoundEngine* engine = CDAudioManager::sharedManager()->soundEngine();
+  sae->playBackgroundMusic(track, true);
+  render(0.2);
+  double level = render(0.5).rms();
+  ASSERT_GT(level, 0.1);
+  struct Case {
+    const char* change;
+    std::function<void(bool)> apply;  // true changes, false changes back
+    double musicLevel;                // of the level before the change
+  } cases[] = {
+      {"effects volume 0", [&](bool on) { sae->setEffectsVolume(on ? 0.0f : 1.0f); }, 1.0},
+      {"effects volume 0.1", [&](bool on) { sae->setEffectsVolume(on ? 0.1f : 1.0f); }, 1.0},
+      {"the effects engine muted", [&](bool on) { engine->setMute(on); }, 1.0},
+      {"the effects engine disabled", [&](bool on) { engine->setEnabled(!on); }, 1.0},
+      {"the facade muted", [&](bool on) { sae->setMute(on); }, 0.0},
+      {"music volume 0.25", [&](bool on) { sae->setBackgroundMusicVolume(on ? 0.25f : 1.0f); }, 0.25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    c.apply(true);
+    render(0.05);  // OpenAL takes a change over a few milliseconds
+    EXPECT_NEAR(render(0.5).rms() / level, c.musicLevel, 0.02);
+    c.apply(false);
+    render(0.05);
+    EXPECT_NEAR(render(0.5).rms() / level, 1.0, 0.02);
+  }
+  // The effects still follow their own volume.
+  sae->stopBackgroundMusic();
+  render(0.05);
+  sae->setEffectsVolume(0.0f);
+  EXPECT_LT(sae->playEffect("GameWin.wav"), kCDMutedResult);
+  EXPECT_LT(render(0.1).rms(), 1e-6);
+  sae->setEffectsVolume(1.0f);
+  EXPECT_GT(render(0.1).rms(), 0.01);
 }

@@ -1,7 +1,9 @@
 #include "CDAsynchBufferLoader.h"
 
+#include "CDAsynchLoadLink.h"
 #include "CDConfig.h"
 #include "CDSoundEngine.h"
+#include "platform/AudioContextScope.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OperationQueue.h"
 
@@ -16,19 +18,31 @@ platform::OperationQueue& CDAsynchBufferLoader::soundQueue() {
 
 CDAsynchBufferLoader::CDAsynchBufferLoader(std::vector<platform::Ptr<CDBufferLoadRequest>> loadRequests,
                                            CDSoundEngine* engine)
-    : loadRequests_(std::move(loadRequests)), soundEngine_(engine) {}
+    : loadRequests_(std::move(loadRequests)), engineLink_(engine ? engine->asynchLoadLink() : nullptr) {}
 
 void CDAsynchBufferLoader::main() {
-  if (!soundEngine_) return;
-  soundEngine_->setAsynchLoadProgress(0.0f);
-  if (!loadRequests_.empty()) {
-    float increment = 1.0f / static_cast<float>(loadRequests_.size());
-    for (const auto& request : loadRequests_) {
-      soundEngine_->loadBuffer(request->soundId(), request->filePath());
-      soundEngine_->setAsynchLoadProgress(soundEngine_->asynchLoadProgress() + increment);
-    }
+  if (!engineLink_) return;
+  // Runs `step` on the engine while it lives, its context current on this
+  // thread only; false once the engine is gone.
+  auto withEngine = [this](auto step) {
+    if (engineLink_->engineGoing) return false;
+    std::lock_guard<std::mutex> lock(engineLink_->mutex);
+    CDSoundEngine* engine = engineLink_->engine;
+    if (!engine) return false;
+    platform::AudioContextScope scope(engine->openALContext());
+    step(engine);
+    return true;
+  };
+  if (!withEngine([](CDSoundEngine* engine) { engine->setAsynchLoadProgress(0.0f); })) return;
+  const float increment = loadRequests_.empty() ? 0.0f : 1.0f / static_cast<float>(loadRequests_.size());
+  for (const auto& request : loadRequests_) {
+    bool loaded = withEngine([&](CDSoundEngine* engine) {
+      engine->loadBuffer(request->soundId(), request->filePath());
+      engine->setAsynchLoadProgress(engine->asynchLoadProgress() + increment);
+    });
+    if (!loaded) return;
   }
-  soundEngine_->setAsynchLoadProgress(1.0f);
+  if (!withEngine([](CDSoundEngine* engine) { engine->setAsynchLoadProgress(1.0f); })) return;
   platform::NotificationCenter::defaultCenter().postNotification(kCDN_AsynchLoadComplete, nullptr);
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // Loads a list of files into the slots they name, on the sound package's
 // operation queue, raising the engine's asynchLoadProgress as it goes and
-// posting "kCDN_AsynchLoadComplete" on its own thread at the end.
+// posting "kCDN_AsynchLoadComplete" on its own thread at the end. The loader
+// belongs to its engine: it loads through the engine's own OpenAL context, and
+// when the engine goes first it stops without loading or posting more.
 
+#include <memory>
 #include <vector>
 
 #include "CDBufferLoadRequest.h"
@@ -12,13 +15,14 @@
 #include "platform/Ptr.h"
 
 class CDSoundEngine;
+struct CDAsynchLoadLink;
 
 class CDAsynchBufferLoader : public platform::Object {
  public:
   OBJECT_DECLARE_CLASS(CDAsynchBufferLoader)
 
   CDAsynchBufferLoader() = default;
-  // Retains the requests and the engine until the loader is destroyed.
+  // Retains the requests; reaches the engine through its load link.
   CDAsynchBufferLoader(std::vector<platform::Ptr<CDBufferLoadRequest>> loadRequests, CDSoundEngine* engine);
 
   void main();
@@ -32,5 +36,5 @@ class CDAsynchBufferLoader : public platform::Object {
 
  private:
   std::vector<platform::Ptr<CDBufferLoadRequest>> loadRequests_;
-  platform::Ptr<CDSoundEngine> soundEngine_;
+  std::shared_ptr<CDAsynchLoadLink> engineLink_;
 };

@@ -106,7 +106,7 @@ bool CDAudioManager::init(int mode) {
 
 CDAudioManager::~CDAudioManager() {
   stopBackgroundMusic();
-  // The channels' players hold sources of the engine's context: they go first.
+  // The channels' players have contexts on the engine's device: they go first.
   backgroundMusic_ = nullptr;
   audioSourceChannels_.clear();
   soundEngine_.reset();

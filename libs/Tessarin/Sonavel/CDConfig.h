@@ -15,6 +15,10 @@ constexpr int CD_SOURCE_LIMIT = 32;
 // Buffer slots generated at start; the table grows in steps of CD_BUFFERS_INCREMENT.
 constexpr int CD_BUFFERS_START = 64;
 constexpr int CD_BUFFERS_INCREMENT = 16;
+// Sound ids are refused from here on: the table never grows past this many slots.
+constexpr int CD_BUFFERS_LIMIT = 8192;
+static_assert(CD_BUFFERS_START % CD_BUFFERS_INCREMENT == 0 && CD_BUFFERS_LIMIT % CD_BUFFERS_INCREMENT == 0,
+              "the buffer table grows by whole steps");
 // The mixer rate used when none was set.
 constexpr float CD_SAMPLE_RATE_DEFAULT = 44100.0f;
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "CDAsynchBufferLoader.h"
+#include "CDAsynchLoadLink.h"
 #include "CDOpenALSupport.h"
 #include "CDSoundSource.h"
 #include "CDUtilities.h"
@@ -28,12 +29,16 @@ void CDSoundEngine::setMixerSampleRate(float sampleRate) {
   gMixerSampleRate = sampleRate;
 }
 
-CDSoundEngine::CDSoundEngine() = default;
+CDSoundEngine::CDSoundEngine() : asynchLoadLink_(std::make_shared<CDAsynchLoadLink>()) {
+  asynchLoadLink_->engine = this;
+}
 
 bool CDSoundEngine::init() {
   asynchLoadProgress_ = 0.0f;
+  for (int chunk = 0; chunk < CD_BUFFERS_START / CD_BUFFERS_INCREMENT; ++chunk) {
+    bufferChunks_[chunk] = std::make_unique<_bufferInfo[]>(CD_BUFFERS_INCREMENT);
+  }
   bufferTotal_ = CD_BUFFERS_START;
-  buffers_.assign(static_cast<size_t>(bufferTotal_), _bufferInfo{});
   if (!initOpenAL()) {
     // The engine exists but plays nothing: no groups, no sources, not enabled.
     functioning_ = false;
@@ -72,22 +77,23 @@ bool CDSoundEngine::initOpenAL() {
     return false;
   }
   alcMakeContextCurrent(context_);
-  generateBuffers(0, bufferTotal_ - 1);
+  generateBuffers(0, bufferTotal_.load() - 1);
   generateSources();
   alGetError();
   return true;
 }
 
 bool CDSoundEngine::generateBuffers(int startIndex, int endIndex) {
-  if (buffers_.empty()) return false;
+  if (!bufferChunks_[0]) return false;
   alGetError();
   for (int i = startIndex; i <= endIndex; ++i) {
-    alGenBuffers(1, &buffers_[i].bufferId);
-    buffers_[i].bufferData = nullptr;
+    _bufferInfo& info = slot(i);
+    alGenBuffers(1, &info.bufferId);
+    info.bufferData = nullptr;
     if (alGetError() == AL_NO_ERROR) {
-      buffers_[i].bufferState = kCDBufferEmpty;
+      info.bufferState = kCDBufferEmpty;
     } else {
-      buffers_[i].bufferState = kCDBufferFailed;
+      info.bufferState = kCDBufferFailed;
       CDLOG("Vesprel::CDSoundEngine - buffer creation failed %i", i);
     }
   }
@@ -139,7 +145,7 @@ ALuint CDSoundEngine::sourceIdForIndex(int sourceIndex) const {
 }
 
 int CDSoundEngine::bufferState(int soundId) const {
-  return soundId >= 0 && soundId < bufferTotal_ ? buffers_[soundId].bufferState : kCDBufferFailed;
+  return soundId >= 0 && soundId < bufferTotal_.load() ? slot(soundId).bufferState.load() : kCDBufferFailed;
 }
 
 // --- source groups ---
@@ -261,22 +267,24 @@ int CDSoundEngine::getSourceIndexForSourceGroup(int sourceGroupId) {
 
 ALuint CDSoundEngine::playSound(int soundId, int sourceGroupId, float pitch, float pan, float gain, bool loop) {
   PLATFORM_ASSERT(soundId >= 0, "soundId can not be negative");
-  PLATFORM_ASSERT(soundId < bufferTotal_, "soundId exceeds limit");
+  PLATFORM_ASSERT(soundId < bufferTotal_.load(), "soundId exceeds limit");
   PLATFORM_ASSERT(sourceGroupId >= 0, "sourceGroupId can not be negative");
-  PLATFORM_ASSERT(static_cast<unsigned int>(sourceGroupId) < sourceGroupTotal_, "sourceGroupId exceeds limit");
   PLATFORM_ASSERT(pitch > 0, "pitch must be greater than zero");
   PLATFORM_ASSERT(pan >= -1 && pan <= 1, "pan must be between -1 and 1");
   PLATFORM_ASSERT(gain >= 0, "gain can not be negative");
+  // An engine without OpenAL has no groups to check the id against: it is muted.
+  if (!functioning_) return kCDMutedResult;
+  PLATFORM_ASSERT(static_cast<unsigned int>(sourceGroupId) < sourceGroupTotal_, "sourceGroupId exceeds limit");
 
-  if (!enabled_ || !functioning_ || buffers_[soundId].bufferState != kCDBufferLoaded ||
-      sourceGroups_[sourceGroupId].enabled) {
+  _bufferInfo& info = slot(soundId);
+  if (!enabled_ || info.bufferState != kCDBufferLoaded || sourceGroups_[sourceGroupId].enabled) {
     return kCDMutedResult;
   }
   int sourceIndex = getSourceIndexForSourceGroup(sourceGroupId);
   if (sourceIndex == static_cast<int>(kCDNoSourceResult)) return kCDNoSourceResult;
 
   ALuint source = sources_[sourceIndex].sourceId;
-  ALuint buffer = buffers_[soundId].bufferId;
+  ALuint buffer = info.bufferId;
   alGetError();
   ALint state = 0;
   alGetSourcei(source, AL_SOURCE_STATE, &state);
@@ -333,18 +341,20 @@ bool CDSoundEngine::loadBuffer(int soundId, const std::string& filePath) {
   return loaded;
 }
 
+// Called with the buffer-load lock held, for a sound id below CD_BUFFERS_LIMIT.
 bool CDSoundEngine::resizeBuffers(int soundId) {
-  int increment = ((soundId - bufferTotal_) / CD_BUFFERS_INCREMENT + 1) * CD_BUFFERS_INCREMENT;
-  int newTotal = bufferTotal_ + increment;
-  try {
-    buffers_.resize(static_cast<size_t>(newTotal));
-  } catch (const std::exception&) {
-    CDLOG("Vesprel::CDSoundEngine - buffer resize failed");
-    return false;
+  const int oldTotal = bufferTotal_.load();
+  const int newTotal = (soundId / CD_BUFFERS_INCREMENT + 1) * CD_BUFFERS_INCREMENT;
+  for (int chunk = oldTotal / CD_BUFFERS_INCREMENT; chunk < newTotal / CD_BUFFERS_INCREMENT; ++chunk) {
+    bufferChunks_[chunk].reset(new (std::nothrow) _bufferInfo[CD_BUFFERS_INCREMENT]);
+    if (!bufferChunks_[chunk]) {
+      CDLOG("Vesprel::CDSoundEngine - buffer resize failed");
+      for (int added = oldTotal / CD_BUFFERS_INCREMENT; added < chunk; ++added) bufferChunks_[added].reset();
+      return false;
+    }
   }
-  int oldTotal = bufferTotal_;
-  bufferTotal_ = newTotal;
   generateBuffers(oldTotal, newTotal - 1);
+  bufferTotal_ = newTotal;  // the new slots are ready before anyone may read them
   return true;
 }
 
@@ -358,39 +368,48 @@ bool CDSoundEngine::loadBufferFromData(int soundId, void* soundData, ALenum form
     CDLOG("Vesprel::CDSoundEngine - soundId is negative");
     return false;
   }
-  if (soundId >= bufferTotal_ && !resizeBuffers(soundId)) return false;
-  if (!soundData) {
-    CDLOG("Vesprel::CDSoundEngine Buffer data is null!");
-    buffers_[soundId].bufferState = kCDBufferFailed;
+  if (soundId >= CD_BUFFERS_LIMIT) {
+    CDLOG("Vesprel::CDSoundEngine - soundId %i is beyond the limit of %i buffers", soundId, CD_BUFFERS_LIMIT);
     return false;
   }
-  if (buffers_[soundId].bufferState != kCDBufferEmpty && !unloadBuffer(soundId)) return false;
+  if (soundId >= bufferTotal_.load() && !resizeBuffers(soundId)) return false;
+  _bufferInfo& info = slot(soundId);
+  if (!soundData) {
+    CDLOG("Vesprel::CDSoundEngine Buffer data is null!");
+    info.bufferState = kCDBufferFailed;
+    return false;
+  }
+  if (info.bufferState != kCDBufferEmpty && !unloadBufferLocked(soundId)) return false;
   alGetError();
-  alBufferData(buffers_[soundId].bufferId, format, soundData, size, freq);
+  alBufferData(info.bufferId, format, soundData, size, freq);
   lastErrorCode_ = alGetError();
   if (lastErrorCode_ != AL_NO_ERROR) {
     CDLOG("Vesprel::CDSoundEngine -  error attaching audio to buffer: %x", lastErrorCode_);
-    buffers_[soundId].bufferState = kCDBufferFailed;
+    info.bufferState = kCDBufferFailed;
     return false;
   }
-  _bufferInfo& slot = buffers_[soundId];
-  slot.format = format;
-  slot.sizeInBytes = size;
-  slot.frequencyInHertz = freq;
-  slot.bufferState = kCDBufferLoaded;
+  info.format = format;
+  info.sizeInBytes = size;
+  info.frequencyInHertz = freq;
+  info.bufferState = kCDBufferLoaded;  // last: a reader that sees it loaded sees the facts above
   return true;
 }
 
 bool CDSoundEngine::unloadBuffer(int soundId) {
-  if (soundId < 0 || soundId >= bufferTotal_) {
+  std::lock_guard<std::mutex> lock(mutexBufferLoad_);
+  return unloadBufferLocked(soundId);
+}
+
+bool CDSoundEngine::unloadBufferLocked(int soundId) {
+  if (soundId < 0 || soundId >= bufferTotal_.load()) {
     CDLOG("Vesprel::CDSoundEngine - soundId is outside array bounds, maybe you need to increase CD_MAX_BUFFERS");
     return false;
   }
-  _bufferInfo& slot = buffers_[soundId];
+  _bufferInfo& info = slot(soundId);
   for (int i = 0; i < sourceTotal_; ++i) {
     _sourceInfo& source = sources_[i];
-    if (source.attachedBufferId != slot.bufferId) continue;
-    CDLOG("Vesprel::CDSoundEngine - Found attached source %i %i %i", i, slot.bufferId, source.sourceId);
+    if (source.attachedBufferId != info.bufferId) continue;
+    CDLOG("Vesprel::CDSoundEngine - Found attached source %i %i %i", i, info.bufferId, source.sourceId);
     alGetError();
     alSourceStop(source.sourceId);
     lastErrorCode_ = alGetError();
@@ -404,21 +423,21 @@ bool CDSoundEngine::unloadBuffer(int soundId) {
     }
   }
   alGetError();
-  alDeleteBuffers(1, &slot.bufferId);
+  alDeleteBuffers(1, &info.bufferId);
   lastErrorCode_ = alGetError();
   if (lastErrorCode_ != AL_NO_ERROR) {
     CDLOG("Vesprel::CDSoundEngine - error deleting buffer: %x\n", lastErrorCode_);
-    slot.bufferState = kCDBufferFailed;
+    info.bufferState = kCDBufferFailed;
     return false;
   }
-  alGenBuffers(1, &slot.bufferId);
+  alGenBuffers(1, &info.bufferId);
   lastErrorCode_ = alGetError();
   if (lastErrorCode_ != AL_NO_ERROR) {
     CDLOG("Vesprel::CDSoundEngine - error regenerating buffer: %x\n", lastErrorCode_);
-    slot.bufferState = kCDBufferFailed;
+    info.bufferState = kCDBufferFailed;
     return false;
   }
-  slot.bufferState = kCDBufferEmpty;
+  info.bufferState = kCDBufferEmpty;
   return true;
 }
 
@@ -428,15 +447,13 @@ void CDSoundEngine::loadBuffersAsynchronously(const std::vector<platform::Ptr<CD
   CDAsynchBufferLoader::start(platform::makeObject<CDAsynchBufferLoader>(loadRequests, this));
 }
 
-bool CDSoundEngine::validateBufferId(int soundId) {
-  return soundId >= 0 && soundId < bufferTotal_ && buffers_[soundId].bufferState == kCDBufferLoaded;
-}
+bool CDSoundEngine::validateBufferId(int soundId) { return bufferState(soundId) == kCDBufferLoaded; }
 
 float CDSoundEngine::bufferDurationInSeconds(int soundId) {
   if (!validateBufferId(soundId)) return -1.0f;
-  const _bufferInfo& slot = buffers_[soundId];
+  const _bufferInfo& info = slot(soundId);
   float factor = 0.0f;
-  switch (slot.format) {
+  switch (info.format) {
     case AL_FORMAT_MONO8:
       factor = 1.0f;
       break;
@@ -450,15 +467,15 @@ float CDSoundEngine::bufferDurationInSeconds(int soundId) {
     default:
       break;
   }
-  return (static_cast<float>(slot.sizeInBytes) / static_cast<float>(slot.frequencyInHertz)) * factor;
+  return (static_cast<float>(info.sizeInBytes) / static_cast<float>(info.frequencyInHertz)) * factor;
 }
 
 ALsizei CDSoundEngine::bufferSizeInBytes(int soundId) {
-  return validateBufferId(soundId) ? buffers_[soundId].sizeInBytes : -1;
+  return validateBufferId(soundId) ? slot(soundId).sizeInBytes : -1;
 }
 
 ALsizei CDSoundEngine::bufferFrequencyInHertz(int soundId) {
-  return validateBufferId(soundId) ? buffers_[soundId].frequencyInHertz : -1;
+  return validateBufferId(soundId) ? slot(soundId).frequencyInHertz : -1;
 }
 
 // --- gain, mute, enabled ---
@@ -500,7 +517,7 @@ void CDSoundEngine::setEnabled(bool enabled) {
 
 platform::Ptr<CDSoundSource> CDSoundEngine::soundSourceForSound(int soundId, int sourceGroupId) {
   if (!functioning_) return nullptr;
-  if (soundId < 0 || soundId >= bufferTotal_) {
+  if (soundId < 0 || soundId >= bufferTotal_.load()) {
     CDLOG("Vesprel::CDSoundEngine soundSourceForSound invalid sound id %i", soundId);
     return nullptr;
   }
@@ -517,16 +534,17 @@ platform::Ptr<CDSoundSource> CDSoundEngine::soundSourceForSound(int soundId, int
 }
 
 bool CDSoundEngine::_soundSourceAttachToBuffer(CDSoundSource* soundSource, int soundId) {
-  if (!functioning_ || soundId < 0 || soundId >= bufferTotal_) return false;
+  if (!functioning_ || soundId < 0 || soundId >= bufferTotal_.load()) return false;
+  const ALuint buffer = slot(soundId).bufferId;
   ALuint source = soundSource->sourceId();
   ALint state = 0;
   alGetSourcei(source, AL_SOURCE_STATE, &state);
   if (state == AL_PLAYING) alSourceStop(source);
   alGetError();
-  alSourcei(source, AL_BUFFER, static_cast<ALint>(buffers_[soundId].bufferId));
+  alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
   lastErrorCode_ = alGetError();
   if (lastErrorCode_ != AL_NO_ERROR) return false;
-  sources_[soundSource->sourceIndex()].attachedBufferId = buffers_[soundId].bufferId;
+  sources_[soundSource->sourceIndex()].attachedBufferId = buffer;
   soundSource->soundIdAttached(soundId);
   return true;
 }
@@ -548,7 +566,15 @@ void CDSoundEngine::_lockSource(int sourceIndex, bool lock) {
 // --- teardown ---
 
 CDSoundEngine::~CDSoundEngine() {
+  // Loads not begun are cancelled; one under way finishes first.
+  asynchLoadLink_->engineGoing = true;
+  {
+    std::lock_guard<std::mutex> lock(asynchLoadLink_->mutex);
+    asynchLoadLink_->engine = nullptr;
+  }
   CDSoundSource::engineGone(this);
+  // Another engine's context may be current (a newer engine): it is current again afterwards.
+  ALCcontext* previous = alcGetCurrentContext();
   if (context_) alcMakeContextCurrent(context_);  // also after an interruption took it away
   stopAllSounds();
   sourceGroups_.clear();
@@ -559,12 +585,11 @@ CDSoundEngine::~CDSoundEngine() {
     if (lastErrorCode_ != AL_NO_ERROR) CDLOG("Vesprel::CDSoundEngine - Error deleting source! %x\n", lastErrorCode_);
   }
   if (context_) {
-    for (_bufferInfo& slot : buffers_) alDeleteBuffers(1, &slot.bufferId);
+    for (int i = 0; i < bufferTotal_.load(); ++i) alDeleteBuffers(1, &slot(i).bufferId);
     alGetError();
   }
-  buffers_.clear();
   if (context_) {
-    alcMakeContextCurrent(nullptr);
+    alcMakeContextCurrent(previous != context_ ? previous : nullptr);
     alcDestroyContext(context_);
   }
   if (device_) platform::closeAudioDevice(device_);

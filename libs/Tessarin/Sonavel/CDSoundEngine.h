@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,12 +26,15 @@
 
 class CDSoundSource;
 class CDBufferLoadRequest;
+struct CDAsynchLoadLink;
 
 enum : int { kCDBufferEmpty = 0, kCDBufferLoaded = 1, kCDBufferFailed = 2 };
 
+// One slot of the buffer table. Its state is read on the director's thread
+// while a loader may fill the slot, so it is atomic and set last.
 struct _bufferInfo {
   ALuint bufferId = 0;
-  int bufferState = kCDBufferEmpty;
+  std::atomic<int> bufferState{kCDBufferEmpty};
   void* bufferData = nullptr;  // always empty: the engine keeps no copy of the samples
   ALenum format = 0;
   ALsizei sizeInBytes = 0;
@@ -64,17 +68,23 @@ class CDSoundEngine : public platform::Object, public CDAudioInterruptProtocol {
   static void setMixerSampleRate(float sampleRate);
 
   // An OpenAL source id, kCDNoSourceResult or kCDMutedResult. The arguments'
-  // ranges are preconditions (assertions).
+  // ranges are preconditions (assertions); an engine that is not functioning
+  // has no groups and answers kCDMutedResult for any group.
   ALuint playSound(int soundId, int sourceGroupId, float pitch, float pan, float gain, bool loop);
   void stopSound(ALuint sourceId);
   void stopSourceGroup(int sourceGroupId);
   void stopAllSounds();
 
+  // Sound ids from CD_BUFFERS_LIMIT on are refused (logged, false).
   bool loadBuffer(int soundId, const std::string& filePath);
   bool loadBufferFromData(int soundId, void* soundData, ALenum format, ALsizei size, ALsizei freq);
   bool unloadBuffer(int soundId);
-  // Loads the requests' files into their slots on an operation queue.
+  // Loads the requests' files into their slots on an operation queue. The
+  // loads belong to this engine: destroying it cancels those not yet done
+  // and waits for the one under way.
   void loadBuffersAsynchronously(const std::vector<platform::Ptr<CDBufferLoadRequest>>& loadRequests);
+  // What the engine's loaders reach it through.
+  const std::shared_ptr<CDAsynchLoadLink>& asynchLoadLink() const { return asynchLoadLink_; }
 
   bool validateBufferId(int soundId);
   float bufferDurationInSeconds(int soundId);
@@ -112,7 +122,7 @@ class CDSoundEngine : public platform::Object, public CDAudioInterruptProtocol {
   bool getGainWorks() const { return getGainWorks_; }
   int sourceTotal() const { return sourceTotal_; }
   unsigned int sourceGroupTotal() const { return sourceGroupTotal_; }
-  int bufferTotal() const { return bufferTotal_; }
+  int bufferTotal() const { return bufferTotal_.load(); }
   float asynchLoadProgress() const { return asynchLoadProgress_; }
   void setAsynchLoadProgress(float progress) { asynchLoadProgress_ = progress; }
 
@@ -130,11 +140,21 @@ class CDSoundEngine : public platform::Object, public CDAudioInterruptProtocol {
   void generateSources();
   bool setUpSourceGroups(const int* definitions, unsigned int total);
   bool resizeBuffers(int soundId);
+  bool unloadBufferLocked(int soundId);
+  // The slot of a sound id below bufferTotal.
+  _bufferInfo& slot(int soundId) const {
+    return bufferChunks_[soundId / CD_BUFFERS_INCREMENT][soundId % CD_BUFFERS_INCREMENT];
+  }
   int getSourceIndexForSourceGroup(int sourceGroupId);
   void testGetGain();
   bool contextUsable() const;
 
-  std::vector<_bufferInfo> buffers_;
+  // The buffer table grows by whole chunks of slots that never move, so a
+  // slot that the director's thread reads stays where it is while a loader
+  // adds chunks; bufferTotal_ is raised only once the new slots are ready.
+  std::unique_ptr<_bufferInfo[]> bufferChunks_[CD_BUFFERS_LIMIT / CD_BUFFERS_INCREMENT];
+  std::atomic<int> bufferTotal_{0};
+  std::shared_ptr<CDAsynchLoadLink> asynchLoadLink_;
   _sourceInfo sources_[CD_SOURCE_LIMIT];
   std::vector<_sourceGroup> sourceGroups_;
   ALCcontext* context_ = nullptr;
@@ -150,5 +170,4 @@ class CDSoundEngine : public platform::Object, public CDAudioInterruptProtocol {
   std::atomic<float> asynchLoadProgress_{0.0f};  // written by a loader thread, read by anyone
   bool getGainWorks_ = false;
   int sourceTotal_ = 0;
-  int bufferTotal_ = 0;
 };
