@@ -21,6 +21,7 @@
 #include "platform/Assert.h"
 #include "platform/Image.h"
 #include "platform/Paths.h"
+#include "platform/UIImage.h"
 #include "platform/Value.h"
 #include "support/TempDir.h"
 
@@ -172,7 +173,7 @@ TEST_F(DeprecatedTest, RenderTextureFilesAndWithdrawnOperations) {
   EXPECT_TRUE(platform::fileExists(platform::Paths::documentsDirectory() + "/old.png"));
   auto image = CCRenderTextureDeprecated::getUIImageFromBuffer(rt.get());
   ASSERT_NE(image, nullptr);
-  EXPECT_EQ(image->width(), 8);
+  EXPECT_EQ(image->CGImage()->width(), 8);
   EXPECT_THROW(CCRenderTextureDeprecated::getUIImageAsDataFromBuffer(rt.get(), 0), platform::AssertionFailure);
 
   EXPECT_EQ(CCFileUtilsDeprecated::removeSuffixFromFile("a-hd.png"),

@@ -235,13 +235,13 @@ bool CCRenderTextureDeprecated::saveBuffer(CCRenderTexture* texture, const std::
 bool CCRenderTextureDeprecated::saveBuffer(CCRenderTexture* texture, const std::string& name, int format) {
   return texture->saveToFile(name, format);
 }
-std::shared_ptr<platform::CGImage> CCRenderTextureDeprecated::getUIImageAsDataFromBuffer(CCRenderTexture* texture,
+std::shared_ptr<platform::UIImage> CCRenderTextureDeprecated::getUIImageAsDataFromBuffer(CCRenderTexture* texture,
                                                                                          int format) {
   (void)texture, (void)format;
   CCAssert(false, "NOT IMPLEMENTED IN V2.0");
   return nullptr;
 }
-std::shared_ptr<platform::CGImage> CCRenderTextureDeprecated::getUIImageFromBuffer(CCRenderTexture* texture) {
+std::shared_ptr<platform::UIImage> CCRenderTextureDeprecated::getUIImageFromBuffer(CCRenderTexture* texture) {
   return texture->getUIImage();
 }
 
