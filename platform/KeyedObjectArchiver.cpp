@@ -18,11 +18,6 @@ Value::Data KeyedObjectArchiver::archivedDataWithRootObject(const Object* root) 
   return Value(std::move(archive)).toBinary();
 }
 
-void KeyedObjectArchiver::encodeObject(const Object* object, const std::string& key) {
-  uint64_t uid = uidOf(object);
-  current()[key] = Value(Value::Uid{uid});
-}
-
 void KeyedObjectArchiver::encodeArray(const std::vector<Ptr<Object>>& objects, const std::string& key) {
   Value::Array members;
   members.reserve(objects.size());

@@ -5,8 +5,8 @@
 // Each object is a dictionary of its keys plus "$class", a UID of
 // {"$classname": name, "$classes": [name, superclasses...]}. An object met
 // twice is written once and referred to by the same UID, so shared members
-// come back shared (and a cycle ends at the first object met again). Arrays of objects are written as the
-// platform's NSArray ({"NS.objects": [UIDs]}).
+// come back shared (and a cycle ends at the first object met again). Arrays
+// of objects are written as the platform's NSArray ({"NS.objects": [UIDs]}).
 
 #include <cstdint>
 #include <map>
@@ -29,7 +29,6 @@ class KeyedObjectArchiver {
   static Value::Data archivedDataWithRootObject(const Object* root);
 
   // For encodeWithCoder: values under keys of the object being written.
-  void encodeObject(const Object* object, const std::string& key);
   void encodeArray(const std::vector<Ptr<Object>>& objects, const std::string& key);
   void encodeInteger(int64_t value, const std::string& key);
 

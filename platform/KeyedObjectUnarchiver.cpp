@@ -103,14 +103,6 @@ const Value* KeyedObjectUnarchiver::valueForKey(const std::string& key) const {
 
 bool KeyedObjectUnarchiver::containsValueForKey(const std::string& key) const { return valueForKey(key) != nullptr; }
 
-Ptr<Object> KeyedObjectUnarchiver::decodeObjectForKey(const std::string& key) {
-  const Value* value = valueForKey(key);
-  if (!value) return nullptr;
-  auto uid = value->asUid();
-  if (!uid) return fail("\"" + key + "\" is not an object reference");
-  return objectAt(*uid);
-}
-
 std::optional<std::vector<Ptr<Object>>> KeyedObjectUnarchiver::decodeArrayForKey(const std::string& key) {
   const Value* value = valueForKey(key);
   auto uid = value ? value->asUid() : std::nullopt;

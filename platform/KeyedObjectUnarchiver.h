@@ -43,9 +43,6 @@ class KeyedObjectUnarchiver {
 
   // For initWithCoder: the values under keys of the object being read.
   bool containsValueForKey(const std::string& key) const;
-  // Null when the key holds nil or is missing; a failed read also marks the
-  // whole archive as failed.
-  Ptr<Object> decodeObjectForKey(const std::string& key);
   // The members of the array under the key; nullopt (logged) when the key is
   // missing, is not an array, or a member is nil or cannot be read.
   std::optional<std::vector<Ptr<Object>>> decodeArrayForKey(const std::string& key);
