@@ -46,6 +46,9 @@ class Object {
   static const ClassInfo& staticClass();
 
   bool isKindOfClass(const ClassInfo& cls) const;
+  // Whether `other` stands for the same thing; identity unless a class that
+  // has a value (a number, a string) compares that.
+  virtual bool isEqual(const Object* other) const { return this == other; }
   // True when this object's class or a superclass registered the named method
   // for that purpose. A name that was never registered answers false.
   bool respondsToSelector(const std::string& selector, Purpose purpose) const;

@@ -4,8 +4,10 @@
 #include "platform/Log.h"
 
 int GameInfo::firstSeatFromCode() const {
-  int seat = exchangeModal - kFirstSeatCode;
-  return seat >= 0 && seat < static_cast<int>(kSeatCount) ? seat : -1;
+  // In 64 bits: a code from a file or a peer may lie anywhere in the int range,
+  // and one far below 'fIs0' would overflow a 32-bit difference.
+  const int64_t seat = int64_t{exchangeModal} - kFirstSeatCode;
+  return seat >= 0 && seat < static_cast<int64_t>(kSeatCount) ? static_cast<int>(seat) : -1;
 }
 
 int GameInfo::seatsInPlay() const {

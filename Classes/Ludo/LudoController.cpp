@@ -77,8 +77,17 @@ void LudoController::setDicePoint(int dicePoint) {
     return;
   }
   for (int c = 1; c <= 4; ++c)
-    if (isMovable(c))
-      drawUpdate.chessTag[drawUpdate.chessCount++] = LudoBoard::getChessTagWithPlayerID(_curPlayerID + 1, c);
+    if (isMovable(c)) addMovableChess(LudoBoard::getChessTagWithPlayerID(_curPlayerID + 1, c));
+}
+
+void LudoController::addMovableChess(int tag) {
+  // The turn controller empties the list before every command; a caller that
+  // does not must not write past its four entries.
+  if (drawUpdate.chessCount >= DrawUpdate::kCapacity) {
+    platform::logLine(platform::format("error: movable list full, piece %d not listed", tag));
+    return;
+  }
+  drawUpdate.chessTag[drawUpdate.chessCount++] = tag;
 }
 
 int LudoController::getMovableChessTag() const {

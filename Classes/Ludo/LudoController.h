@@ -96,6 +96,8 @@ class LudoController : public platform::Object {
 
  private:
   bool isValidTag(int tag) const { return getLudoChess(tag) != nullptr; }
+  // Appends a tag to the movable list unless it is full (logged).
+  void addMovableChess(int tag);
 
   std::vector<LudoSaveRecord> turnRecord;
   int32_t _curPlayerID = 0;

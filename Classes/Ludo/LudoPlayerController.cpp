@@ -271,6 +271,7 @@ void LudoPlayerController::undoCommandExecute(const std::vector<std::string>&) {
     rules().cleanMoveData();
     rules().undoMove();
   }
+  if (winnerReported && !rules().isGameOver()) withdrawWinner();
   MoveRecord placed;
   rules().getMoveData(placed);
   for (int i = 0; i < placed.moveCount; ++i) layerDelegate_->loadChess(placed.moveTag[i], placed.reachTag[i]);
@@ -335,9 +336,19 @@ void LudoPlayerController::skipSeatsNotInPlay() {
 
 void LudoPlayerController::reportWinner() {
   int winner = rules().getBoardState() - 1;
-  gameInfo.playerInfos[winner].playerThemeID = winner;
+  PlayerInfo& record = gameInfo.playerInfos[winner];
+  // Kept so that an undo of the winning move can take the mark back; a second
+  // report of the same win keeps the value from before the first.
+  if (!winnerReported || winnerSeat != winner) themeBeforeWin = record.playerThemeID;
+  winnerSeat = winner;
+  record.playerThemeID = winner;
   winnerReported = true;
-  layerDelegate_->onGameDone(static_cast<int16_t>(winner), gameInfo.playerInfos[winner]);
+  layerDelegate_->onGameDone(static_cast<int16_t>(winner), record);
+}
+
+void LudoPlayerController::withdrawWinner() {
+  gameInfo.playerInfos[winnerSeat].playerThemeID = themeBeforeWin;
+  winnerReported = false;
 }
 
 std::array<int, 4> LudoPlayerController::seatsInPlay() const {

@@ -128,6 +128,9 @@ class LudoPlayerController : public platform::Object, public TryTemporaryDelegat
   void onPieceMoveDone();
   void skipSeatsNotInPlay();
   void reportWinner();
+  // An undo took the game back before its win: the game goes on and the
+  // winner's seat record loses its mark.
+  void withdrawWinner();
   // Tells the screen about the pieces the last rules operation moved.
   void playMoveRecord();
   std::array<int, 4> seatsInPlay() const;
@@ -139,4 +142,6 @@ class LudoPlayerController : public platform::Object, public TryTemporaryDelegat
   LudoLayerDelegate* layerDelegate_ = nullptr;  // not owned: the scene graph owns the screen
   uint32_t gameSerial = 0;                      // counts game starts and loads
   bool winnerReported = false;                  // the screen was told who won
+  int winnerSeat = 0;                           // the seat reported, while winnerReported
+  int32_t themeBeforeWin = 0;                   // that seat's playerThemeID before the report
 };

@@ -78,6 +78,21 @@ TEST_F(LudoRules, OnlyASixBringsAPieceOutAndItGivesAnotherThrow) {
   EXPECT_EQ(rules.curPlayerID(), 1);  // any other throw passes the turn after the move
 }
 
+TEST_F(LudoRules, MovableListHoldsAtMostFourPiecesWhenNotEmptiedBetweenThrows) {
+  // A 6 lists four pieces; after the move a second 6 lists 211 again, with
+  // nobody emptying the list in between.
+  testsupport::LogCapture log;
+  startAt({}, 0);
+  rules.setDicePoint(6);
+  rules.moveDice(1);
+  rules.setDicePoint(6);
+  EXPECT_EQ(movable(), (std::vector<int>{211, 212, 213, 214}));
+  EXPECT_TRUE(log.contains("movable list full"));
+  EXPECT_EQ(rules.getMovableChessTag(), 211);
+  rules.moveDice(1);  // the rules still play on
+  EXPECT_EQ(squareOf(211), 12);
+}
+
 TEST_F(LudoRules, CaptureSendsTheVictimHomeAsTheSecondMoveEntry) {
   startAt({{212, 10}, {231, 13}}, 0);
   rules.setDicePoint(3);

@@ -239,6 +239,48 @@ TEST_F(LudoTurns, ComputerFinishingWithASixThrowsOnceMoreBeforeTheWinnerIsReport
   EXPECT_EQ(screen.winnerInfo.playerThemeID, 0);
 }
 
+TEST_F(LudoTurns, UndoOfTheWinningMovePlaysOnAndTheWinCanComeAgain) {
+  // Seat 0 (a person) has three pieces finished and 214 six steps from its finish spot.
+  loadPosition(makeSeats({1, 1, 0, 0}, 0), {{211, 411}, {212, 412}, {213, 413}, {214, 311}}, 0);
+  LudoSaveRecord beforeThrow = rules.saveData();
+  controller.onUserDicePoint(6);
+  controller.onUserSelectChess(214);
+  ASSERT_TRUE(screen.winner.has_value());
+  EXPECT_EQ(controller.currentGameInfo().playerInfos[0].playerThemeID, 0);
+  EXPECT_FALSE(controller.executeCommand("move:3")) << "the game is over";
+
+  size_t from = screen.calls.size();
+  ASSERT_TRUE(controller.executeCommand("undo"));
+  EXPECT_EQ(rules.saveData(), beforeThrow);
+  EXPECT_FALSE(rules.isGameOver());
+  EXPECT_EQ(callsSince(from).back(), "onDiceRegain:0");
+  EXPECT_EQ(screen.board[214], 311);
+
+  // The seat that was given the die can play it.
+  screen.winner.reset();
+  ASSERT_TRUE(controller.executeCommand("move:2"));
+  EXPECT_EQ(screen.movable.back(), 214);
+  EXPECT_TRUE(controller.executeCommand("select:214"));
+  EXPECT_EQ(screen.board[214], 313);
+  EXPECT_FALSE(screen.winner.has_value());
+  EXPECT_EQ(rules.curPlayerID(), 1);
+}
+
+TEST_F(LudoTurns, UndoClearsTheWinnersMarkFromTheSeatTable) {
+  // Seat 1 wins; the mark written into its record goes with the undo.
+  loadPosition(makeSeats({1, 1, 0, 0}, 0), {{221, 421}, {222, 422}, {223, 423}, {224, 321}}, 1);
+  controller.onUserDicePoint(6);
+  controller.onUserSelectChess(224);
+  ASSERT_EQ(screen.winner, 1);
+  EXPECT_EQ(controller.currentGameInfo().playerInfos[1].playerThemeID, 1);
+  ASSERT_TRUE(controller.executeCommand("undo"));
+  EXPECT_EQ(controller.currentGameInfo().playerInfos[1].playerThemeID, 0);
+  ASSERT_TRUE(controller.executeCommand("move:6"));
+  EXPECT_TRUE(controller.executeCommand("select:224"));
+  EXPECT_EQ(screen.winner, 1);
+  EXPECT_EQ(controller.currentGameInfo().playerInfos[1].playerThemeID, 1);
+}
+
 TEST_F(LudoTurns, DeferredEventsRunAtTheComputersNextMove) {
   ASSERT_TRUE(controller.gameStartWith(makeSeats({2, 1, 0, 0}, 0), &screen));
   ASSERT_EQ(screen.pendingRolls, 1);

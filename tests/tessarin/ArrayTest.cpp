@@ -8,19 +8,34 @@
 #include "Support/CCArray.h"
 #include "platform/Assert.h"
 #include "platform/ClassInfo.h"
+#include "platform/KeyedObjectArchiver.h"
+#include "platform/KeyedObjectUnarchiver.h"
+#include "platform/Value.h"
+#include "support/LogCapture.h"
 
 using platform::Object;
 using platform::Ptr;
 
 namespace {
 
-// A member that records when it is destroyed and can be compared by value.
-class ArrayItem : public Object {
+// A member that records when it is destroyed, is equal to any item of the
+// same value and can be archived.
+class ArrayItem : public Object, public platform::Coding {
  public:
   OBJECT_DECLARE_CLASS(ArrayItem)
   ArrayItem() = default;
   ArrayItem(int value, std::vector<int>* destroyed = nullptr) : value(value), destroyed_(destroyed) {}
   int compare(ArrayItem* other) { return value < other->value ? -1 : value > other->value ? 1 : 0; }
+  bool isEqual(const Object* other) const override {
+    auto* item = dynamic_cast<const ArrayItem*>(other);
+    return item && item->value == value;
+  }
+  void encodeWithCoder(platform::KeyedObjectArchiver& coder) const override { coder.encodeInteger(value, "value"); }
+  bool initWithCoder(platform::KeyedObjectUnarchiver& coder) override {
+    if (!coder.containsValueForKey("value")) return false;
+    value = static_cast<int>(coder.decodeIntegerForKey("value"));
+    return true;
+  }
   void bump() { ++value; }
   int value = 0;
 
@@ -41,6 +56,10 @@ OBJECT_DEFINE_CLASS(ArrayItem, platform::Object, [](platform::ClassInfo& c) {
 })
 
 namespace {
+
+[[maybe_unused]] const bool kItemDecoderRegistered =
+    (platform::KeyedObjectUnarchiver::registerClass("ArrayItem", &platform::KeyedObjectUnarchiver::decode<ArrayItem>),
+     true);
 
 class ArrayTest : public ::testing::Test {
  protected:
@@ -164,6 +183,118 @@ TEST_F(ArrayTest, EnumerationAndCopiesShareMembers) {
   EXPECT_EQ(values(arr.get()), (std::vector<int>{1, 2, 3, 1, 2, 3}));
   arr->removeObjectsInArray(copy.get());
   EXPECT_EQ(values(arr.get()), (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(ArrayTest, EqualityAsksEachMemberOverTheReceiversCount) {
+  struct Case {
+    std::initializer_list<int> receiver, other;
+    bool equal;
+  } cases[] = {
+      {{1, 2, 3}, {1, 2, 3}, true},                                    // other objects of the same values
+      {{1, 2, 3}, {1, 2, 4}, false}, {{1, 2, 3}, {1, 2, 3, 4}, true},  // only the receiver's count is compared
+      {{1, 2, 3}, {1, 2}, false},    {{}, {}, true},
+  };
+  for (const Case& c : cases) {
+    auto receiver = arrayOf(c.receiver), other = arrayOf(c.other);
+    EXPECT_EQ(receiver->isEqualToArray(other.get()), c.equal) << values(receiver.get()).size();
+  }
+}
+
+TEST_F(ArrayTest, KeyedArchiveKeepsMembersOrderAndSharing) {
+  auto inner = arrayOf({5});
+  auto shared = item(4);
+  auto arr = arrayOf({1, 2});
+  arr->addObject(shared.get());
+  arr->addObject(inner.get());
+  arr->addObject(shared.get());
+
+  platform::Value::Data bytes = platform::KeyedObjectArchiver::archivedDataWithRootObject(arr.get());
+  ASSERT_FALSE(bytes.empty());
+  // The platform's layout: the root's members sit under "nsarray" as an NSArray.
+  auto archive = platform::Value::fromPlistData(bytes.data(), bytes.size());
+  ASSERT_TRUE(archive);
+  EXPECT_EQ((*archive)["$archiver"].asString(), "NSKeyedArchiver");
+  const platform::Value::Array& objects = (*archive)["$objects"].asArray();
+  const platform::Value& root = objects.at(*(*archive)["$top"]["root"].asUid());
+  const platform::Value& nsarray = objects.at(*root["nsarray"].asUid());
+  EXPECT_EQ(objects.at(*nsarray["$class"].asUid())["$classname"].asString(), "NSArray");
+  ASSERT_EQ(nsarray["NS.objects"].size(), 5u);
+  EXPECT_EQ(nsarray["NS.objects"][2], nsarray["NS.objects"][4]);  // one object, written once
+
+  Ptr<Object> read = platform::KeyedObjectUnarchiver::unarchiveObjectWithData(bytes);
+  auto* back = dynamic_cast<CCArray*>(read.get());
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->count(), 5u);
+  for (unsigned i : {0u, 1u, 2u, 4u}) EXPECT_TRUE(back->objectAtIndex(i)->isEqual(arr->objectAtIndex(i))) << i;
+  EXPECT_NE(back->objectAtIndex(0), arr->objectAtIndex(0));
+  EXPECT_EQ(back->objectAtIndex(2), back->objectAtIndex(4));  // still shared
+  EXPECT_EQ(back->objectAtIndex(2)->retainCount(), 2u);       // the array's two presences
+  auto* nested = dynamic_cast<CCArray*>(back->objectAtIndex(3));
+  ASSERT_NE(nested, nullptr);
+  EXPECT_EQ(values(nested), (std::vector<int>{5}));
+}
+
+TEST_F(ArrayTest, KeyedArchivesThatCannotBeReadFailWithALogLine) {
+  using platform::Value;
+  auto archiveOf = [](Value::Array objects) {
+    Value::Dictionary archive{{"$archiver", Value("NSKeyedArchiver")},
+                              {"$version", Value(100000)},
+                              {"$top", Value(Value::Dictionary{{"root", Value(Value::Uid{1})}})},
+                              {"$objects", Value(std::move(objects))}};
+    return Value(std::move(archive)).toBinary();
+  };
+  auto classOf = [](const char* name) { return Value(Value::Dictionary{{"$classname", Value(name)}}); };
+  auto object = [](uint64_t cls, Value::Dictionary keys) {
+    keys["$class"] = Value(Value::Uid{cls});
+    return Value(std::move(keys));
+  };
+  auto uid = [](uint64_t n) { return Value(Value::Uid{n}); };
+  auto nsArray = [&](uint64_t cls, Value::Array members) {
+    return object(cls, {{"NS.objects", Value(std::move(members))}});
+  };
+  struct Case {
+    const char* name;
+    Value::Data bytes;
+  } cases[] = {
+      {"not a property list", {'n', 'o', 'p', 'e'}},
+      {"a class nobody registered", archiveOf({Value("$null"), object(2, {}), classOf("CCDirector")})},
+      {"no nsarray key", archiveOf({Value("$null"), object(2, {}), classOf("CCArray")})},
+      {"nsarray is not an array",
+       archiveOf({Value("$null"), object(2, {{"nsarray", uid(3)}}), classOf("CCArray"), object(2, {})})},
+      {"a member out of range", archiveOf({Value("$null"), object(2, {{"nsarray", uid(3)}}), classOf("CCArray"),
+                                           nsArray(4, {uid(9)}), classOf("NSArray")})},
+      {"a nil member", archiveOf({Value("$null"), object(2, {{"nsarray", uid(3)}}), classOf("CCArray"),
+                                  nsArray(4, {uid(0)}), classOf("NSArray")})},
+      {"an array that holds itself", archiveOf({Value("$null"), object(2, {{"nsarray", uid(3)}}), classOf("CCArray"),
+                                                nsArray(4, {uid(1)}), classOf("NSArray")})},
+      {"a member that is the inner array itself",
+       archiveOf({Value("$null"), object(2, {{"nsarray", uid(3)}}), classOf("CCArray"), nsArray(4, {uid(3)}),
+                  classOf("NSArray")})},
+  };
+  for (const Case& c : cases) {
+    testsupport::LogCapture log;
+    EXPECT_EQ(platform::KeyedObjectUnarchiver::unarchiveObjectWithData(c.bytes), nullptr) << c.name;
+    EXPECT_TRUE(log.contains("KeyedObjectUnarchiver: ")) << c.name;
+  }
+
+  // Arrays nested deeper than the reader follows.
+  auto outer = arrayOf({1});
+  for (int i = 0; i < platform::KeyedObjectUnarchiver::kMaxDepth + 1; ++i) {
+    auto wrapper = CCArray::array();
+    wrapper->addObject(outer.get());
+    outer = wrapper;
+  }
+  testsupport::LogCapture log;
+  Value::Data deep = platform::KeyedObjectArchiver::archivedDataWithRootObject(outer.get());
+  ASSERT_FALSE(deep.empty());
+  EXPECT_EQ(platform::KeyedObjectUnarchiver::unarchiveObjectWithData(deep), nullptr);
+  EXPECT_TRUE(log.contains("nested too deeply"));
+
+  // A member that cannot be archived fails the whole archive.
+  auto mixed = arrayOf({1});
+  mixed->addObject(platform::makeObject<Object>().get());
+  EXPECT_TRUE(platform::KeyedObjectArchiver::archivedDataWithRootObject(mixed.get()).empty());
+  EXPECT_TRUE(log.contains("cannot be archived"));
 }
 
 TEST_F(ArrayTest, SendingNamedMethodsReachesEveryMember) {

@@ -90,3 +90,27 @@ TEST(Base64, RoundTripsEveryTailLengthAndLongTexts) {
   for (size_t i = 0; i < text.size(); i += 76) wrapped += text.substr(i, 76) + "\n";
   EXPECT_TRUE(decode(wrapped) == big);
 }
+
+TEST(Base64, TextsPastTwoToTheTwentyFourCharactersDecodeWhole) {
+  // 2^26 + 4 characters: a single-precision size estimate would round the
+  // length down to 2^26 and leave the buffer two bytes short of the 3 * (2^24
+  // + 1) decoded bytes.
+  const size_t groups = (size_t{1} << 24) + 1;
+  std::string text;
+  text.reserve(groups * 4);
+  for (size_t i = 0; i < groups; ++i) text += (i % 2) ? "AQID" : "/+7d";  // 01 02 03, ff ee dd
+  ASSERT_EQ(text.size(), (size_t{1} << 26) + 4);
+  unsigned char* out = nullptr;
+  unsigned int length =
+      base64Decode(reinterpret_cast<const unsigned char*>(text.data()), static_cast<unsigned>(text.size()), &out);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(length, groups * 3);
+  const unsigned char even[] = {0xff, 0xee, 0xdd}, odd[] = {1, 2, 3};
+  for (size_t group : {size_t{0}, size_t{1}, groups / 2, groups - 2, groups - 1}) {
+    const unsigned char* expected = (group % 2) ? odd : even;
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out) + group * 3, 3),
+              std::string(reinterpret_cast<const char*>(expected), 3))
+        << "group " << group;
+  }
+  free(out);
+}

@@ -21,6 +21,7 @@
 #include "platform/Assert.h"
 #include "platform/Image.h"
 #include "platform/Paths.h"
+#include "platform/UIImage.h"
 #include "platform/Value.h"
 #include "support/TempDir.h"
 
@@ -42,6 +43,15 @@ class DeprecatedTest : public layertest::DirectorSceneTest {
   }
   Ptr<CCTexture2D> texture;
 };
+
+// A sprite whose initialiser fails, as a subclass's may.
+class RefusingSprite : public CCSprite {
+ public:
+  OBJECT_DECLARE_CLASS(RefusingSprite)
+  bool initWithTexture(CCTexture2D*, CGRect, bool) override { return false; }
+};
+
+OBJECT_DEFINE_CLASS(RefusingSprite, CCSprite)
 
 }  // namespace
 
@@ -70,6 +80,24 @@ TEST_F(DeprecatedTest, SpritesAnimationsAndActions) {
   ASSERT_NE(sprite, nullptr);
   EXPECT_EQ(sprite->texture(), texture.get());
   EXPECT_EQ(sprite->batchNode(), batch.get());
+  Ptr<CCSprite> assigned = platform::makeObject<CCSprite>();
+  EXPECT_TRUE(CCSpriteDeprecated::initWithBatchNode(assigned.get(), batch.get(), CGRectMake(2, 0, 2, 2)));
+  EXPECT_EQ(assigned->texture(), texture.get());
+  EXPECT_EQ(assigned->batchNode(), batch.get());
+
+  // Without a batch node the sprite has no texture and renders itself; a
+  // failed initialiser leaves the sprite unassigned.
+  Ptr<CCSprite> loose = CCSpriteDeprecated::spriteWithBatchNode(nullptr, CGRectMake(0, 0, 2, 2));
+  ASSERT_NE(loose, nullptr);
+  EXPECT_EQ(loose->texture(), nullptr);
+  EXPECT_EQ(loose->batchNode(), nullptr);
+  assigned = platform::makeObject<CCSprite>();
+  EXPECT_TRUE(CCSpriteDeprecated::initWithBatchNode(assigned.get(), nullptr, CGRectMake(0, 0, 2, 2)));
+  EXPECT_EQ(assigned->batchNode(), nullptr);
+  Ptr<RefusingSprite> refusing = platform::makeObject<RefusingSprite>();
+  EXPECT_FALSE(CCSpriteDeprecated::initWithBatchNode(refusing.get(), batch.get(), CGRectMake(0, 0, 2, 2)));
+  EXPECT_EQ(refusing->batchNode(), nullptr);
+
   Ptr<CCSpriteFrame> frame = CCSpriteDeprecated::displayedFrame(sprite.get());
   ASSERT_NE(frame, nullptr);
 
@@ -145,7 +173,7 @@ TEST_F(DeprecatedTest, RenderTextureFilesAndWithdrawnOperations) {
   EXPECT_TRUE(platform::fileExists(platform::Paths::documentsDirectory() + "/old.png"));
   auto image = CCRenderTextureDeprecated::getUIImageFromBuffer(rt.get());
   ASSERT_NE(image, nullptr);
-  EXPECT_EQ(image->width(), 8);
+  EXPECT_EQ(image->CGImage()->width(), 8);
   EXPECT_THROW(CCRenderTextureDeprecated::getUIImageAsDataFromBuffer(rt.get(), 0), platform::AssertionFailure);
 
   EXPECT_EQ(CCFileUtilsDeprecated::removeSuffixFromFile("a-hd.png"),

@@ -256,6 +256,29 @@ TEST_F(DirectorTest, FrameIntervalFollowsTheAnimationInterval) {
                      }));
 }
 
+TEST_F(DirectorTest, ViewControllerCallbacksAndTheDefaultClass) {
+  EXPECT_EQ(CCDirector::defaultDirector(), &CCDirectorDisplayLink::staticClass());
+  EXPECT_EQ(director->classInfo(), CCDirector::defaultDirector());
+
+  captureLog();
+  director->viewDidLoad();
+  director->viewWillAppear();  // starts the link
+  director->viewDidAppear();
+  EXPECT_TRUE(director->isAnimating());
+  director->viewWillDisappear();
+  EXPECT_TRUE(director->isAnimating());
+  director->viewDidDisappear();  // stops it
+  EXPECT_FALSE(director->isAnimating());
+  director->viewDidUnload();
+  EXPECT_TRUE(director->shouldAutorotateToInterfaceOrientation(1)) << "no delegate: yes";
+  EXPECT_EQ(lines(), (std::vector<std::string>{
+                         "Tessarin: viewDidLoad",
+                         "Tessarin: animation started with frame interval: 60.00",
+                         "Tessarin: animation stopped",
+                         "Tessarin: viewDidUnload",
+                     }));
+}
+
 TEST_F(DirectorTest, PauseSlowsTheLoopAndStopsTheGameClock) {
   Ptr<ProbeScene> a = ProbeScene::probe(&log, "A");
   Ptr<ProbeScene> b = ProbeScene::probe(&log, "B");

@@ -11,6 +11,7 @@
 #include "CCLabelAtlas.h"
 #include "CCLayer.h"
 #include "CCTexture2D.h"
+#include "GLDrawCounter.h"
 #include "LayerTestFixture.h"
 #include "Support/CCFileUtils.h"
 #include "Support/CGPointExtension.h"
@@ -120,4 +121,19 @@ TEST_F(ShippedStatsMapTest, TheBundledCharacterMapDrawsTheStatistics) {
   }
   EXPECT_GT(lit, 20);
   director->setDisplayStats(false);
+}
+
+TEST_F(LabelAtlasStatsTest, DrawsLabelShowsTheScenesGLDrawCalls) {
+  scene->addChild(CCLayerColor::layerWithColor(ccc4(0, 0, 255, 255)).get());
+  scene->addChild(CCLayerColor::layerWithColor(ccc4(0, 255, 0, 255), 50, 50).get());
+  director->setDisplayStats(true);
+  run();
+  director->startAnimation();
+  const uint64_t before = gldraw::callCount();
+  stepFrames(1, 1.0 / 60);
+  // One frame: the scene's draws, then one for each of the three labels.
+  const uint64_t sceneCalls = gldraw::callCount() - before - 3;
+  EXPECT_EQ(sceneCalls, 2u);
+  stepFrames(12, 1.0 / 60);  // past 0.1 s: the strings are rebuilt
+  EXPECT_EQ(director->drawsLabel()->string(), platform::format("%4lu", static_cast<unsigned long>(sceneCalls)));
 }

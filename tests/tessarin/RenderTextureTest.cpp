@@ -15,6 +15,7 @@
 #include "platform/Assert.h"
 #include "platform/ImageIO.h"
 #include "platform/Paths.h"
+#include "platform/UIImage.h"
 #include "support/TempDir.h"
 
 using platform::Ptr;
@@ -83,6 +84,31 @@ TEST_F(RenderTextureTest, DrawnRedAndShownBySprite) {
   // The dot shows at the lower left of the picture, as drawn (not mirrored).
   expectPixel(240, 450, {0, 255, 0, 255});
   expectPixel(240, 510, {255, 0, 0, 255});
+}
+
+TEST_F(RenderTextureTest, UIImageCarriesTheContentScaleAndIsUpright) {
+  Ptr<CCRenderTexture> rt = CCRenderTexture::renderTextureWithWidth(20, 10);
+  ASSERT_NE(rt, nullptr);
+  rt->beginWithClear(0, 0, 1, 1);
+  dotAt(5, 7, ccColor4F{1, 1, 1, 1})->visit();  // upper left
+  rt->end();
+
+  std::shared_ptr<platform::UIImage> image = rt->getUIImage();
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->scale(), ccPointsToPixelsFactor);
+  EXPECT_EQ(image->scale(), 2.0f);
+  EXPECT_EQ(image->imageOrientation(), platform::UIImageOrientation::Up);
+  ASSERT_NE(image->CGImage(), nullptr);
+  EXPECT_EQ(image->CGImage()->width(), 40);
+  EXPECT_EQ(image->CGImage()->height(), 20);
+  EXPECT_EQ(image->width(), 20.0f);  // points
+  EXPECT_EQ(image->height(), 10.0f);
+  const uint8_t* upperLeft = image->CGImage()->data() + (6 * 40 + 10) * 4;
+  EXPECT_EQ(upperLeft[0], 255);
+  EXPECT_EQ(upperLeft[2], 255);
+  const uint8_t* lowerLeft = image->CGImage()->data() + (16 * 40 + 10) * 4;
+  EXPECT_EQ(lowerLeft[0], 0);
+  EXPECT_EQ(lowerLeft[2], 255);
 }
 
 TEST_F(RenderTextureTest, SavedPngIsUprightAndJpegIsJpeg) {

@@ -60,6 +60,8 @@ CCDirector* CCDirector::sharedDirector() {
   return sharedDirector_;
 }
 
+const platform::ClassInfo* CCDirector::defaultDirector() { return &CCDirectorDisplayLink::staticClass(); }
+
 void CCDirector::purgeSharedDirector() {
   if (sharedDirector_ == nullptr) return;
   sharedDirector_->end();

@@ -75,6 +75,8 @@ class CCDirector : public platform::Object {
 
   // The singleton, made on first use (a CCDirectorDisplayLink).
   static CCDirector* sharedDirector();
+  // The class sharedDirector() makes: CCDirectorDisplayLink.
+  static const platform::ClassInfo* defaultDirector();
   // Ends the singleton and destroys it; the next sharedDirector() makes a new
   // one. Used at process exit and by tests that need a fresh clock.
   static void purgeSharedDirector();

@@ -22,6 +22,7 @@
 #include "ccMacros.h"
 #include "platform/Image.h"
 #include "platform/Paths.h"
+#include "platform/UIImage.h"
 
 OBJECT_DEFINE_CLASS(CCRenderTexture, CCNode)
 
@@ -247,7 +248,9 @@ std::shared_ptr<platform::CGImage> CCRenderTexture::newCGImage() {
   return platform::CGImage::imageWithRGBA(tx, ty, std::move(flipped), platform::CGImageAlphaInfo::PremultipliedLast);
 }
 
-std::shared_ptr<platform::CGImage> CCRenderTexture::getUIImage() { return newCGImage(); }
+std::shared_ptr<platform::UIImage> CCRenderTexture::getUIImage() {
+  return platform::UIImage::imageWithCGImage(newCGImage(), ccPointsToPixelsFactor, platform::UIImageOrientation::Up);
+}
 
 bool CCRenderTexture::saveToFile(const std::string& name) { return saveToFile(name, kCCImageFormatJPEG); }
 

@@ -18,6 +18,7 @@ class CCSprite;
 class CCTexture2D;
 namespace platform {
 class CGImage;
+class UIImage;
 }
 
 // File formats of saveToFile.
@@ -66,8 +67,9 @@ class CCRenderTexture : public CCNode {
   // The texture's content as an upright RGBA image (first row = top), or null
   // when memory runs out. RGBA8888 only (asserts).
   std::shared_ptr<platform::CGImage> newCGImage();
-  // The same image; the platform has no separate image class with a scale.
-  std::shared_ptr<platform::CGImage> getUIImage();
+  // That image at the content scale (ccPointsToPixelsFactor), upright; null
+  // when memory runs out.
+  std::shared_ptr<platform::UIImage> getUIImage();
   // saveToFile(name, JPEG).
   bool saveToFile(const std::string& name);
   // Writes the image into the documents folder under `name`, which may name

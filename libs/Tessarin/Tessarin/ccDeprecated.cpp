@@ -35,15 +35,17 @@ void CCNodeDeprecated::setIsRelativeAnchorPoint(CCNode* node, bool relative) {
 }
 bool CCNodeDeprecated::isRelativeAnchorPoint(const CCNode* node) { return !node->ignoreAnchorPointForPosition(); }
 
+// A missing batch node gives a sprite without a texture that renders itself;
+// a sprite whose creation failed is not assigned to anything.
 Ptr<CCSprite> CCSpriteDeprecated::spriteWithBatchNode(CCSpriteBatchNode* batchNode, CGRect rect) {
-  Ptr<CCSprite> sprite = CCSprite::spriteWithTexture(batchNode->texture(), rect);
-  sprite->setBatchNode(batchNode);
+  Ptr<CCSprite> sprite = CCSprite::spriteWithTexture(batchNode ? batchNode->texture() : nullptr, rect);
+  if (sprite) sprite->setBatchNode(batchNode);
   return sprite;
 }
 bool CCSpriteDeprecated::initWithBatchNode(CCSprite* sprite, CCSpriteBatchNode* batchNode, CGRect rect) {
-  const bool ok = sprite->initWithTexture(batchNode->texture(), rect);
+  if (!sprite->initWithTexture(batchNode ? batchNode->texture() : nullptr, rect)) return false;
   sprite->setBatchNode(batchNode);
-  return ok;
+  return true;
 }
 Ptr<CCSpriteFrame> CCSpriteDeprecated::displayedFrame(CCSprite* sprite) { return sprite->displayFrame(); }
 
@@ -233,13 +235,13 @@ bool CCRenderTextureDeprecated::saveBuffer(CCRenderTexture* texture, const std::
 bool CCRenderTextureDeprecated::saveBuffer(CCRenderTexture* texture, const std::string& name, int format) {
   return texture->saveToFile(name, format);
 }
-std::shared_ptr<platform::CGImage> CCRenderTextureDeprecated::getUIImageAsDataFromBuffer(CCRenderTexture* texture,
+std::shared_ptr<platform::UIImage> CCRenderTextureDeprecated::getUIImageAsDataFromBuffer(CCRenderTexture* texture,
                                                                                          int format) {
   (void)texture, (void)format;
   CCAssert(false, "NOT IMPLEMENTED IN V2.0");
   return nullptr;
 }
-std::shared_ptr<platform::CGImage> CCRenderTextureDeprecated::getUIImageFromBuffer(CCRenderTexture* texture) {
+std::shared_ptr<platform::UIImage> CCRenderTextureDeprecated::getUIImageFromBuffer(CCRenderTexture* texture) {
   return texture->getUIImage();
 }
 

@@ -32,7 +32,7 @@ class CCSpriteFrame;
 class CCSpriteFrameCache;
 class CCTouchDispatcher;
 namespace platform {
-class CGImage;
+class UIImage;
 }
 
 struct CCSchedulerDeprecated {
@@ -165,8 +165,8 @@ struct CCRenderTextureDeprecated {
   static bool saveBuffer(CCRenderTexture* texture, const std::string& name);
   static bool saveBuffer(CCRenderTexture* texture, const std::string& name, int format);
   // Withdrawn: asserts "NOT IMPLEMENTED IN V2.0".
-  static std::shared_ptr<platform::CGImage> getUIImageAsDataFromBuffer(CCRenderTexture* texture, int format);
-  static std::shared_ptr<platform::CGImage> getUIImageFromBuffer(CCRenderTexture* texture);
+  static std::shared_ptr<platform::UIImage> getUIImageAsDataFromBuffer(CCRenderTexture* texture, int format);
+  static std::shared_ptr<platform::UIImage> getUIImageFromBuffer(CCRenderTexture* texture);
 };
 
 struct CCFileUtilsDeprecated {

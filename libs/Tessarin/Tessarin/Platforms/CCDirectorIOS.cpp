@@ -173,6 +173,10 @@ void CCDirectorIOS::setTouchDispatcher(CCTouchDispatcher* dispatcher) {
   if (dispatcher != touchDispatcher_.get()) touchDispatcher_ = dispatcher;
 }
 
+void CCDirectorIOS::viewDidLoad() { CCLOG("viewDidLoad"); }
+
+void CCDirectorIOS::viewDidUnload() { CCLOG("viewDidUnload"); }
+
 void CCDirectorIOS::viewWillAppear() { startAnimation(); }
 
 void CCDirectorIOS::viewDidDisappear() { stopAnimation(); }

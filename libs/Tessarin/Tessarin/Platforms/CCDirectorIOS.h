@@ -48,8 +48,13 @@ class CCDirectorIOS : public CCDirector {
   CCTouchDispatcher* touchDispatcher() const override { return touchDispatcher_.get(); }
   void setTouchDispatcher(CCTouchDispatcher* dispatcher) override;
 
-  // View-controller callbacks.
+  // View-controller callbacks. The view's load and unload are logged; it
+  // starts the animation before it appears and stops it once it has gone.
+  void viewDidLoad();
+  void viewDidUnload();
   void viewWillAppear();
+  void viewDidAppear() {}
+  void viewWillDisappear() {}
   void viewDidDisappear();
   void didReceiveMemoryWarning();
   bool shouldAutorotateToInterfaceOrientation(int orientation);

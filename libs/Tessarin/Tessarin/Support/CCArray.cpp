@@ -2,8 +2,11 @@
 
 #include <any>
 #include <cstdlib>
+#include <optional>
 
 #include "ccMacros.h"
+#include "platform/KeyedObjectArchiver.h"
+#include "platform/KeyedObjectUnarchiver.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 
@@ -13,6 +16,12 @@ using platform::Ptr;
 OBJECT_DEFINE_CLASS(CCArray, platform::Object)
 
 namespace {
+
+constexpr const char* kArchiveKey = "nsarray";
+
+[[maybe_unused]] const bool kDecoderRegistered =
+    (platform::KeyedObjectUnarchiver::registerClass("CCArray", &platform::KeyedObjectUnarchiver::decode<CCArray>),
+     true);
 
 Ptr<CCArray> made(CCArray* arr, bool ok) {
   auto owned = Ptr<CCArray>::adopt(arr);
@@ -70,6 +79,19 @@ bool CCArray::initWithNSArray(const NSArray& other) {
   return true;
 }
 
+bool CCArray::initWithCoder(platform::KeyedObjectUnarchiver& coder) {
+  std::optional<NSArray> members = coder.decodeArrayForKey(kArchiveKey);
+  if (!members) {
+    CCLOG("CCArray: the archive holds no array under \"%s\"", kArchiveKey);
+    return false;
+  }
+  return initWithNSArray(*members);
+}
+
+void CCArray::encodeWithCoder(platform::KeyedObjectArchiver& coder) const {
+  coder.encodeArray(getNSArray(), kArchiveKey);
+}
+
 CCArray::~CCArray() { ccArrayDestroy(data); }
 
 Ptr<CCArray> CCArray::copy() const { return arrayWithArray(this); }
@@ -102,7 +124,7 @@ CCArray::NSArray CCArray::getNSArray() const {
 bool CCArray::isEqualToArray(const CCArray* other) const {
   if (other == nullptr || other->count() < count()) return false;
   for (unsigned i = 0; i < data->count; ++i)
-    if (data->slots[i] != other->data->slots[i]) return false;
+    if (!data->slots[i]->isEqual(other->data->slots[i])) return false;
   return true;
 }
 

@@ -9,9 +9,10 @@
 
 #include "Support/ccCArray.h"
 #include "platform/ClassInfo.h"
+#include "platform/Coding.h"
 #include "platform/Ptr.h"
 
-class CCArray : public platform::Object {
+class CCArray : public platform::Object, public platform::Coding {
  public:
   OBJECT_DECLARE_CLASS(CCArray)
 
@@ -31,6 +32,10 @@ class CCArray : public platform::Object {
   bool initWithCapacity(unsigned capacity);
   bool initWithArray(const CCArray* other);
   bool initWithNSArray(const NSArray& other);
+  // The members archived under "nsarray" (as the platform's array); false,
+  // logged, when the key holds no readable array.
+  bool initWithCoder(platform::KeyedObjectUnarchiver& coder) override;
+  void encodeWithCoder(platform::KeyedObjectArchiver& coder) const override;
   // A new array sharing (and retaining) the same members.
   platform::Ptr<CCArray> copy() const;
 
@@ -45,7 +50,8 @@ class CCArray : public platform::Object {
   // Null when empty.
   platform::Object* randomObject() const;
   NSArray getNSArray() const;
-  // Member-wise identity over this array's count; false when other is shorter.
+  // Members at the same index are isEqual, over this array's count; false
+  // when other is shorter.
   bool isEqualToArray(const CCArray* other) const;
 
   void addObject(platform::Object* object) { ccArrayAddObject(data, object); }

@@ -1,0 +1,66 @@
+#pragma once
+// Reads back an archive written by KeyedObjectArchiver (or by the platform's
+// own keyed archiver, for the classes registered here). Only classes that
+// registered a name are ever made; an unknown class, a reference out of range,
+// a cycle through objects still being read, a graph nested deeper than
+// kMaxDepth or a value of the wrong kind fails the whole read with a log line.
+// An object referred to twice is made once.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Coding.h"
+#include "platform/Object.h"
+#include "platform/Ptr.h"
+#include "platform/Value.h"
+
+namespace platform {
+
+class KeyedObjectUnarchiver {
+ public:
+  static constexpr int kMaxDepth = 256;
+  // Makes an object of a registered class from the keys the coder offers.
+  using Decoder = Ptr<Object> (*)(KeyedObjectUnarchiver& coder);
+
+  // Registers `name` (the class name an archive stores) with its decoder.
+  static void registerClass(const std::string& name, Decoder decoder);
+  // The decoder for a class T adopting Coding: a new T, then initWithCoder.
+  template <class T>
+  static Ptr<Object> decode(KeyedObjectUnarchiver& coder) {
+    Ptr<T> object = makeObject<T>();
+    if (!object->initWithCoder(coder)) return nullptr;
+    return object;
+  }
+
+  // The root object, or null with a log line.
+  static Ptr<Object> unarchiveObjectWithData(const void* bytes, size_t length);
+  static Ptr<Object> unarchiveObjectWithData(const Value::Data& bytes) {
+    return unarchiveObjectWithData(bytes.data(), bytes.size());
+  }
+
+  // For initWithCoder: the values under keys of the object being read.
+  bool containsValueForKey(const std::string& key) const;
+  // The members of the array under the key; nullopt (logged) when the key is
+  // missing, is not an array, or a member is nil or cannot be read.
+  std::optional<std::vector<Ptr<Object>>> decodeArrayForKey(const std::string& key);
+  int64_t decodeIntegerForKey(const std::string& key) const;
+
+ private:
+  explicit KeyedObjectUnarchiver(const Value::Array& objects);
+  Ptr<Object> objectAt(uint64_t uid);
+  Ptr<Object> fail(const std::string& why);
+  const Value* valueForKey(const std::string& key) const;
+  std::string classNameOf(const Value& object) const;
+
+  const Value::Array& objects_;
+  std::vector<Ptr<Object>> made_;    // by UID
+  std::vector<uint8_t> inProgress_;  // by UID
+  size_t current_ = 0;               // UID of the object being read
+  int depth_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace platform
