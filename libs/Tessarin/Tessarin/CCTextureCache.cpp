@@ -199,10 +199,11 @@ void CCTextureCache::loadAsync(const std::string& key, Callback deliver) {
       loaderContext_->doneCurrent();
     }
     // Every request is answered, nil on failure, rather than left waiting for
-    // ever. The callback (and the target it keeps alive) moves to the
-    // director's thread, so it is also released there.
+    // ever. The callback (and the target it keeps alive) and the texture move
+    // to the director's thread, so they are also released there.
     CCThreadDispatch::performBlock(CCThreadDispatch::directorThread(),
-                                   [deliver = std::move(deliver), texture, fence]() {
+                                   [deliver = std::move(deliver), texture = std::move(texture),
+                                    fence = std::move(fence)]() {
                                      // The director's context waits until the loader's upload is complete.
                                      if (fence) fence->wait();
                                      if (deliver) deliver(texture.get());
