@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "CCDrawNode.h"
 #include "LayerTestFixture.h"
@@ -161,4 +162,32 @@ TEST_F(DrawNodeTest, ReleasedWithoutAContextItsBuffersGoToTheDirectorsThread) {
   ASSERT_TRUE(surface().makeCurrent());
   stepFrames(1);  // the director's thread deletes them
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Colour components become bytes as the low 8 bits of component x 255
+// truncated, for any finite number; one that is not finite becomes 0 with a
+// log line.
+TEST_F(DrawNodeTest, ColourComponentsBecomeBytesForEveryNumber) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float component;
+    uint8_t byte;
+    bool logged;
+  };
+  const Case cases[] = {
+      {1.0f, 255, false}, {0.5f, 127, false}, {2.0f, 254, false}, {-0.5f, 129, false},      {1e30f, 0, false},
+      {-1e30f, 0, false}, {inf, 0, true},     {-inf, 0, true},    {std::nanf(""), 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.component);
+    logCapture->clear();
+    const ccColor4B bytes = colorBytesFromFloats(ccColor4F{c.component, 0, 1, c.component});
+    EXPECT_EQ(bytes, ccc4(c.byte, 0, 255, c.byte));
+    EXPECT_EQ(logged("Tessarin: CCDrawNode: colour component " + platform::format("%g", double(c.component)) +
+                     " is not a finite number; 0 used"),
+              c.logged);
+  }
+  // A dot drawn in a colour that is not a number is drawn transparent.
+  drawNode->drawDot(ccp(10, 20), 5, ccColor4F{std::nanf(""), 1, 1, std::nanf("")});
+  EXPECT_EQ(drawNode->buffer()[0].colors, ccc4(0, 255, 255, 0));
 }

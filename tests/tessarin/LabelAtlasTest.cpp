@@ -187,3 +187,33 @@ TEST_F(LabelAtlasTest, PropertyListMapInPixels) {
   dir.write("broken.plist", "not a property list");
   EXPECT_EQ(CCLabelAtlas::labelWithString("12", dir.file("broken.plist")), nullptr);
 }
+
+// Cell sizes from a property list that no cell can have (negative, or beyond
+// any unsigned number of points) refuse the label with a log line.
+TEST_F(LabelAtlasTest, PropertyListCellSizesOutOfRangeAreRefused) {
+  const std::string map = writeMap(dir, "digits.png", 12, 2, 24, 64);
+  struct Case {
+    const char* key;
+    platform::Value pixels;
+  };
+  const Case cases[] = {
+      {"itemWidth", -24},
+      {"itemHeight", -64},
+      {"itemWidth", 1LL << 40},
+      {"itemHeight", 1LL << 40},
+      {"itemWidth", 1e30},
+      {"itemWidth", -1e30},
+      {"itemWidth", "-9999999999999999999"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.key << " " << c.pixels.stringValue());
+    platform::Value::Dictionary plist{
+        {"version", 1}, {"textureFilename", map}, {"itemWidth", 24}, {"itemHeight", 64}, {"firstChar", 48}};
+    plist[c.key] = c.pixels;
+    ASSERT_TRUE(platform::Value(plist).writeToFile(dir.file("odd.plist")));
+    logCapture->clear();
+    EXPECT_EQ(CCLabelAtlas::labelWithString("12", dir.file("odd.plist")), nullptr);
+    EXPECT_TRUE(logged(std::string("Tessarin: CCLabelAtlas: ") + c.key + " " + c.pixels.stringValue() + " of " +
+                       dir.file("odd.plist") + " is not a usable cell size"));
+  }
+}

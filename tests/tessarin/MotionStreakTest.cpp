@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "CCMotionStreak.h"
@@ -51,8 +52,9 @@ TEST_F(MotionStreakTest, CapacityAndMinimumSegment) {
   EXPECT_FLOAT_EQ(streak(1, -1, 10)->minSegSquared(), 4);
 
   // A fade of 0 or less is refused with a log line.
-  // So is one whose point arrays would be out of all proportion.
-  for (float fade : {0.0f, -1.0f, 1e7f}) {
+  // So is one whose point arrays would be out of all proportion, and one so
+  // short that its reciprocal, the fading per second, is infinite.
+  for (float fade : {0.0f, -1.0f, 1e7f, 1e-40f}) {
     logCapture->clear();
     EXPECT_EQ(streak(fade, 1), nullptr);
     EXPECT_FALSE(logCapture->lines().empty());
@@ -140,4 +142,25 @@ TEST_F(MotionStreakTest, DrawsTheRibbonFromTheSecondPoint) {
   // Half-way along, the ribbon is white at full opacity.
   expectPixel(300, 480, {255, 255, 255, 255});
   expectPixel(300, 440, {0, 0, 0, 255});
+}
+
+// A time step that is negative or not a number ages nothing (it is taken as 0
+// and logged), so no point's life leaves 0..1 and every alpha byte is its
+// life times 255.
+TEST_F(MotionStreakTest, NegativeOrNotANumberTimeStepsAgeNothing) {
+  for (float dt : {-0.5f, -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+    SCOPED_TRACE(dt);
+    Ptr<CCMotionStreak> s = streak(1, 1);
+    moveTo(s.get(), ccp(0, 0));
+    logCapture->clear();
+    moveTo(s.get(), ccp(10, 0), dt);
+    ASSERT_EQ(s->numberOfPoints(), 2u);
+    EXPECT_FLOAT_EQ(s->pointState()[0], 1);
+    EXPECT_EQ(s->colorPointer()[3], 255);
+    EXPECT_EQ(s->colorPointer()[7], 255);
+    EXPECT_FALSE(logCapture->lines().empty());
+    // Later steps age the points as usual.
+    s->update(0.5f);
+    EXPECT_EQ(s->colorPointer()[3], 127);
+  }
 }

@@ -2,8 +2,11 @@
 // screen's viewport and matrices after end(), and saved image files.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
+#include <utility>
 
+#include "CCConfiguration.h"
 #include "CCDrawNode.h"
 #include "CCRenderTexture.h"
 #include "CCSprite.h"
@@ -206,4 +209,22 @@ TEST_F(RenderTextureTest, FormatsAndDepthStencil) {
   packed->end();
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
   EXPECT_EQ(bound, previous);
+}
+
+// A size that gives no pixels, or more pixels a side than a texture can have
+// (also beyond any int once in pixels), is refused with a log line before any
+// memory is asked for.
+TEST_F(RenderTextureTest, SizesWithoutAUsableTextureAreRefused) {
+  const int most = CCConfiguration::sharedConfiguration()->maxTextureSize();
+  const std::pair<int, int> sizes[] = {{0, 10},       {-5, 10},   {10, 0},   {INT_MAX, 10},
+                                       {10, INT_MIN}, {most, 10}, {10, most}};
+  for (const auto& [w, h] : sizes) {
+    SCOPED_TRACE(testing::Message() << w << " x " << h);
+    logCapture->clear();
+    EXPECT_EQ(CCRenderTexture::renderTextureWithWidth(w, h), nullptr);
+    EXPECT_TRUE(logged(platform::format(
+        "Tessarin: CCRenderTexture: invalid size %dx%d points (at most %d pixels a side)", w, h, most)));
+  }
+  // On this retina view half the largest side in points is the largest in pixels.
+  EXPECT_NE(CCRenderTexture::renderTextureWithWidth(most / 2, 1), nullptr);
 }

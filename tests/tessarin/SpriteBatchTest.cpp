@@ -257,3 +257,86 @@ TEST_F(SpriteBatchTest, BlendFunctionFollowsTheTexture) {
   other->setTexture(white.get());
   EXPECT_EQ(other->blendFunc().src, GLenum(GL_SRC_ALPHA));
 }
+
+TEST_F(SpriteBatchTest, SpritesOutlivingTheirBatchReturnToSelfRender) {
+  Ptr<CCSprite> parent = sprite(ccp(10, 10)), child = sprite(ccp(1, 1)), loose = sprite(ccp(20, 0));
+  Ptr<CCSpriteBatchNode> shortLived = CCSpriteBatchNode::batchNodeWithTexture(white.get());
+  parent->addChild(child.get());
+  shortLived->addChild(parent.get());
+  shortLived->addChild(loose.get());
+  scene->addChild(shortLived.get());
+  drawFrame(scene.get());
+  scene->removeChild(shortLived.get(), true);
+  shortLived.reset();  // the batch and its atlas are gone; the sprites are not
+
+  for (CCSprite* s : {parent.get(), child.get(), loose.get()}) {
+    EXPECT_EQ(s->batchNode(), nullptr);
+    EXPECT_EQ(s->textureAtlas(), nullptr);
+    EXPECT_EQ(s->atlasIndex(), CCSpriteIndexNotInitialized);
+    // Colour and transform changes now stay with the sprite itself.
+    s->setColor(ccRED);
+    s->setPosition(ccp(5, 5));
+    EXPECT_FALSE(s->dirty());
+    EXPECT_EQ(s->quad().tr.colors, ccc4(255, 0, 0, 255));
+    EXPECT_FLOAT_EQ(s->quad().tr.vertices.x, 2);  // local corners again
+  }
+  // A surviving sprite can join another batch and draw there.
+  batch->addChild(loose.get());
+  drawFrame(scene.get());
+  EXPECT_EQ(loose->batchNode(), batch.get());
+  EXPECT_FLOAT_EQ(batch->textureAtlas()->quads()[0].bl.vertices.x, 4);
+}
+
+TEST_F(SpriteBatchTest, SubtreesWithNodesThatAreNotSpritesAreRefused) {
+  // A self-rendered sprite may hold any node; such a sprite cannot enter a batch,
+  // whose walks treat every descendant as a sprite.
+  auto withPlainNode = [this](int depth) {
+    Ptr<CCSprite> top = sprite();
+    CCNode* holder = top.get();
+    for (int i = 1; i < depth; ++i) {
+      Ptr<CCSprite> below = sprite();
+      holder->addChild(below.get());
+      holder = below.get();
+    }
+    holder->addChild(CCNode::node().get());
+    return top;
+  };
+  Ptr<CCSprite> member = sprite();
+  batch->addChild(member.get());
+  const std::string before = descendants();
+
+  struct Case {
+    const char* name;
+    std::function<void(CCSprite*)> add;
+  };
+  const Case cases[] = {
+      {"batch addChild", [this](CCSprite* s) { batch->addChild(s); }},
+      {"batched sprite addChild", [&member](CCSprite* s) { member->addChild(s); }},
+      {"appendChild", [this](CCSprite* s) { batch->appendChild(s); }},
+      {"insertChild", [this](CCSprite* s) { batch->insertChild(s, 0); }},
+      {"addQuadFromSprite", [this](CCSprite* s) { batch->addQuadFromSprite(s, 0); }},
+  };
+  for (const Case& c : cases) {
+    for (int depth : {1, 3}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", plain node at depth " << depth);
+      Ptr<CCSprite> refused = withPlainNode(depth);
+      try {
+        c.add(refused.get());
+        ADD_FAILURE() << "accepted";
+      } catch (const platform::AssertionFailure& e) {
+        EXPECT_NE(std::string(e.what()).find("CCSpriteBatchNode only supports CCSprites as children"),
+                  std::string::npos)
+            << e.what();
+        EXPECT_NE(std::string(e.what()).find("<CCNode"), std::string::npos) << e.what();
+      }
+      // Nothing changed: the refused sprite is not batched, the batch is as it was.
+      EXPECT_EQ(refused->batchNode(), nullptr);
+      EXPECT_EQ(refused->parent(), nullptr);
+      EXPECT_EQ(descendants(), before);
+      EXPECT_EQ(batch->textureAtlas()->totalQuads(), 1u);
+      EXPECT_EQ(batch->children()->count(), 1u);
+      EXPECT_FALSE(member->children() && member->children()->count() > 0);
+    }
+  }
+  drawFrame(scene.get());
+}

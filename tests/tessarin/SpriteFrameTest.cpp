@@ -2,7 +2,10 @@
 // their rects, offsets, untrimmed sizes and rotated flags, aliases, the
 // texture a sheet names, reading each sheet once, and sheets that cannot be
 // read or that name files outside their folder.
+#include <cmath>
 #include <filesystem>
+#include <limits>
+#include <optional>
 
 #include "CCSpriteFrame.h"
 #include "CCSpriteFrameCache.h"
@@ -180,4 +183,47 @@ TEST_F(SpriteFrameTest, FrameUnitsAndCopies) {
 
   EXPECT_THROW(CCSpriteFrameCache::sharedSpriteFrameCache() && platform::makeObject<CCSpriteFrameCache>(),
                platform::AssertionFailure);
+}
+
+// A format-0 untrimmed size is an integer (fraction dropped) taken positive; a
+// number no integer holds refuses its frame with a log line, and the other
+// frames of the sheet still load.
+TEST_F(SpriteFrameTest, UntrimmedSizesNoIntegerHoldsRefuseTheirFrame) {
+  Ptr<CCTexture2D> texture = solidTexture(4, 4, {255, 255, 255, 255});
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    Value width;
+    std::optional<float> expected;  // nothing: refused
+  };
+  const Case cases[] = {
+      {"minimum", Value(-2147483648.0), 2147483648.0f},
+      {"maximum", Value(2147483647.9), 2147483647.0f},
+      {"negative fraction", Value(-12.7), 12.0f},
+      {"just beyond", Value(2147483648.0), std::nullopt},
+      {"huge", Value(1e20), std::nullopt},
+      {"huge text", Value("1e20"), std::nullopt},
+      {"huge integer", Value(1LL << 40), std::nullopt},
+      {"infinite", Value(inf), std::nullopt},
+      {"minus infinite", Value(-inf), std::nullopt},
+      {"not a number", Value(std::nan("")), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Value::Dictionary frame = formatZeroFrame();
+    frame["originalWidth"] = c.width;
+    logCapture->clear();
+    EXPECT_TRUE(cache()->addSpriteFramesWithDictionary(sheet(0, {{"odd", frame}, {"plain", formatZeroFrame()}}),
+                                                       texture.get()));
+    EXPECT_NE(cache()->spriteFrameByName("plain"), nullptr);
+    CCSpriteFrame* odd = cache()->spriteFrameByName("odd");
+    if (c.expected) {
+      ASSERT_NE(odd, nullptr);
+      EXPECT_EQ(odd->originalSizeInPixels(), CGSizeMake(*c.expected, 22));
+    } else {
+      EXPECT_EQ(odd, nullptr);
+      EXPECT_EQ(countLogged("Tessarin: CCSpriteFrameCache: frame 'odd' has an untrimmed size no integer holds"), 1);
+    }
+    cache()->removeSpriteFrames();
+  }
 }

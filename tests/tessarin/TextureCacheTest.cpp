@@ -3,6 +3,7 @@
 // director's thread, and removal of textures nothing else holds.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -42,6 +43,66 @@ class DeadContext : public platform::GLSharedContext {
   std::unique_ptr<platform::GLFence> insertFence() override { return nullptr; }
   void doneCurrent() override {}
 };
+
+// A loader context that forwards to a real one and tells whether a thread
+// still has it current.
+class WatchedContext : public platform::GLSharedContext {
+ public:
+  explicit WatchedContext(std::unique_ptr<platform::GLSharedContext> real) : real_(std::move(real)) {}
+  bool makeCurrent() override {
+    const bool made = real_->makeCurrent();
+    if (made) current = true;
+    return made;
+  }
+  std::unique_ptr<platform::GLFence> insertFence() override { return real_->insertFence(); }
+  void doneCurrent() override {
+    real_->doneCurrent();
+    current = false;
+  }
+  std::atomic<bool> current{false};
+
+ private:
+  std::unique_ptr<platform::GLSharedContext> real_;
+};
+
+// What happened to one asynchronous request made with a target.
+struct AsyncOutcome {
+  std::atomic<bool> answered{false};
+  CCTexture2D* texture = reinterpret_cast<CCTexture2D*>(1);
+  std::thread::id answeredOn;
+  std::atomic<bool> released{false};
+  std::thread::id releasedOn;
+};
+
+// A target that reports into an AsyncOutcome, including when it goes.
+class OutcomeReceiver : public platform::Object {
+ public:
+  OBJECT_DECLARE_CLASS(OutcomeReceiver)
+  void textureLoaded(CCTexture2D* texture) {
+    outcome->texture = texture;
+    outcome->answeredOn = std::this_thread::get_id();
+    outcome->answered = true;
+  }
+  AsyncOutcome* outcome = nullptr;
+
+ protected:
+  ~OutcomeReceiver() override {
+    outcome->releasedOn = std::this_thread::get_id();
+    outcome->released = true;
+  }
+};
+
+OBJECT_DEFINE_CLASS(OutcomeReceiver, platform::Object, [](platform::ClassInfo& c) {
+  c.addMethod(platform::Purpose::Callback, "textureLoaded:", &OutcomeReceiver::textureLoaded);
+})
+
+// A version 3 RGBA8888 PVR of 4 x 4 white pixels that claims `levels` mipmaps.
+std::vector<uint8_t> pvrBytes(uint32_t levels) {
+  std::vector<uint8_t> file(52 + 4 * 4 * 4, 255);
+  const uint32_t header[13] = {0x03525650, 0, 0x61626772, 0x08080808, 0, 0, 4, 4, 1, 1, 1, levels, 0};
+  std::memcpy(file.data(), header, sizeof header);
+  return file;
+}
 
 class TextureCacheTest : public texturetest::DirectorFixture {
  protected:
@@ -239,6 +300,75 @@ TEST_F(TextureCacheTest, DumpCountsBytes) {
   EXPECT_TRUE(log.contains(
       platform::format("Tessarin: \"big\"\trc=2\tid=%u\t256 x 256\t@ 32 bpp =>\t256 KB", unsigned(texture->name()))));
   EXPECT_TRUE(log.contains("Tessarin: CCTextureCache dumpDebugInfo:\t1 textures,\tfor 256 KB (0.25 MB)"));
+}
+
+// Loads whose loader throws: each request is still answered, with nil, on the
+// director's thread; the loader's context is released every time, and the
+// loader goes on to serve the next request.
+TEST_F(TextureCacheTest, AsynchronousLoadsThatThrowAnswerNilAndReleaseTheLoaderContext) {
+  auto watched = std::make_unique<WatchedContext>(view->context()->createSharedContext());
+  WatchedContext* context = watched.get();
+  cache->setLoaderContext(std::move(watched));
+  texturetest::writeBytes(package.file("deep.pvr"), pvrBytes(20));
+  writePng("alpha.png", texturetest::solidImage(2, 2, {10, 20, 30, 128}));
+  writePng("fine.png", texturetest::solidImage(2, 2, {1, 1, 1, 255}));
+  struct Case {
+    const char* file;
+    ccPixelFormat defaultAlphaFormat;
+  };
+  for (const Case& c :
+       {Case{"deep.pvr", kCCTexture2DPixelFormat_RGBA8888}, Case{"alpha.png", kCCTexture2DPixelFormat_PVRTC4}}) {
+    SCOPED_TRACE(c.file);
+    CCTexture2D::setDefaultAlphaPixelFormat(c.defaultAlphaFormat);
+    LogCapture log;
+    bool answered = false;
+    CCTexture2D* result = reinterpret_cast<CCTexture2D*>(1);
+    std::thread::id answeredOn;
+    cache->addImageAsync(c.file, [&](CCTexture2D* texture) {
+      answered = true;
+      result = texture;
+      answeredOn = std::this_thread::get_id();
+    });
+    ASSERT_TRUE(pumpUntil([&] { return answered; }));
+    EXPECT_EQ(result, nullptr);
+    EXPECT_EQ(answeredOn, std::this_thread::get_id());
+    EXPECT_FALSE(context->current);
+    EXPECT_TRUE(log.contains(std::string("Tessarin: CCTextureCache: could not load ") + c.file + ": "));
+    EXPECT_EQ(cache->textureForKey(c.file), nullptr);
+    CCTexture2D::setDefaultAlphaPixelFormat(kCCTexture2DPixelFormat_RGBA8888);
+
+    bool loaded = false;
+    Ptr<CCTexture2D> fine;
+    cache->addImageAsync("fine.png", [&](CCTexture2D* texture) {
+      loaded = true;
+      fine = texture;
+    });
+    ASSERT_TRUE(pumpUntil([&] { return loaded; }));
+    EXPECT_NE(fine, nullptr);
+    EXPECT_FALSE(context->current);
+    cache->removeAllTextures();
+  }
+}
+
+// The cache keeps a request's target alive until it has answered, and lets it
+// go on the director's thread, whether the load succeeded, failed or threw.
+TEST_F(TextureCacheTest, AsynchronousTargetsAreReleasedOnTheDirectorThread) {
+  texturetest::writeBytes(package.file("deep.pvr"), pvrBytes(20));
+  writePng("fine.png", texturetest::solidImage(2, 2, {1, 1, 1, 255}));
+  for (const char* file : {"deep.pvr", "missing.png", "fine.png"}) {
+    SCOPED_TRACE(file);
+    AsyncOutcome outcome;
+    {
+      auto target = platform::makeObject<OutcomeReceiver>();
+      target->outcome = &outcome;
+      cache->addImageAsync(file, target.get(), "textureLoaded:");
+    }  // only the cache holds the target now
+    cache->waitForAsyncLoads();
+    ASSERT_TRUE(pumpUntil([&] { return outcome.answered && outcome.released; }));
+    EXPECT_EQ(outcome.answeredOn, std::this_thread::get_id());
+    EXPECT_EQ(outcome.releasedOn, std::this_thread::get_id());
+    EXPECT_EQ(outcome.texture == nullptr, std::string(file) != "fine.png");
+  }
 }
 
 }  // namespace

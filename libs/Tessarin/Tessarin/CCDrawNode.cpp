@@ -36,7 +36,19 @@ void put(ccV2F_C4B_T2F* v, CGPoint position, ccColor4B color, CGPoint texCoord) 
 }  // namespace
 
 ccColor4B colorBytesFromFloats(ccColor4F c) {
-  auto byte = [](float f) { return static_cast<uint8_t>(static_cast<unsigned>(static_cast<long long>(f * 255))); };
+  auto byte = [](float f) -> uint8_t {
+    const float scaled = f * 255;
+    // A finite component whose product overflows is far beyond 256 times a
+    // power of two, so its low 8 bits are 0 too.
+    if (!std::isfinite(scaled)) {
+      if (!std::isfinite(f)) CCLOG("CCDrawNode: colour component %g is not a finite number; 0 used", double(f));
+      return 0;
+    }
+    // The low 8 bits of the truncated value, for any magnitude: fmod is exact.
+    double low = std::fmod(std::trunc(double(scaled)), 256.0);
+    if (low < 0) low += 256;
+    return static_cast<uint8_t>(low);
+  };
   return ccColor4B{byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
 }
 

@@ -69,5 +69,6 @@ class CCDrawNode : public CCNode {
   std::vector<CGPoint> extrudeScratch_;  // polygon corner offsets, then edge normals
 };
 
-// Float colour to bytes: each component x 255, truncated, low 8 bits kept.
+// Float colour to bytes: each component x 255, truncated, low 8 bits kept; a
+// component that is not finite gives 0 (logged).
 ccColor4B colorBytesFromFloats(ccColor4F color);

@@ -1,10 +1,12 @@
 #include "CCLabelAtlas.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "CCDirector.h"
 #include "CCTexture2D.h"
 #include "Support/CCFileUtils.h"
+#include "Support/ccCheckedCast.h"
 #include "ccMacros.h"
 #include "platform/Value.h"
 
@@ -53,11 +55,20 @@ bool CCLabelAtlas::initWithString(const std::string& string, const std::string& 
   CCAssert((*dict)["version"].intValue() == 1, "Unsupported version. Upgrade Tessarin version");
 
   const std::string textureFilename = (*dict)["textureFilename"].stringValue();
-  // Pixels in the file, whole points here.
-  const auto width = static_cast<unsigned>((*dict)["itemWidth"].integerValue() / ccPointsToPixelsFactor);
-  const auto height = static_cast<unsigned>((*dict)["itemHeight"].integerValue() / ccPointsToPixelsFactor);
+  // Pixels in the file, whole points here; a size no cell can have is refused.
+  std::optional<unsigned> size[2];
+  const char* const keys[2] = {"itemWidth", "itemHeight"};
+  for (int i = 0; i < 2; ++i) {
+    const platform::Value& pixels = (*dict)[keys[i]];
+    size[i] = ccCheckedIntegerFromFloat<unsigned>(static_cast<float>(pixels.integerValue()) / ccPointsToPixelsFactor);
+    if (!size[i]) {
+      CCLOG("CCLabelAtlas: %s %s of %s is not a usable cell size", keys[i], pixels.stringValue().c_str(),
+            fntFile.c_str());
+      return false;
+    }
+  }
   const auto startChar = static_cast<unsigned>((*dict)["firstChar"].integerValue());
-  return initWithString(string, textureFilename, width, height, startChar);
+  return initWithString(string, textureFilename, *size[0], *size[1], startChar);
 }
 
 void CCLabelAtlas::setString(const std::string& string) {

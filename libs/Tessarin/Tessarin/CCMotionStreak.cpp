@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "CCDirector.h"
@@ -10,6 +11,7 @@
 #include "CCTexture2D.h"
 #include "CCTextureCache.h"
 #include "Support/CGPointExtension.h"
+#include "Support/ccCheckedCast.h"
 #include "ccGLStateCache.h"
 #include "ccMacros.h"
 
@@ -61,10 +63,13 @@ bool CCMotionStreak::initWithFade(float fade, float minSeg, float width, ccColor
 bool CCMotionStreak::initWithFade(float fade, float minSeg, float width, ccColor3B color, CCTexture2D* texture) {
   if (!CCNode::init()) return false;
   // A fade of 0 or less (or not a number) would divide by zero and wrap the
-  // point capacity.
-  if (!(fade > 0) || static_cast<double>(fade) * 60 > kMaxPoints) {
-    CCLOG("CCMotionStreak: fade time %f is not usable (it must be above 0 s and keep at most %.0f points)",
-          static_cast<double>(fade), kMaxPoints);
+  // point capacity; one so short that the fading per second is infinite
+  // would age points by infinity times 0 (not a number) in a step of 0 s.
+  if (!(fade > 0) || static_cast<double>(fade) * 60 > kMaxPoints || !std::isfinite(1.0f / fade)) {
+    CCLOG(
+        "CCMotionStreak: fade time %g is not usable (it must be above 0 s, with a finite reciprocal, and keep at "
+        "most %.0f points)",
+        static_cast<double>(fade), kMaxPoints);
     return false;
   }
   CCNode::setPosition(ccp(0, 0));
@@ -131,6 +136,12 @@ void CCMotionStreak::reset() { nuPoints_ = 0; }
 void CCMotionStreak::update(ccTime dt) {
   if (!startingPositionInitialized_) return;
 
+  // A step back in time, or one that is not a number, would raise the points'
+  // lives above 1 or make them not a number: it ages nothing.
+  if (!(dt >= 0)) {
+    CCLOG("CCMotionStreak: time step %g taken as 0", static_cast<double>(dt));
+    dt = 0;
+  }
   // Age the points and move the survivors down over the faded ones.
   const float delta = dt * fadeDelta_;
   unsigned removed = 0;
@@ -148,7 +159,7 @@ void CCMotionStreak::update(ccTime dt) {
       vertices_[j * 2 + 1] = vertices_[i * 2 + 1];
       for (unsigned k : {0u, 1u, 2u, 4u, 5u, 6u}) colorPointer_[j * 8 + k] = colorPointer_[i * 8 + k];
     }
-    const uint8_t alpha = static_cast<uint8_t>(pointState_[j] * 255.0f);
+    const uint8_t alpha = ccSaturatingIntegerFromFloat<uint8_t>(pointState_[j] * 255.0f);
     colorPointer_[j * 8 + 3] = alpha;
     colorPointer_[j * 8 + 7] = alpha;
   }

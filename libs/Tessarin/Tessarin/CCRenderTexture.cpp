@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "CCTexture2D.h"
 #include "Support/CCFileUtils.h"
 #include "Support/CGPointExtension.h"
+#include "Support/ccCheckedCast.h"
 #include "Support/kmGL.h"
 #include "ccMacros.h"
 #include "platform/Image.h"
@@ -89,12 +91,18 @@ bool CCRenderTexture::initWithWidth(int w, int h, ccPixelFormat format, GLuint d
               "WARNING. CCRenderTexture is running on its own thread. Make sure that an OpenGL context is being used "
               "on this thread!");
   }
-  w = static_cast<int>(w * ccPointsToPixelsFactor);
-  h = static_cast<int>(h * ccPointsToPixelsFactor);
-  if (w <= 0 || h <= 0) {
-    CCLOG("CCRenderTexture: invalid size %dx%d pixels", w, h);
+  // Points to pixels. A size GL cannot give a texture is refused before any
+  // memory is asked for it.
+  const int maxSide = CCConfiguration::sharedConfiguration()->maxTextureSize();
+  const std::optional<int> pixelsWide = ccCheckedIntegerFromFloat<int>(w * ccPointsToPixelsFactor);
+  const std::optional<int> pixelsHigh = ccCheckedIntegerFromFloat<int>(h * ccPointsToPixelsFactor);
+  if (!pixelsWide || !pixelsHigh || *pixelsWide <= 0 || *pixelsHigh <= 0 || *pixelsWide > maxSide ||
+      *pixelsHigh > maxSide) {
+    CCLOG("CCRenderTexture: invalid size %dx%d points (at most %d pixels a side)", w, h, maxSide);
     return false;
   }
+  w = *pixelsWide;
+  h = *pixelsHigh;
 
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &oldFBO_);
   unsigned powW = static_cast<unsigned>(w), powH = static_cast<unsigned>(h);

@@ -22,7 +22,34 @@ GLuint nameOf(const CCTexture2D* texture) { return texture ? texture->name() : 0
 
 inline CCSprite* spriteAt(const ccArray* arr, unsigned index) { return static_cast<CCSprite*>(arr->slots[index]); }
 
+// The first node of the sprite's subtree, the sprite excluded, that is not a
+// CCSprite; null when there is none.
+const CCNode* firstNodeThatIsNotASprite(const CCSprite* sprite) {
+  CCArray* children = sprite->children();
+  if (!children) return nullptr;
+  for (platform::Object* object : *children) {
+    auto* child = static_cast<CCNode*>(object);
+    auto* childSprite = dynamic_cast<CCSprite*>(child);
+    if (!childSprite) return child;
+    if (const CCNode* found = firstNodeThatIsNotASprite(childSprite)) return found;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+// A sprite brings its whole subtree into the batch, which walks it as
+// sprites: anything else below it is refused before the batch changes.
+CCSprite* CCSpriteBatchNode::spriteSubtree(CCNode* node) {
+  CCAssert(node != nullptr, "Argument must be non-nil");
+  auto* sprite = dynamic_cast<CCSprite*>(node);
+  CCAssert(sprite != nullptr, "CCSpriteBatchNode only supports CCSprites as children");
+  if (const CCNode* other = firstNodeThatIsNotASprite(sprite)) {
+    CCAssert(false, platform::format("CCSpriteBatchNode only supports CCSprites as children: %s below %s is not one",
+                                     other->description().c_str(), sprite->description().c_str()));
+  }
+  return sprite;
+}
 
 platform::Ptr<CCSpriteBatchNode> CCSpriteBatchNode::batchNodeWithTexture(CCTexture2D* texture, unsigned capacity) {
   auto node = platform::makeObject<CCSpriteBatchNode>();
@@ -37,7 +64,14 @@ platform::Ptr<CCSpriteBatchNode> CCSpriteBatchNode::batchNodeWithFile(const std:
 }
 
 CCSpriteBatchNode::CCSpriteBatchNode() = default;
-CCSpriteBatchNode::~CCSpriteBatchNode() = default;
+
+CCSpriteBatchNode::~CCSpriteBatchNode() {
+  // Sprites do not retain their batch: one that outlives it must not keep
+  // pointers to it and its atlas, so every descendant returns to self-render.
+  if (descendants_) {
+    for (platform::Object* object : *descendants_) static_cast<CCSprite*>(object)->setBatchNode(nullptr);
+  }
+}
 
 bool CCSpriteBatchNode::init() { return initWithTexture(platform::makeObject<CCTexture2D>().get(), 0); }
 
@@ -99,12 +133,10 @@ void CCSpriteBatchNode::draw() {
 // --- Children
 
 void CCSpriteBatchNode::addChild(CCNode* child, int z, int tag) {
-  CCAssert(child != nullptr, "Argument must be non-nil");
-  auto* sprite = dynamic_cast<CCSprite*>(child);
-  CCAssert(sprite != nullptr, "CCSpriteBatchNode only supports CCSprites as children");
+  CCSprite* sprite = spriteSubtree(child);
   CCAssert(nameOf(sprite->texture()) == nameOf(textureAtlas_->texture()), "CCSprite is not using the same texture id");
   CCNode::addChild(child, z, tag);
-  appendChild(sprite);
+  appendSubtree(sprite);
 }
 
 void CCSpriteBatchNode::reorderChild(CCNode* child, int z) {
@@ -199,7 +231,9 @@ void CCSpriteBatchNode::increaseAtlasCapacity() {
   }
 }
 
-void CCSpriteBatchNode::appendChild(CCSprite* sprite) {
+void CCSpriteBatchNode::appendChild(CCSprite* sprite) { appendSubtree(spriteSubtree(sprite)); }
+
+void CCSpriteBatchNode::appendSubtree(CCSprite* sprite) {
   isReorderChildDirty_ = true;
   sprite->setBatchNode(this);
   sprite->setDirty(true);
@@ -210,11 +244,13 @@ void CCSpriteBatchNode::appendChild(CCSprite* sprite) {
   const ccV3F_C4B_T2F_Quad quad = sprite->quad();
   textureAtlas_->insertQuad(&quad, index);
   if (CCArray* children = sprite->children()) {
-    for (unsigned i = 0; i < children->data->count; ++i) appendChild(spriteAt(children->data, i));
+    for (unsigned i = 0; i < children->data->count; ++i) appendSubtree(spriteAt(children->data, i));
   }
 }
 
-void CCSpriteBatchNode::insertChild(CCSprite* sprite, unsigned index) {
+void CCSpriteBatchNode::insertChild(CCSprite* sprite, unsigned index) { insertSubtree(spriteSubtree(sprite), index); }
+
+void CCSpriteBatchNode::insertSubtree(CCSprite* sprite, unsigned index) {
   sprite->setBatchNode(this);
   sprite->setAtlasIndex(index);
   sprite->setDirty(true);
@@ -227,7 +263,7 @@ void CCSpriteBatchNode::insertChild(CCSprite* sprite, unsigned index) {
   if (CCArray* children = sprite->children()) {
     for (unsigned i = 0; i < children->data->count; ++i) {
       CCSprite* child = spriteAt(children->data, i);
-      insertChild(child, atlasIndexForChild(child, child->zOrder()));
+      insertSubtree(child, atlasIndexForChild(child, child->zOrder()));
     }
   }
 }
@@ -295,7 +331,7 @@ unsigned CCSpriteBatchNode::atlasIndexForChild(CCSprite* sprite, int z) {
 }
 
 void CCSpriteBatchNode::addQuadFromSprite(CCSprite* sprite, unsigned index) {
-  CCAssert(sprite != nullptr, "Argument must be non-nil");
+  spriteSubtree(sprite);  // updateTransform walks its children as sprites
   while (index >= textureAtlas_->capacity() || textureAtlas_->capacity() == textureAtlas_->totalQuads())
     increaseAtlasCapacity();
   sprite->setBatchNode(this);
@@ -307,7 +343,7 @@ void CCSpriteBatchNode::addQuadFromSprite(CCSprite* sprite, unsigned index) {
 }
 
 CCSpriteBatchNode* CCSpriteBatchNode::addSpriteWithoutQuad(CCSprite* sprite, unsigned z, int tag) {
-  CCAssert(sprite != nullptr, "Argument must be non-nil");
+  spriteSubtree(sprite);
   sprite->setAtlasIndex(z);
   unsigned position = 0;
   for (platform::Object* object : *descendants_) {

@@ -52,9 +52,11 @@ class CCSpriteBatchNode : public CCNode, public CCTextureProtocol {
   void sortAllChildren() override;
 
   // --- Atlas management (sprites and subclasses).
-  // Places the sprite and its subtree at the end of the atlas.
+  // Places the sprite and its subtree at the end of the atlas. Asserts, before
+  // anything changes, that the whole subtree is made of CCSprites.
   void appendChild(CCSprite* sprite);
-  // Places the sprite at `index`, raising the indices after it.
+  // Places the sprite at `index`, raising the indices after it; the subtree is
+  // checked as for appendChild.
   void insertChild(CCSprite* sprite, unsigned index);
   // Removes the sprite's quad and its subtree's, lowering the indices after them.
   void removeSpriteFromAtlas(CCSprite* sprite);
@@ -87,9 +89,17 @@ class CCSpriteBatchNode : public CCNode, public CCTextureProtocol {
   CCArray* descendants() const { return descendants_.get(); }
 
  protected:
+  // Descendants that outlive the node return to self-render.
   ~CCSpriteBatchNode() override;
+  // `node` as a sprite, asserting that it and everything below it are CCSprites.
+  static CCSprite* spriteSubtree(CCNode* node);
 
   platform::Ptr<CCTextureAtlas> textureAtlas_;
   ccBlendFunc blendFunc_;
   platform::Ptr<CCArray> descendants_;
+
+ private:
+  // appendChild and insertChild on a subtree already checked.
+  void appendSubtree(CCSprite* sprite);
+  void insertSubtree(CCSprite* sprite, unsigned index);
 };

@@ -1,11 +1,14 @@
 #include "CCSpriteFrameCache.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "CCSpriteFrame.h"
 #include "CCTexture2D.h"
 #include "Support/CCFileUtils.h"
+#include "Support/ccCheckedCast.h"
 #include "ccMacros.h"
 
 OBJECT_DEFINE_CLASS(CCSpriteFrameCache, platform::Object)
@@ -36,16 +39,31 @@ struct FrameGeometry {
   CGSize originalSize;
 };
 
-FrameGeometry readFrame(const platform::Value& f, int format, bool* missingOriginalSize) {
+// A format-0 untrimmed length: an integer (fraction dropped), taken positive.
+// Nothing when no integer holds the number.
+std::optional<float> untrimmedLength(const platform::Value& v) {
+  const std::optional<int32_t> length = ccCheckedIntegerFromFloat<int32_t>(v.doubleValue());
+  if (!length) return std::nullopt;
+  return static_cast<float>(std::abs(int64_t{*length}));
+}
+
+// Nothing (with a log line) when the frame cannot be read.
+std::optional<FrameGeometry> readFrame(const std::string& name, const platform::Value& f, int format,
+                                       bool* missingOriginalSize) {
   FrameGeometry g;
   switch (format) {
     case 0: {
       g.rect = CGRectMake(f["x"].floatValue(), f["y"].floatValue(), f["width"].floatValue(), f["height"].floatValue());
       g.offset = CGPointMake(f["offsetX"].floatValue(), f["offsetY"].floatValue());
-      const int width = std::abs(static_cast<int>(f["originalWidth"].doubleValue()));
-      const int height = std::abs(static_cast<int>(f["originalHeight"].doubleValue()));
-      *missingOriginalSize = width == 0 || height == 0;
-      g.originalSize = CGSizeMake(static_cast<float>(width), static_cast<float>(height));
+      const std::optional<float> width = untrimmedLength(f["originalWidth"]);
+      const std::optional<float> height = untrimmedLength(f["originalHeight"]);
+      if (!width || !height) {
+        CCLOG("CCSpriteFrameCache: frame '%s' has an untrimmed size no integer holds (%s x %s); skipped", name.c_str(),
+              f["originalWidth"].stringValue().c_str(), f["originalHeight"].stringValue().c_str());
+        return std::nullopt;
+      }
+      *missingOriginalSize = *width == 0 || *height == 0;
+      g.originalSize = CGSizeMake(*width, *height);
       break;
     }
     case 1:
@@ -115,7 +133,9 @@ bool CCSpriteFrameCache::addFrames(const platform::Value& dictionary, const std:
       continue;
     }
     bool missingOriginalSize = false;
-    const FrameGeometry g = readFrame(frameDict, format, &missingOriginalSize);
+    const std::optional<FrameGeometry> read = readFrame(name, frameDict, format, &missingOriginalSize);
+    if (!read) continue;
+    const FrameGeometry& g = *read;
     if (missingOriginalSize) {
       CCLOGWARN(kReadingMethod,
                 "WARNING: originalWidth/Height not found on the CCSpriteFrame. AnchorPoint won't work as expected. "

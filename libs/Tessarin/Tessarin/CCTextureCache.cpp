@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <any>
 #include <cctype>
+#include <exception>
 #include <utility>
 
 #include "CCConfiguration.h"
@@ -178,24 +179,35 @@ void CCTextureCache::addImageAsync(const std::string& path, Callback block) {
 
 void CCTextureCache::loadAsync(const std::string& key, Callback deliver) {
   // The cache outlives its queued loads: its destructor waits for them.
-  loadingQueue_->addOperation([this, key, deliver = std::move(deliver)] {
-    auto answer = [&deliver](platform::Ptr<CCTexture2D> texture, std::shared_ptr<platform::GLFence> fence) {
-      CCThreadDispatch::performBlock(CCThreadDispatch::directorThread(), [deliver, texture, fence] {
-        // The director's context waits until the loader's upload is complete.
-        if (fence) fence->wait();
-        if (deliver) deliver(texture.get());
-      });
-    };
+  loadingQueue_->addOperation([this, key, deliver = std::move(deliver)]() mutable {
+    platform::Ptr<CCTexture2D> texture;
+    std::shared_ptr<platform::GLFence> fence;
     if (!loaderContext_ || !loaderContext_->makeCurrent()) {
       CCLOG("ERROR: TetureCache: Could not set EAGLContext");
-      answer(nullptr, nullptr);  // the caller is told, rather than waiting for ever
-      return;
+    } else {
+      try {
+        texture = addImage(key);
+      } catch (const std::exception& e) {
+        // Damaged files and bad settings end in assertions; a request that
+        // threw is answered like one that failed.
+        CCLOG("CCTextureCache: could not load %s: %s", key.c_str(), e.what());
+      }
+      if (texture) {
+        fence = loaderContext_->insertFence();
+        if (!fence) glFinish();  // no fence: complete the upload before handing it over
+      }
+      loaderContext_->doneCurrent();
     }
-    platform::Ptr<CCTexture2D> texture = addImage(key);
-    std::shared_ptr<platform::GLFence> fence = loaderContext_->insertFence();
-    if (!fence) glFinish();  // no fence: complete the upload before handing it over
-    loaderContext_->doneCurrent();
-    answer(std::move(texture), std::move(fence));
+    // Every request is answered, nil on failure, rather than left waiting for
+    // ever. The callback (and the target it keeps alive) and the texture move
+    // to the director's thread, so they are also released there.
+    CCThreadDispatch::performBlock(CCThreadDispatch::directorThread(),
+                                   [deliver = std::move(deliver), texture = std::move(texture),
+                                    fence = std::move(fence)]() {
+                                     // The director's context waits until the loader's upload is complete.
+                                     if (fence) fence->wait();
+                                     if (deliver) deliver(texture.get());
+                                   });
   });
 }
 

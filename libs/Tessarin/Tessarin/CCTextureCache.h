@@ -54,7 +54,9 @@ class CCTextureCache : public platform::Object {
   // Loads `path` on the loading thread; `selector` (registered for
   // Purpose::Callback, taking one CCTexture2D*) is sent to `target` with the
   // texture or null on the director's thread, or at once on the calling thread
-  // when the file is already cached. The target is kept alive until then.
+  // when the file is already cached. Every request is answered, also when the
+  // load fails or its loader throws. The target is kept alive until then and
+  // released on the director's thread.
   void addImageAsync(const std::string& path, platform::Object* target, const std::string& selector);
   // The same with a block.
   void addImageAsync(const std::string& path, Callback block);
