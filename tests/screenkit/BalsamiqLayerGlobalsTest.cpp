@@ -62,6 +62,7 @@ TEST(BalsamiqLayerGlobalsTest, IndexesLayoutsToAnyDepthByBareName) {
   package.write("Ludo/screens/game/3-Game.bmml");
   package.write("Ludo/UPPER.BMML");
   package.write("Ludo/notes.txt", "not a layout");
+  fs::create_symlink(package.dir().write("outside.bmml", kLayout), package.path("Ludo/linked.bmml"));
   BalsamiqLayerGlobals globals;
 
   EXPECT_FALSE(globals.isExistBmmlFile("2-Main.bmml"));
@@ -75,7 +76,12 @@ TEST(BalsamiqLayerGlobalsTest, IndexesLayoutsToAnyDepthByBareName) {
   }
 
   globals.setBalsamiqCommonDir("UI-Common");
-  globals.setBalsamiqRootDir("Ludo");
+  {
+    testsupport::LogCapture log;
+    globals.setBalsamiqRootDir("Ludo");
+    EXPECT_TRUE(log.contains("linked.bmml leads outside"));
+  }
+  EXPECT_FALSE(globals.isExistBmmlFile("linked.bmml"));
   EXPECT_EQ(globals.getBalsamiqFilePath("3-Game.bmml"), package.path("Ludo/screens/game/3-Game.bmml"));
   EXPECT_EQ(globals.bmmlAndPathDic()->at("3-Game.bmml"), "screens/game/3-Game.bmml");
   EXPECT_EQ(globals.getBalsamiqFilePath("2-Main.bmml"), package.path("Ludo/2-Main.bmml"));
