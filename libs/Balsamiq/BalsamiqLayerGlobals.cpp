@@ -252,7 +252,7 @@ std::optional<std::string> BalsamiqLayerGlobals::getBalsamiqFilePath(const std::
   }
   auto found = bmmlAndPathDic_->find(fileName);
   if (found == bmmlAndPathDic_->end()) return std::nullopt;
-  for (const std::string* folder : {&balsamiqCommonDir_, &balsamiqRootDir_, &balsamiqSelectDir_}) {
+  for (const std::string* folder : appFolders()) {
     std::error_code error;
     if (!folder->empty() && fs::exists(joined(*folder, found->second), error)) return joined(*folder, found->second);
   }
@@ -265,7 +265,7 @@ std::optional<std::string> BalsamiqLayerGlobals::imagePathForSource(const std::s
   if (!src.empty() && !fs::path(src).is_absolute()) {
     std::string path = (fs::path(layoutDirectory) / src).lexically_normal().string();
     std::string canonical = canonicalPath(path);
-    for (const std::string* folder : {&balsamiqCommonDir_, &balsamiqRootDir_, &balsamiqSelectDir_}) {
+    for (const std::string* folder : appFolders()) {
       if (!folder->empty() && isInside(canonicalPath(*folder), canonical)) return path;
     }
     if (balsamiqAdDir_ && isInside(canonicalPath(*balsamiqAdDir_), canonical)) return path;

@@ -13,6 +13,7 @@
 // removes only the names it added. Image paths named by a layout are resolved
 // only inside the indexed folders.
 
+#include <array>
 #include <map>
 #include <optional>
 #include <set>
@@ -75,6 +76,11 @@ class BalsamiqLayerGlobals {
 
  private:
   enum class Origin { App, Ad };
+
+  // The app's own folders in the order a lookup tries them.
+  std::array<const std::string*, 3> appFolders() const {
+    return {&balsamiqCommonDir_, &balsamiqRootDir_, &balsamiqSelectDir_};
+  }
 
   std::optional<std::string> packageFolder(const std::string& operation, const std::string& name) const;
   void checkFolder(const std::string& operation, const std::string& path, const std::string& shownName) const;
