@@ -149,6 +149,7 @@ TEST_F(StringTextureTest, TheShadowLiesAtTheOffsetFromTheText) {
                                                                 16, CGSizeMake(3, -2), 0, blue, red);
   ASSERT_NE(texture, nullptr);
   EXPECT_EQ(texture->pixelFormat(), kCCTexture2DPixelFormat_RGBA8888);
+  EXPECT_FALSE(texture->hasPremultipliedAlpha());  // blended with source alpha all the same
   EXPECT_EQ(texture->contentSizeInPixels(), CGSizeMake(53, 22));
   EXPECT_EQ(texture->pixelsWide(), 64u);
   EXPECT_EQ(texture->pixelsHigh(), 32u);
