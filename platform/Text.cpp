@@ -106,8 +106,8 @@ struct Font::Face {
   }
 };
 
-Font::Font(std::unique_ptr<Face> face, std::string family, float size)
-    : face_(std::move(face)), family_(std::move(family)), size_(size) {
+Font::Font(std::unique_ptr<Face> face, std::string family, float size, bool packaged)
+    : face_(std::move(face)), family_(std::move(family)), size_(size), packaged_(packaged) {
   const FT_Size_Metrics& metrics = face_->face->size->metrics;
   ascender_ = float(metrics.ascender) / 64.f;
   lineHeight_ = std::ceil(float(metrics.height) / 64.f);
@@ -115,7 +115,8 @@ Font::Font(std::unique_ptr<Face> face, std::string family, float size)
 
 Font::~Font() = default;
 
-std::shared_ptr<Font> Font::fromFile(const std::string& path, int index, const std::string& family, float size) {
+std::shared_ptr<Font> Font::fromFile(const std::string& path, int index, const std::string& family, float size,
+                                     bool packaged) {
   if (!(size > 0) || size > 4096) {
     logLine(format("Text: unsupported font size %g", double(size)));
     return nullptr;
@@ -133,23 +134,35 @@ std::shared_ptr<Font> Font::fromFile(const std::string& path, int index, const s
       return nullptr;
     }
   }
-  return std::shared_ptr<Font>(new Font(std::move(face), family, size));
+  return std::shared_ptr<Font>(new Font(std::move(face), family, size, packaged));
 }
 
 std::shared_ptr<Font> Font::fontWithName(const std::string& name, float size) {
+  if (auto installed = installedFontWithName(name, size)) return installed;
+  return packagedFontWithName(name, size);
+}
+
+std::shared_ptr<Font> Font::installedFontWithName(const std::string& name, float size) {
   if (name.empty()) return nullptr;
   std::optional<std::pair<std::string, int>> installed;
   {
     std::lock_guard<std::mutex> lock(textMutex());
     installed = findInstalled(name);
   }
-  if (installed) return fromFile(installed->first, installed->second, name, size);
+  if (!installed) return nullptr;
+  return fromFile(installed->first, installed->second, name, size, false);
+}
+
+std::shared_ptr<Font> Font::packagedFontWithName(const std::string& name, float size) {
+  if (name.empty()) return nullptr;
   // A font file shipped in the package; the bundle refuses names that leave it.
   const Bundle& bundle = Bundle::mainBundle();
-  const bool hasExtension = name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".ttf") == 0;
-  const std::string path = hasExtension ? bundle.pathForResource(name) : bundle.pathForResource(name, "ttf");
+  // "<name>.ttf" first, then the name as it is (a file without an extension, or
+  // a name that already ends in ".ttf").
+  std::string path = bundle.pathForResource(name, "ttf");
+  if (path.empty()) path = bundle.pathForResource(name);
   if (path.empty()) return nullptr;
-  return fromFile(path, 0, name, size);
+  return fromFile(path, 0, name, size, true);
 }
 
 std::shared_ptr<Font> Font::systemFontOfSize(float size) {
@@ -172,7 +185,7 @@ std::shared_ptr<Font> Font::systemFontOfSize(float size) {
       FcPatternDestroy(pattern);
     }
   }
-  return any ? fromFile(any->first, any->second, "sans-serif", size) : nullptr;
+  return any ? fromFile(any->first, any->second, "sans-serif", size, false) : nullptr;
 }
 
 size_t Font::linesFitting(float height, size_t lines) const {

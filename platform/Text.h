@@ -48,6 +48,10 @@ class Font {
   // Null when no installed family has exactly this name and the package holds
   // no "<name>" or "<name>.ttf" font file.
   static std::shared_ptr<Font> fontWithName(const std::string& name, float size);
+  // Only an installed face of exactly this family name; null otherwise.
+  static std::shared_ptr<Font> installedFontWithName(const std::string& name, float size);
+  // Only a TrueType file "<name>" or "<name>.ttf" in the app package; null otherwise.
+  static std::shared_ptr<Font> packagedFontWithName(const std::string& name, float size);
   // DejaVu Sans (or the closest installed sans face).
   static std::shared_ptr<Font> systemFontOfSize(float size);
   ~Font();
@@ -56,6 +60,9 @@ class Font {
 
   const std::string& familyName() const { return family_; }
   float pointSize() const { return size_; }
+  // Whether the face came from a font file in the app package rather than from
+  // the installed fonts.
+  bool isPackaged() const { return packaged_; }
   // Distance between baselines.
   float lineHeight() const { return lineHeight_; }
 
@@ -72,8 +79,9 @@ class Font {
 
  private:
   struct Face;
-  Font(std::unique_ptr<Face> face, std::string family, float size);
-  static std::shared_ptr<Font> fromFile(const std::string& path, int index, const std::string& family, float size);
+  Font(std::unique_ptr<Face> face, std::string family, float size, bool packaged);
+  static std::shared_ptr<Font> fromFile(const std::string& path, int index, const std::string& family, float size,
+                                        bool packaged);
   float advance(char32_t c) const;
   // Whole lines of a block of `lines` that fit `height` (at least one).
   size_t linesFitting(float height, size_t lines) const;
@@ -81,6 +89,7 @@ class Font {
   std::unique_ptr<Face> face_;
   std::string family_;
   float size_ = 0;
+  bool packaged_ = false;
   float lineHeight_ = 0;
   float ascender_ = 0;
   mutable std::unordered_map<char32_t, float> advances_;

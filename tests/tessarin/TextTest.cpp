@@ -52,7 +52,13 @@ TEST(TextTest, FontsExistOnlyOnAnExactFamilyOrAPackagedFile) {
     out << in.rdbuf();
   }
   platform::Bundle::overrideResourcePath(package.path());
-  EXPECT_NE(Font::fontWithName("Scoreboard", 16), nullptr);
+  auto packaged = Font::fontWithName("Scoreboard", 16);
+  ASSERT_NE(packaged, nullptr);
+  EXPECT_TRUE(packaged->isPackaged());
+  EXPECT_FALSE(Font::fontWithName("DejaVu Sans", 16)->isPackaged());
+  EXPECT_EQ(Font::installedFontWithName("Scoreboard", 16), nullptr);
+  EXPECT_NE(Font::packagedFontWithName("Scoreboard", 16), nullptr);
+  EXPECT_EQ(Font::packagedFontWithName("DejaVu Sans", 16), nullptr);
   EXPECT_NE(Font::fontWithName("Scoreboard.ttf", 16), nullptr);
   EXPECT_EQ(Font::fontWithName("../Scoreboard", 16), nullptr);  // never outside the package
   platform::Bundle::overrideResourcePath("");

@@ -292,16 +292,8 @@ bool CCTexture2D::initWithCGImage(const platform::CGImage* image, CCFileResoluti
 bool CCTexture2D::initWithString(const std::string& string, CGSize dimensions, CCLabelHAlign hAlignment,
                                  CCLabelVAlign vAlignment, CCLabelLineBreak lineBreakMode, const platform::Font* font) {
   CCAssert(font != nullptr, "Invalid font");
-  if (!(dimensions.width >= 0) || !(dimensions.height >= 0)) return false;
-  const double maxSide = double(CCConfiguration::sharedConfiguration()->maxTextureSize());
-  if (double(dimensions.width) > maxSide || double(dimensions.height) > maxSide) {
-    CCLOG("CCTexture2D: WARNING: string texture (%.0f x %.0f) is bigger than the supported %.0f x %.0f",
-          double(dimensions.width), double(dimensions.height), maxSide, maxSide);
-    return false;
-  }
-  const unsigned int width = ccNextPowerOfTwo(uint32_t(dimensions.width));
-  const unsigned int height = ccNextPowerOfTwo(uint32_t(dimensions.height));
-  if (width == 0 || height == 0) return false;  // no bitmap for an empty size
+  unsigned int width = 0, height = 0;
+  if (!powerOfTwoSizeForBox(dimensions, width, height)) return false;
 
   // Twice the 8-bit size, so that the coverage widens to AI88 in place.
   std::vector<uint8_t> buffer(size_t(width) * size_t(height) * 2, 0);
@@ -324,6 +316,19 @@ bool CCTexture2D::initWithString(const std::string& string, CGSize dimensions, C
   for (size_t i = size_t(width) * size_t(height); i-- > 0;) wide[i] = uint16_t(buffer[i] << 8 | 0xFF);
 
   return initWithData(buffer.data(), kCCTexture2DPixelFormat_AI88, width, height, dimensions);
+}
+
+bool CCTexture2D::powerOfTwoSizeForBox(CGSize dimensions, unsigned int& pixelsWide, unsigned int& pixelsHigh) {
+  if (!(dimensions.width >= 0) || !(dimensions.height >= 0)) return false;
+  const double maxSide = double(CCConfiguration::sharedConfiguration()->maxTextureSize());
+  if (double(dimensions.width) > maxSide || double(dimensions.height) > maxSide) {
+    CCLOG("CCTexture2D: WARNING: string texture (%.0f x %.0f) is bigger than the supported %.0f x %.0f",
+          double(dimensions.width), double(dimensions.height), maxSide, maxSide);
+    return false;
+  }
+  pixelsWide = ccNextPowerOfTwo(uint32_t(dimensions.width));
+  pixelsHigh = ccNextPowerOfTwo(uint32_t(dimensions.height));
+  return pixelsWide != 0 && pixelsHigh != 0;  // no bitmap for an empty size
 }
 
 bool CCTexture2D::initWithString(const std::string& string, const std::string& fontName, float fontSize) {

@@ -167,6 +167,12 @@ class CCTexture2D : public platform::Object {
   static void PVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied);
   static bool PVRImagesHavePremultipliedAlphaSetting();
 
+ protected:
+  // The power-of-two pixel size for a string texture's box: false when a side
+  // truncates to 0 (or is not a number), and, with a log line, when a side is
+  // above the largest texture.
+  static bool powerOfTwoSizeForBox(CGSize dimensions, unsigned int& pixelsWide, unsigned int& pixelsHigh);
+
  private:
   GLuint name_ = 0;
   CGSize size_ = CGSizeZero;
