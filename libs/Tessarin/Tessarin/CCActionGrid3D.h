@@ -156,8 +156,7 @@ class CCWaves : public CCGrid3DAction {
 
   static platform::Ptr<CCWaves> actionWithWaves(int waves, float amplitude, bool horizontal, bool vertical,
                                                 ccGridSize gridSize, ccTime duration);
-  bool initWithWaves(int waves, float amplitude, bool horizontal, bool vertical, ccGridSize gridSize,
-                     ccTime duration);
+  bool initWithWaves(int waves, float amplitude, bool horizontal, bool vertical, ccGridSize gridSize, ccTime duration);
 
   platform::Ptr<CCAction> copy() const override;
   void update(ccTime t) override;

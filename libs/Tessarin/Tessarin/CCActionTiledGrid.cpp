@@ -339,8 +339,7 @@ void CCTurnOffTiles::update(ccTime t) {
 
 OBJECT_DEFINE_CLASS(CCWavesTiles3D, CCTiledGrid3DAction)
 
-Ptr<CCWavesTiles3D> CCWavesTiles3D::actionWithWaves(int waves, float amplitude, ccGridSize gridSize,
-                                                    ccTime duration) {
+Ptr<CCWavesTiles3D> CCWavesTiles3D::actionWithWaves(int waves, float amplitude, ccGridSize gridSize, ccTime duration) {
   return makeEffect(&CCWavesTiles3D::initWithWaves, waves, amplitude, gridSize, duration);
 }
 
@@ -365,8 +364,7 @@ void CCWavesTiles3D::update(ccTime t) {
     for (int j = 0; j < gridSize_.y; ++j) {
       const ccGridSize pos = ccg(i, j);
       ccQuad3 quad = grid->originalTile(pos);
-      const float z =
-          sinf(t * kCCGridPi * waves_ * 2 + (quad.bl.y + quad.bl.x) * 0.01f) * amplitude_ * amplitudeRate_;
+      const float z = sinf(t * kCCGridPi * waves_ * 2 + (quad.bl.y + quad.bl.x) * 0.01f) * amplitude_ * amplitudeRate_;
       quad.bl.z = quad.br.z = quad.tl.z = quad.tr.z = z;
       grid->setTile(pos, quad);
     }

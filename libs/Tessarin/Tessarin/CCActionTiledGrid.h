@@ -194,8 +194,7 @@ class CCJumpTiles3D : public CCTiledGrid3DAction {
  public:
   OBJECT_DECLARE_CLASS(CCJumpTiles3D)
 
-  static platform::Ptr<CCJumpTiles3D> actionWithJumps(int jumps, float amplitude, ccGridSize gridSize,
-                                                      ccTime duration);
+  static platform::Ptr<CCJumpTiles3D> actionWithJumps(int jumps, float amplitude, ccGridSize gridSize, ccTime duration);
   bool initWithJumps(int jumps, float amplitude, ccGridSize gridSize, ccTime duration);
 
   platform::Ptr<CCAction> copy() const override;
