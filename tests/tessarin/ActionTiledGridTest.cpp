@@ -83,8 +83,10 @@ TEST_F(ActionTiledGridTest, TurnOffGridsOfTwelveRowsCoverPhoneAndTabletWindows) 
     EXPECT_TRUE(tilesOff(*grid).empty());
     action->update(1);
     EXPECT_EQ(tilesOff(*grid).size(), size_t(c.grid.x * c.grid.y));
+    // The extra view's first layout runs (and lets it go) while the surface lives.
+    director->setView(view.get());
+    stepFrames(1);
   }
-  director->setView(view.get());
 }
 
 TEST_F(ActionTiledGridTest, SplitRowsMovesEvenRowsLeftAndOddRowsRight) {

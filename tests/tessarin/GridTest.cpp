@@ -248,5 +248,7 @@ TEST_F(GridDrawTest, GrabFollowsAnRgb565ViewAndDrawsThePlainScene) {
   grid->setActive(true);
   draw();
   EXPECT_EQ(samples(), plain);
+  // The extra view's first layout runs (and lets it go) while the surface lives.
   director->setView(view.get());
+  stepFrames(1);
 }
