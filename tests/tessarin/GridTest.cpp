@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "CCCamera.h"
 #include "CCDirector.h"
 #include "CCGrabber.h"
 #include "CCGrid3D.h"
@@ -195,9 +196,13 @@ TEST_F(GridDrawTest, UndeformedGridsDrawThePlainScene) {
     ASSERT_NE(grid, nullptr);
     scene->setGrid(grid.get());
     grid->setActive(true);
+    // A changed camera is applied to the grid's picture (here one that looks
+    // straight on from its default distance, so the picture stays put).
+    scene->camera()->setEye(0, 0, CCCamera::getZEye());
     const uint32_t drawsBefore = ccDrawCallCount;
     draw();
     EXPECT_GT(ccDrawCallCount, drawsBefore);
+    EXPECT_FALSE(scene->camera()->dirty());
     EXPECT_EQ(samples(), plain);
     // The screen's viewport is back after the grid drew.
     GLint viewport[4];
