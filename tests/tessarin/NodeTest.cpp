@@ -70,11 +70,11 @@ OBJECT_DEFINE_CLASS(ProbeNode, CCNode,
 // A grid that records when the node's visit calls it.
 class ProbeGrid : public CCGridBase {
  public:
-  explicit ProbeGrid(std::vector<std::string>* log) : log_(log) {}
-  bool active() const override { return active_; }
+  explicit ProbeGrid(std::vector<std::string>* log) : log_(log) { active_ = true; }
   void beforeDraw() override { log_->push_back("grid before"); }
   void afterDraw(CCNode* target) override { log_->push_back(target->tag() == 1 ? "grid after" : "wrong target"); }
-  bool active_ = true;
+  // Off without re-applying the director's projection (there is no GL here).
+  void switchOff() { active_ = false; }
 
  private:
   std::vector<std::string>* log_;  // not owned
@@ -132,7 +132,7 @@ TEST_F(NodeTest, ActiveGridWrapsTheWholeSubtree) {
   parent->setGrid(grid.get());
   parent->visit();
   EXPECT_EQ(log, (std::vector<std::string>{"grid before", "parent draw", "child draw", "grid after"}));
-  grid->active_ = false;
+  grid->switchOff();
   log.clear();
   parent->visit();
   EXPECT_EQ(log, (std::vector<std::string>{"parent draw", "child draw"}));
