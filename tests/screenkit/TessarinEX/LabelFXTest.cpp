@@ -2,6 +2,7 @@
 // the shadow drawn headless at its offset from the text, the outline render
 // texture around a label, and the arguments that give no label or no stroke.
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "CCLabelFX/CCLabelFX.h"
