@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "CCTransition.h"
 #include "Platforms/CCDirectorIOS.h"
 #include "Platforms/CCTouchDispatcher.h"
+#include "Support/CCArray.h"
 #include "Support/CGPointExtension.h"
 #include "support/DirectorTestFixture.h"
 
@@ -107,6 +109,8 @@ class TransitionTest : public testsupport::DirectorTestFixture {
 
   static constexpr double kStep = 1.0 / 16;  // exact in binary: the times add up exactly
   std::vector<std::string> log;
+  // One log per scene made by a table case; they outlive every scene.
+  std::deque<std::vector<std::string>> caseLogs;
   Ptr<TransitionProbeScene> a;
   Ptr<TransitionProbeScene> b;
 };
@@ -232,6 +236,123 @@ TEST_F(TransitionTest, FadeCoversNothingAtFirstAndShowsItsColourAtTheMiddle) {
     runUntilGone(transition.get());
     expectPixel(320, 480, Rgba{0, 255, 0, 255});
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TransitionTest, EveryTransitionEndsWithTheIncomingSceneAtRestAndFreesTheOutgoingOne) {
+  using Make = Ptr<CCTransitionScene> (*)(ccTime, CCScene*);
+  struct Case {
+    const char* name;
+    Make make;
+    bool inSceneOnTop;
+  };
+  const Case cases[] = {
+      {"RotoZoom",
+       [](ccTime d, CCScene* s) -> Ptr<CCTransitionScene> {
+         return CCTransitionRotoZoom::transitionWithDuration(d, s);
+       },
+       true},
+      {"JumpZoom",
+       [](ccTime d, CCScene* s) -> Ptr<CCTransitionScene> {
+         return CCTransitionJumpZoom::transitionWithDuration(d, s);
+       },
+       true},
+      {"MoveInL",
+       [](ccTime d, CCScene* s) -> Ptr<CCTransitionScene> { return CCTransitionMoveInL::transitionWithDuration(d, s); },
+       true},
+      {"MoveInR",
+       [](ccTime d, CCScene* s) -> Ptr<CCTransitionScene> { return CCTransitionMoveInR::transitionWithDuration(d, s); },
+       true},
+      {"MoveInT",
+       [](ccTime d, CCScene* s) -> Ptr<CCTransitionScene> { return CCTransitionMoveInT::transitionWithDuration(d, s); },
+       true},
+      {"MoveInB",
+       [](ccTime d, CCScene* s) -> Ptr<CCTransitionScene> { return CCTransitionMoveInB::transitionWithDuration(d, s); },
+       true},
+      {"SlideInL",
+       [](ccTime d, CCScene* s) -> Ptr<CCTransitionScene> {
+         return CCTransitionSlideInL::transitionWithDuration(d, s);
+       },
+       false},
+      {"SlideInR",
+       [](ccTime d, CCScene* s) -> Ptr<CCTransitionScene> {
+         return CCTransitionSlideInR::transitionWithDuration(d, s);
+       },
+       true},
+      {"SlideInT",
+       [](ccTime d, CCScene* s) -> Ptr<CCTransitionScene> {
+         return CCTransitionSlideInT::transitionWithDuration(d, s);
+       },
+       false},
+      {"SlideInB",
+       [](ccTime d, CCScene* s) -> Ptr<CCTransitionScene> {
+         return CCTransitionSlideInB::transitionWithDuration(d, s);
+       },
+       true},
+      {"ShrinkGrow",
+       [](ccTime d, CCScene* s) -> Ptr<CCTransitionScene> {
+         return CCTransitionShrinkGrow::transitionWithDuration(d, s);
+       },
+       true},
+      {"Fade",
+       [](ccTime d, CCScene* s) -> Ptr<CCTransitionScene> { return CCTransitionFade::transitionWithDuration(d, s); },
+       true},
+      {"CrossFade",
+       [](ccTime d, CCScene* s) -> Ptr<CCTransitionScene> {
+         return CCTransitionCrossFade::transitionWithDuration(d, s);
+       },
+       true},
+      {"Oriented",
+       [](ccTime d, CCScene* s) -> Ptr<CCTransitionScene> {
+         return CCTransitionSceneOriented::transitionWithDuration(d, s);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string>& caseLog = caseLogs.emplace_back();
+    CCScene* from = director->runningScene();
+    Ptr<TransitionProbeScene> to = TransitionProbeScene::filled(&caseLog, "to", ccc4(0, 0, 255, 255));
+    Ptr<CCTransitionScene> transition = c.make(0.5f, to.get());
+    EXPECT_EQ(transition->isInSceneOnTop(), c.inSceneOnTop);
+    if (std::string(c.name) == "Oriented") {
+      EXPECT_EQ(static_cast<CCTransitionSceneOriented*>(transition.get())->orientation(), 0);
+      continue;  // it has no animation of its own
+    }
+    director->replaceScene(transition.get());
+    stepFrames(1, kStep);
+    runUntilGone(transition.get());
+    EXPECT_TRUE(touchesOn());
+    EXPECT_EQ(director->runningScene(), to.get());
+    EXPECT_EQ(to->position(), ccp(0, 0));
+    EXPECT_EQ(to->scale(), 1.0f);
+    EXPECT_EQ(to->rotation(), 0.0f);
+    EXPECT_TRUE(to->visible());
+    EXPECT_EQ(to->numberOfRunningActions(), 0u);
+    EXPECT_EQ(from->numberOfRunningActions(), 0u);
+    EXPECT_EQ(caseLog, (std::vector<std::string>{"to enter", "to enterDidFinish"}));
+    expectPixel(320, 480, Rgba{0, 0, 255, 255});
+  }
+}
+
+TEST_F(TransitionTest, CrossFadeShowsTheScenesAsTheyWereWhenItEntered) {
+  Ptr<CCTransitionScene> transition = CCTransitionCrossFade::transitionWithDuration(1, b.get());
+  director->replaceScene(transition.get());
+  stepFrames(2, kStep);  // the switch (the snapshots), then progress 0
+  expectPixel(320, 480, Rgba{255, 0, 0, 255});
+  // What the live scenes do from now on does not show.
+  dynamic_cast<CCLayerColor*>(b->children()->objectAtIndex(0))->setColor(ccc3(0, 0, 255));
+  dynamic_cast<CCLayerColor*>(a->children()->objectAtIndex(0))->setColor(ccc3(0, 0, 255));
+  stepFrames(8, kStep);  // 0.5 s
+  const Rgba middle = readPixel(320, 480);
+  EXPECT_GT(middle[0], 20);
+  EXPECT_GT(middle[1], 20);
+  EXPECT_EQ(middle[2], 0);
+  runUntilGone(transition.get());
+  expectPixel(320, 480, Rgba{0, 0, 255, 255});  // the live scene again
 }
 
 }  // namespace
