@@ -183,6 +183,27 @@ TEST_F(TransitionTest, TouchesComeBackWhenNoTransitionMadeSinceTheLastHandOverIs
   EXPECT_EQ(std::count(log.begin(), log.end(), "C enterDidFinish"), 1);
 }
 
+TEST_F(TransitionTest, PopDuringAPushedTransitionReturnsToTheOldSceneAtRest) {
+  {
+    Ptr<CCTransitionScene> transition = CCTransitionSlideInR::transitionWithDuration(1, b.get());
+    director->pushScene(transition.get());
+    stepFrames(8, kStep);
+    ASSERT_EQ(director->runningScene(), transition.get());
+    ASSERT_LT(a->position().x, -50) << "half-way out";
+    director->popScene();
+    stepFrames(1, kStep);
+  }
+  EXPECT_EQ(director->runningScene(), a.get());
+  EXPECT_TRUE(touchesOn());
+  EXPECT_EQ(a->position(), ccp(0, 0));
+  EXPECT_TRUE(a->visible());
+  EXPECT_EQ(a->numberOfRunningActions(), 0u);
+  stepFrames(20, kStep);
+  EXPECT_EQ(a->position(), ccp(0, 0)) << "nothing moves it any more";
+  b.reset();
+  EXPECT_EQ(log, (std::vector<std::string>{"A exitWillStart", "B enter", "B exit", "B cleanup", "B gone"}));
+}
+
 TEST_F(TransitionTest, SlideFromTheRightMovesBothScenesByTheWindowLessHalfAPoint) {
   Ptr<CCTransitionScene> transition = CCTransitionSlideInR::transitionWithDuration(0.3f, b.get());
   director->replaceScene(transition.get());

@@ -131,6 +131,20 @@ CCAction* CCTransitionScene::runAnimation(CCNode* node, CCAction* action) {
   return node->runAction(action);
 }
 
+Ptr<CCRenderTexture> CCTransitionScene::photograph(CCScene* scene, bool onOpaqueBlack) {
+  const CGSize size = CCDirector::sharedDirector()->winSize();
+  Ptr<CCRenderTexture> texture = CCRenderTexture::renderTextureWithWidth(int(size.width), int(size.height));
+  CCAssert(texture != nullptr, classInfo()->name() + ": the scene could not be photographed");
+  texture->sprite()->setAnchorPoint(ccp(0.5f, 0.5f));
+  texture->setPosition(ccp(size.width / 2, size.height / 2));
+  texture->setAnchorPoint(ccp(0.5f, 0.5f));
+  if (onOpaqueBlack) texture->clear(0, 0, 0, 1);
+  texture->begin();
+  if (scene) scene->visit();
+  texture->end();
+  return texture;
+}
+
 Ptr<CCFiniteTimeAction> CCTransitionScene::callSelf(const char* selector) {
   return CCCallFunc::actionWithTarget(this, selector);
 }
@@ -158,11 +172,26 @@ void CCTransitionScene::onEnter() {
 
 void CCTransitionScene::onExit() {
   CCScene::onExit();
-  if (outScene_ && !isDirectorScene(outScene_.get())) outScene_->onExit();
   if (handedOver_) {
+    if (outScene_) outScene_->onExit();
     inScene_->onEnterTransitionDidFinish();
-  } else if (inScene_->isRunning() && !isDirectorScene(inScene_.get())) {
-    // Left before the hand-over: the scene it entered never reaches the director.
+    return;
+  }
+  // Left before the hand-over (another scene change took over): the animation
+  // stops; a scene the director goes on with is put back at rest, the others
+  // leave the screen.
+  stopAnimations();
+  if (outScene_) {
+    if (isDirectorScene(outScene_.get())) {
+      resetScene(outScene_.get(), true);
+    } else {
+      outScene_->onExit();
+    }
+  }
+  if (isDirectorScene(inScene_.get())) {
+    resetScene(inScene_.get(), true);
+    inScene_->onEnterTransitionDidFinish();
+  } else if (inScene_->isRunning()) {
     inScene_->onExit();
   }
 }
@@ -170,8 +199,8 @@ void CCTransitionScene::onExit() {
 void CCTransitionScene::cleanup() {
   CCScene::cleanup();
   if (!handedOver_) {
-    // Its unfinished animation holds this transition (the call actions retain
-    // it) and so both scenes: stop it, and drop the scene it entered.
+    // An unfinished animation holds this transition (its call actions retain
+    // it) and so both scenes; the scene it entered never reaches the director.
     stopAnimations();
     if (!isDirectorScene(inScene_.get())) inScene_->cleanup();
   }
@@ -413,30 +442,11 @@ OBJECT_DEFINE_CLASS(CCTransitionCrossFade, CCTransitionScene)
 
 void CCTransitionCrossFade::draw() {}
 
-namespace {
-
-// A window-sized photograph of `scene`, centred in the window.
-Ptr<CCRenderTexture> photograph(CCScene* scene, CGSize size) {
-  Ptr<CCRenderTexture> texture = CCRenderTexture::renderTextureWithWidth(int(size.width), int(size.height));
-  if (!texture) return nullptr;
-  texture->sprite()->setAnchorPoint(ccp(0.5f, 0.5f));
-  texture->setPosition(ccp(size.width / 2, size.height / 2));
-  texture->setAnchorPoint(ccp(0.5f, 0.5f));
-  texture->begin();
-  if (scene) scene->visit();
-  texture->end();
-  return texture;
-}
-
-}  // namespace
-
 void CCTransitionCrossFade::onEnter() {
   CCTransitionScene::onEnter();
-  const CGSize size = CCDirector::sharedDirector()->winSize();
   Ptr<CCLayerColor> layer = CCLayerColor::layerWithColor(ccc4(0, 0, 0, 0));
-  Ptr<CCRenderTexture> inTexture = photograph(inScene_.get(), size);
-  Ptr<CCRenderTexture> outTexture = photograph(outScene_.get(), size);
-  CCAssert(inTexture && outTexture, "CCTransitionCrossFade: the scenes could not be photographed");
+  Ptr<CCRenderTexture> inTexture = photograph(inScene_.get(), false);
+  Ptr<CCRenderTexture> outTexture = photograph(outScene_.get(), false);
   inTexture->sprite()->setBlendFunc(ccBlendFunc{GL_ONE, GL_ONE});
   outTexture->sprite()->setBlendFunc(ccBlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA});
   layer->addChild(inTexture.get());

@@ -24,6 +24,7 @@
 class CCAction;
 class CCActionInterval;
 class CCFiniteTimeAction;
+class CCRenderTexture;
 
 // The tag of the colour layer that the fades add to the transition at z 2.
 inline constexpr int kCCSceneFadeTag = static_cast<int>(0xFADEFADE);
@@ -86,6 +87,9 @@ class CCTransitionScene : public CCScene {
   // scenes or a node of the transition's own), so that a transition that
   // leaves before it hands over can stop it. Returns the action.
   CCAction* runAnimation(CCNode* node, CCAction* action);
+  // A render texture of the window's size, centred in the window, showing
+  // `scene` as it is now (on opaque black, or on transparent black).
+  platform::Ptr<CCRenderTexture> photograph(CCScene* scene, bool onOpaqueBlack);
   // A call action that sends `selector` (finish, hideOutShowIn) to this transition.
   platform::Ptr<CCFiniteTimeAction> callSelf(const char* selector);
 

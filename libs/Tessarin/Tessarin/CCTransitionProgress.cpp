@@ -17,18 +17,8 @@ void CCTransitionProgress::onEnter() {
   CCTransitionScene::onEnter();
   setupTransition();
 
-  const CGSize size = CCDirector::sharedDirector()->winSize();
-  Ptr<CCRenderTexture> texture = CCRenderTexture::renderTextureWithWidth(int(size.width), int(size.height));
-  CCAssert(texture != nullptr, "CCTransitionProgress: the scene could not be photographed");
-  texture->sprite()->setAnchorPoint(ccp(0.5f, 0.5f));
-  texture->setPosition(ccp(size.width / 2, size.height / 2));
-  texture->setAnchorPoint(ccp(0.5f, 0.5f));
-
   // The photograph: what the scene leaves undrawn is opaque black.
-  texture->clear(0, 0, 0, 1);
-  texture->begin();
-  if (sceneToBeModified_) sceneToBeModified_->visit();
-  texture->end();
+  Ptr<CCRenderTexture> texture = photograph(sceneToBeModified_, true);
 
   // Only the photograph of the outgoing scene remains on screen.
   if (sceneToBeModified_ == outScene_.get()) hideOutShowIn();

@@ -8,7 +8,6 @@
 #include "CCTransition.h"
 
 class CCProgressTimer;
-class CCRenderTexture;
 
 // The tag of the timer node in the transition.
 inline constexpr int kCCSceneRadialTag = 0xC001;
