@@ -8,9 +8,10 @@
 // in a chosen order, forwards the scene life cycle to them and keeps touches
 // off from its creation until a hand-over: touch dispatch is on exactly when no
 // transition made since the last hand-over is still alive. A transition that
-// leaves the screen before it hands over (replaced by another scene change)
-// stops the animation it started, exits and cleans up the scene it entered,
-// and never hands over later.
+// leaves the screen before it hands over (another scene change took over)
+// stops the animation it started, puts a scene the director goes on with back
+// at rest, exits and cleans up the others as the director would, and never
+// hands over later.
 //
 // The ready-made transitions below only place the scenes in onEnter and start
 // ordinary actions on them through runAnimation; the last action calls finish.
