@@ -25,6 +25,7 @@ enum class Purpose : int {
   ControlCreator,  // "create%@:byCreateInfo:" control creators
   MenuAction,      // target/selector pairs of menu items and buttons
   Notification,    // notification observers named by selector
+  PropertySetter,  // setters of float properties named by key (tween actions)
 };
 
 class Object {

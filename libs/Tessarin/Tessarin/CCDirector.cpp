@@ -182,8 +182,10 @@ void CCDirector::setNextScene() {
   runningScene_ = nextScene_;
   nextScene_ = nullptr;
 
-  // ... and the incoming scene its enter messages.
-  if (!runningIsTransition && runningScene_) {
+  // ... and the incoming scene its enter messages. A transition that takes
+  // over from one that has not handed over (a second scene change during a
+  // transition) has nobody else to enter it.
+  if ((!runningIsTransition || nextIsTransition) && runningScene_) {
     runningScene_->onEnter();
     runningScene_->onEnterTransitionDidFinish();
   }

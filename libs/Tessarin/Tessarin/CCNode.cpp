@@ -16,7 +16,25 @@
 
 uint32_t ccNodeArrivalCounter = 1;
 
-OBJECT_DEFINE_CLASS(CCNode, platform::Object)
+namespace {
+
+// The float properties a tween may set by key.
+void registerNodeProperties(platform::ClassInfo& c) {
+  using platform::Purpose;
+  c.addMethod(Purpose::PropertySetter, "rotation", &CCNode::setRotation);
+  c.addMethod(Purpose::PropertySetter, "rotationX", &CCNode::setRotationX);
+  c.addMethod(Purpose::PropertySetter, "rotationY", &CCNode::setRotationY);
+  c.addMethod(Purpose::PropertySetter, "scale", &CCNode::setScale);
+  c.addMethod(Purpose::PropertySetter, "scaleX", &CCNode::setScaleX);
+  c.addMethod(Purpose::PropertySetter, "scaleY", &CCNode::setScaleY);
+  c.addMethod(Purpose::PropertySetter, "skewX", &CCNode::setSkewX);
+  c.addMethod(Purpose::PropertySetter, "skewY", &CCNode::setSkewY);
+  c.addMethod(Purpose::PropertySetter, "vertexZ", &CCNode::setVertexZ);
+}
+
+}  // namespace
+
+OBJECT_DEFINE_CLASS(CCNode, platform::Object, registerNodeProperties)
 
 namespace {
 

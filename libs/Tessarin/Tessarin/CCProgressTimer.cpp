@@ -15,7 +15,10 @@
 #include "ccGLStateCache.h"
 #include "ccMacros.h"
 
-OBJECT_DEFINE_CLASS(CCProgressTimer, CCNode)
+OBJECT_DEFINE_CLASS(CCProgressTimer, CCNode, [](platform::ClassInfo& c) {
+  // The float property a tween may set by key.
+  c.addMethod(platform::Purpose::PropertySetter, "percentage", &CCProgressTimer::setPercentage);
+})
 
 namespace {
 // The corners of the unit square in sweep order, two bits each.
