@@ -28,12 +28,16 @@ platform::Ptr<CCMenu> CCMenu::menuWithArray(const CCArray* items) {
 }
 
 platform::Ptr<CCMenu> CCMenu::menuWithItems(std::initializer_list<CCMenuItem*> items) {
+  return menuWithArray(arrayOfItems(items).get());
+}
+
+platform::Ptr<CCArray> CCMenu::arrayOfItems(std::initializer_list<CCMenuItem*> items) {
   platform::Ptr<CCArray> array = CCArray::arrayWithCapacity(static_cast<unsigned>(items.size()));
   for (CCMenuItem* item : items) {
     if (!item) break;
     array->addObject(item);
   }
-  return menuWithArray(array.get());
+  return array;
 }
 
 bool CCMenu::init() { return initWithArray(nullptr); }
@@ -85,27 +89,40 @@ void CCMenu::registerWithTouchDispatcher() {
   }
 }
 
-CCMenuItem* CCMenu::itemForTouch(platform::Touch* touch) {
+CGPoint CCMenu::touchLocation(platform::Touch* touch) {
   const platform::Point inView = touch->locationInView();
-  const CGPoint location = CCDirector::sharedDirector()->convertToGL(ccp(inView.x, inView.y));
+  return CCDirector::sharedDirector()->convertToGL(ccp(inView.x, inView.y));
+}
+
+bool CCMenu::itemHolds(CCMenuItem* item, CGPoint location) {
+  if (!item->visible() || !item->isEnabled()) return false;
+  const CGPoint local = item->convertToNodeSpace(location);
+  CGRect r = item->rect();
+  r.origin = CGPointZero;
+  return CGRectContainsPoint(r, local);
+}
+
+CCMenuItem* CCMenu::itemForTouch(platform::Touch* touch) {
+  const CGPoint location = touchLocation(touch);
   if (!children_) return nullptr;
   sortAllChildren();
   for (platform::Object* object : *children_) {
     auto* item = static_cast<CCMenuItem*>(object);
-    if (!item->visible() || !item->isEnabled()) continue;
-    const CGPoint local = item->convertToNodeSpace(location);
-    CGRect r = item->rect();
-    r.origin = CGPointZero;
-    if (CGRectContainsPoint(r, local)) return item;
+    if (itemHolds(item, location)) return item;
   }
   return nullptr;
 }
 
-bool CCMenu::ccTouchBegan(platform::Touch* touch, const platform::TouchEvent&) {
-  if (state_ != kCCMenuStateWaiting || !visible_ || !enabled_) return false;
+bool CCMenu::isVisibleWithAncestors() const {
+  if (!visible_) return false;
   for (CCNode* ancestor = parent_; ancestor; ancestor = ancestor->parent()) {
     if (!ancestor->visible()) return false;
   }
+  return true;
+}
+
+bool CCMenu::ccTouchBegan(platform::Touch* touch, const platform::TouchEvent&) {
+  if (state_ != kCCMenuStateWaiting || !enabled_ || !isVisibleWithAncestors()) return false;
   selectedItem_ = itemForTouch(touch);
   if (!selectedItem_) return false;
   selectedItem_->selected();

@@ -95,6 +95,14 @@ class CCMenu : public CCLayer, public CCRGBAProtocol {
   // The pressed item, or null once it has left the menu while the finger was
   // down (it is then shown unpressed and neither followed nor activated).
   CCMenuItem* selectedItemStillInMenu();
+  // The items of a factory's list up to the first null entry.
+  static platform::Ptr<CCArray> arrayOfItems(std::initializer_list<CCMenuItem*> items);
+  // Whether the menu and every ancestor are visible.
+  bool isVisibleWithAncestors() const;
+  // The touch's location in GL points (y up).
+  static CGPoint touchLocation(platform::Touch* touch);
+  // Whether a visible, enabled item's box, in its own space, holds a GL point.
+  static bool itemHolds(CCMenuItem* item, CGPoint location);
 
   CCMenuTouchState state_ = kCCMenuStateWaiting;
   // Retained: the item may be removed from the menu while a finger is on it.
