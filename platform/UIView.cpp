@@ -19,12 +19,20 @@ bool UIView::initWithFrame(Rect frame) {
   return true;
 }
 
+UIView::~UIView() {
+  for (const auto& sub : subviews_) sub->superview_ = nullptr;
+}
+
 void UIView::setFrame(Rect frame) {
   if (frame == frame_) return;
+  const bool resized = frame.width != frame_.width || frame.height != frame_.height;
   frame_ = frame;
-  // A subview that moves changes what its superview shows.
-  if (superview_) superview_->setNeedsDisplay();
-  setNeedsDisplay();
+  // A view that only moves looks the same; its superview shows it elsewhere.
+  if (resized) {
+    setNeedsDisplay();
+  } else if (superview_) {
+    superview_->setNeedsDisplay();
+  }
 }
 
 void UIView::setCenter(Point center) {

@@ -80,6 +80,8 @@ class UIView : public Object, public TouchReceiver {
   void touchesCancelled(const TouchSet& touches, const TouchEvent& event) override;
 
  protected:
+  // Subviews that outlive the view are left without a superview.
+  ~UIView() override;
   // The view's own content, the canvas origin at the view's top-left corner;
   // the background colour is already drawn.
   virtual void draw(BitmapCanvas& canvas) const;

@@ -11,6 +11,7 @@
 #include "CCLayer.h"
 #include "CCScene.h"
 #include "Platforms/CCTouchDispatcher.h"
+#include "platform/BitmapCanvas.h"
 #include "platform/ImageIO.h"
 #include "platform/UITextField.h"
 #include "platform/UIWebView.h"
@@ -87,23 +88,45 @@ const Rgba kBlue{0, 0, 255, 255};
 const Rgba kGreen{0, 255, 0, 255};
 const Rgba kWhite{255, 255, 255, 255};
 
+// Counts how often it is rendered.
+class CountingView : public platform::UIView {
+ public:
+  mutable int renders = 0;
+
+ protected:
+  void draw(platform::BitmapCanvas&) const override { ++renders; }
+};
+
 TEST_F(ViewOverlayTest, ViewIsDrawnOverTheSceneUntilRemoved) {
-  Ptr<platform::UIView> box = platform::UIView::viewWithFrame({10, 20, 100, 50});
+  Ptr<CountingView> box = platform::makeObject<CountingView>();
+  box->setFrame({10, 20, 100, 50});
   box->setBackgroundColor({0, 0, 1, 1});
   view->addSubview(box.get());
+  surface().setKeepLastFrame(true);
   draw();
+  draw();
+  // Rendered once; the frames after it only draw it again.
+  EXPECT_EQ(box->renders, 1);
+  // The frame kept for screenshots shows it too.
+  const platform::Image shot = surface().lastFrame();
+  const uint8_t* shotPixel = shot.pixel(20, 40);  // rows from the top
+  EXPECT_EQ((Rgba{shotPixel[0], shotPixel[1], shotPixel[2], shotPixel[3]}), kBlue);
   EXPECT_EQ(at(10, 20), kBlue);
   EXPECT_EQ(at(109.5f, 69.5f), kBlue);
   EXPECT_EQ(at(9.5f, 20), kRed);
   EXPECT_EQ(at(110, 20), kRed);
   EXPECT_EQ(at(10, 70), kRed);
 
-  // A change of content is drawn again; a move only moves it.
-  box->setBackgroundColor({0, 1, 0, 1});
+  // A move only moves it; a change of content is rendered again.
   box->setCenter({200, 300});
   draw();
-  EXPECT_EQ(at(150, 275), kGreen);
+  EXPECT_EQ(box->renders, 1);
+  EXPECT_EQ(at(150, 275), kBlue);
   EXPECT_EQ(at(20, 30), kRed);
+  box->setBackgroundColor({0, 1, 0, 1});
+  draw();
+  EXPECT_EQ(box->renders, 2);
+  EXPECT_EQ(at(150, 275), kGreen);
 
   box->removeFromSuperview();
   EXPECT_TRUE(view->subviews().empty());

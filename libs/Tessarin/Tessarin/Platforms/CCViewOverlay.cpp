@@ -27,6 +27,9 @@ void main() {
 }
 )";
 
+// The largest side of a view's texture, in pixels.
+constexpr float kMaxLayerSide = 4096;
+
 }  // namespace
 
 CCViewOverlay::CCViewOverlay() : root_(platform::UIView::viewWithFrame({})) {}
@@ -83,8 +86,11 @@ void CCViewOverlay::draw(float scale) {
   for (const auto& view : root_->subviews()) {
     if (view->isHidden()) continue;
     const platform::Rect f = view->frame();
-    const int width = int(std::ceil(f.width * scale)), height = int(std::ceil(f.height * scale));
-    if (width <= 0 || height <= 0 || width > 8192 || height > 8192) continue;
+    // Views of no size, of a size that is not a number, or too large for a
+    // texture are not drawn.
+    const float w = std::ceil(f.width * scale), h = std::ceil(f.height * scale);
+    if (!(w > 0 && w <= kMaxLayerSide && h > 0 && h <= kMaxLayerSide) || !std::isfinite(f.x + f.y)) continue;
+    const int width = int(w), height = int(h);
     Layer& layer = layerFor(view.get());
     if (!layer.texture) {
       glGenTextures(1, &layer.texture);
