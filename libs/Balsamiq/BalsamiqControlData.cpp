@@ -1,13 +1,9 @@
 #include "BalsamiqControlData.h"
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-#include <libxml/xpath.h>
-
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 
+#include "BalsamiqXmlDocument.h"
 #include "ccMacros.h"
 #include "platform/Paths.h"
 
@@ -15,82 +11,19 @@ OBJECT_DEFINE_CLASS(BalsamiqControlData, platform::Object)
 
 namespace {
 
-struct DocumentDeleter {
-  void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-struct ParserDeleter {
-  void operator()(xmlParserCtxt* parser) const { xmlFreeParserCtxt(parser); }
-};
-struct XPathContextDeleter {
-  void operator()(xmlXPathContext* context) const { xmlXPathFreeContext(context); }
-};
-struct XPathResultDeleter {
-  void operator()(xmlXPathObject* result) const { xmlXPathFreeObject(result); }
-};
-using Document = std::unique_ptr<xmlDoc, DocumentDeleter>;
-using XPathResult = std::unique_ptr<xmlXPathObject, XPathResultDeleter>;
-
-// Set by the document-type callback: a layout never declares one, and a
-// declaration is where entity bombs and external subsets come from.
-struct ParseGuard {
-  bool declaresDocumentType = false;
-};
-
-void refuseDocumentType(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
-  auto* parser = static_cast<xmlParserCtxt*>(context);
-  static_cast<ParseGuard*>(parser->_private)->declaresDocumentType = true;
-  xmlStopParser(parser);
-}
-
-// Nothing outside the text itself is ever loaded.
-xmlParserInput* refuseExternalEntity(void*, const xmlChar*, const xmlChar*) { return nullptr; }
-
-std::string text(const xmlChar* value) { return value ? reinterpret_cast<const char*>(value) : ""; }
-
-std::string ownedText(xmlChar* value) {
-  std::string result = text(value);
-  xmlFree(value);
-  return result;
-}
-
-// Parses without network, substitution or external loading; null when the
-// text is not well-formed or declares a document type (with a log line).
-Document parseLayout(std::string_view data) {
-  std::unique_ptr<xmlParserCtxt, ParserDeleter> parser(xmlNewParserCtxt());
-  if (!parser) return nullptr;
-  ParseGuard guard;
-  parser->_private = &guard;
-  parser->sax->internalSubset = refuseDocumentType;
-  parser->sax->externalSubset = nullptr;
-  parser->sax->resolveEntity = refuseExternalEntity;
-  Document doc(xmlCtxtReadMemory(parser.get(), data.data(), static_cast<int>(data.size()), "layout.bmml", "UTF-8",
-                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-  if (guard.declaresDocumentType || (doc && doc->intSubset)) {
-    CCLOG("BalsamiqControlData#parseData layout declares a document type, refused");
-    return nullptr;
-  }
-  if (!doc) CCLOG("BalsamiqControlData#parseData layout is not well-formed XML, no controls read");
-  return doc;
-}
-
-XPathResult evaluate(const char* expression, xmlXPathContext* context) {
-  return XPathResult(xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expression), context));
-}
-
-int nodeCount(const XPathResult& result) { return result && result->nodesetval ? result->nodesetval->nodeNr : 0; }
-
 platform::Ptr<BalsamiqControlData> readControl(xmlNode* element, xmlXPathContext* context) {
   auto control = platform::makeObject<BalsamiqControlData>();
   BalsamiqControlData::StringDictionary attributes;
   for (xmlAttr* attribute = element->properties; attribute; attribute = attribute->next) {
-    attributes[text(attribute->name)] = ownedText(xmlNodeListGetString(element->doc, attribute->children, 1));
+    attributes[balsamiqText(attribute->name)] =
+        balsamiqOwnedText(xmlNodeListGetString(element->doc, attribute->children, 1));
   }
   BalsamiqControlData::StringDictionary properties;
   context->node = element;
-  XPathResult found = evaluate("controlProperties/*", context);
-  for (int i = 0; i < nodeCount(found); ++i) {
-    xmlNode* property = found->nodesetval->nodeTab[i];
-    properties[text(property->name)] = ownedText(xmlNodeGetContent(property));
+  BalsamiqXPathResult found = balsamiqEvaluate("controlProperties/*", context);
+  for (int i = 0; i < balsamiqNodeCount(found); ++i) {
+    xmlNode* property = balsamiqNodeAt(found, i);
+    properties[balsamiqText(property->name)] = balsamiqOwnedText(xmlNodeGetContent(property));
   }
   control->setAttributeDic(std::move(attributes));
   control->setPropertyDic(std::move(properties));
@@ -133,19 +66,20 @@ std::optional<BalsamiqControlData::List> BalsamiqControlData::parseData(std::str
     return std::nullopt;
   }
   List controls;
-  Document doc = parseLayout(data);
+  BalsamiqXmlDocument doc = balsamiqParseXml(data, "BalsamiqControlData#parseData", "layout");
   if (!doc) return controls;
-  std::unique_ptr<xmlXPathContext, XPathContextDeleter> context(xmlXPathNewContext(doc.get()));
+  BalsamiqXPathContext context(xmlXPathNewContext(doc.get()));
   if (!context) return controls;
-  XPathResult found = evaluate("//control", context.get());
-  size_t count = static_cast<size_t>(nodeCount(found));
+  BalsamiqXPathResult found = balsamiqEvaluate("//control", context.get());
+  size_t count = static_cast<size_t>(balsamiqNodeCount(found));
   if (count > kMaxControls) {
     CCLOG("BalsamiqControlData#parseData layout has %zu controls, over the limit of %zu", count, kMaxControls);
     CCLOG("BalsamiqControlData#parseData data is invalid");
     return std::nullopt;
   }
   controls.reserve(count);
-  for (size_t i = 0; i < count; ++i) controls.push_back(readControl(found->nodesetval->nodeTab[i], context.get()));
+  for (size_t i = 0; i < count; ++i)
+    controls.push_back(readControl(balsamiqNodeAt(found, static_cast<int>(i)), context.get()));
   return controls;
 }
 
