@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "BalsamiqControlData.h"
+#include "BalsamiqDataResolve.h"
 #include "BalsamiqLayerGlobals.h"
 #include "BalsamiqLayoutConverter.h"
 #include "BalsamiqReaderDelegate.h"
@@ -175,6 +176,19 @@ CCMenuItem::Block CCBalsamiqLayer::clickBlock(platform::Object* eventHandle, con
     if (!eventHandle->respondsToSelector(selector, platform::Purpose::ClickHandler)) return;
     eventHandle->performSelector(selector, platform::Purpose::ClickHandler, {std::any(sender)});
   };
+}
+
+BalsamiqResolveData CCBalsamiqLayer::resolveCustomData(const BalsamiqControlData& control,
+                                                       const BalsamiqCreateInfo& info) {
+  BalsamiqResolveData data;
+  const std::string* customData = control.property("customData");
+  if (!customData) return data;
+  const std::string text = BalsamiqDataResolve::getrReplaceGarbled(*customData);
+  if (text.empty()) return data;
+  const std::string* name = control.property("customID");
+  BalsamiqDataResolve::instance()->getResolveData(&data, text, name ? *name : std::string(), globals().curLanguage(),
+                                                  info.createdHandle);
+  return data;
 }
 
 void CCBalsamiqLayer::addPlatformView(platform::UIView* view) {

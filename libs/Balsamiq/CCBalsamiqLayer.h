@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "BalsamiqCreateInfo.h"
+#include "BalsamiqResolveData.h"
 #include "CCLayer.h"
 #include "CCMenuItem.h"
 #include "platform/UIView.h"
@@ -104,6 +105,11 @@ class CCBalsamiqLayer : public CCLayer {
   // The action of a menu item that calls the click handler `selector` of the
   // event handler (not retained) with the item, when it still answers it.
   static CCMenuItem::Block clickBlock(platform::Object* eventHandle, const std::string& selector);
+  // The control's "customData" decoded by BalsamiqDataResolve with its
+  // `customID` (empty when absent), the current language and the creation
+  // handler, which may receive onLinkPathData / onAdmobIDData; all defaults
+  // without custom data.
+  static BalsamiqResolveData resolveCustomData(const BalsamiqControlData& control, const BalsamiqCreateInfo& info);
   // Adds a platform view over the director's GL view and lists it in
   // uiViewArray.
   void addPlatformView(platform::UIView* view);
