@@ -28,6 +28,28 @@ struct Spot {
 
 using Make = std::function<Ptr<CCTransitionScene>(CCScene*)>;
 
+TEST_F(TransitionGridTest, TheTileGridIsTwelveHighWithSquareTiles) {
+  struct Case {
+    CGSize window;  // points
+    ccGridSize grid;
+  };
+  const Case cases[] = {
+      {CGSizeMake(320, 480), ccg(8, 12)},
+      {CGSizeMake(768, 1024), ccg(9, 12)},
+      {CGSizeMake(480, 320), ccg(18, 12)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.window.width << " x " << c.window.height);
+    Ptr<CCGLView> window = CCGLView::viewWithSurface(&surface(), CGRectMake(0, 0, c.window.width, c.window.height),
+                                                     kEAGLColorFormatRGBA8);
+    ASSERT_NE(window, nullptr);
+    director->setView(window.get());
+    EXPECT_EQ(CCTransitionTileEffect::windowTileGrid(), c.grid);
+  }
+  director->setView(view.get());
+  stepFrames(1, kStep);  // the views' pending layouts run while the surface lives
+}
+
 TEST_F(TransitionGridTest, FadingTilesUncoverTheIncomingSceneFromTheirStartingSide) {
   struct Case {
     const char* name;
