@@ -109,8 +109,9 @@ void BitmapCanvas::drawImage(const CGImage& image, Rect rect) {
 }
 
 const Font* BitmapCanvas::systemFont(float size) {
-  // A few sizes are in use at a time; each face is loaded once.
-  static std::map<int, std::shared_ptr<Font>> fonts;
+  // A few sizes are in use at a time; each face is loaded once. The cache is
+  // never destroyed: at exit the text library's own statics may already be.
+  static auto& fonts = *new std::map<int, std::shared_ptr<Font>>;
   if (!(size > 0) || size > 4096) return nullptr;
   const int key = int(std::lround(size * 16));
   auto it = fonts.find(key);
