@@ -1,5 +1,6 @@
 #include "platform/sdl/SdlEvents.h"
 
+#include "platform/UITextField.h"
 #include "platform/sdl/SdlWindowSurface.h"
 
 namespace platform::sdl {
@@ -45,6 +46,19 @@ bool EventTranslator::handle(const SDL_Event& event, double now) {
       if (event.window.event == SDL_WINDOWEVENT_MINIMIZED && lifeCycle_.minimised) lifeCycle_.minimised();
       if (event.window.event == SDL_WINDOWEVENT_RESTORED && lifeCycle_.restored) lifeCycle_.restored();
       if (event.window.event == SDL_WINDOWEVENT_CLOSE && lifeCycle_.quit) lifeCycle_.quit();
+      return true;
+    }
+    case SDL_TEXTINPUT: {
+      if (event.text.windowID != windowId) return false;
+      if (UITextField* field = UITextField::editingField()) field->insertText(event.text.text);
+      return true;
+    }
+    case SDL_KEYDOWN: {
+      UITextField* field = UITextField::editingField();
+      if (event.key.windowID != windowId || !field) return false;
+      const SDL_Keycode key = event.key.keysym.sym;
+      if (key == SDLK_RETURN || key == SDLK_KP_ENTER) field->returnKeyPressed();
+      if (key == SDLK_BACKSPACE) field->deleteBackward();
       return true;
     }
     case SDL_QUIT:

@@ -1,7 +1,8 @@
 #pragma once
 // Turns SDL events into the phone's input: the left mouse button as one finger
 // (down, drag, up), a touch screen's fingers as fingers, and the window's
-// minimise, restore and close as life-cycle changes. SDL is told not to make
+// minimise, restore and close as life-cycle changes. Typed text, backspace
+// and return go to the text field being edited. SDL is told not to make
 // mouse events from fingers nor fingers from the mouse, and events it made
 // anyway are dropped, so one press never arrives twice.
 

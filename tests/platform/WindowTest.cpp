@@ -12,6 +12,7 @@
 #include "GLLoaderCheck.h"
 #include "platform/Application.h"
 #include "platform/DisplayLink.h"
+#include "platform/UITextField.h"
 #include "platform/sdl/FrameLimiter.h"
 #include "platform/sdl/SdlEvents.h"
 #include "platform/sdl/SdlWindowSurface.h"
@@ -204,6 +205,62 @@ TEST_F(WindowTest, MinimiseAndRestoreReachTheLifeCycle) {
   }
   pump(translator, 1.0);
   EXPECT_EQ(calls, (std::vector<std::string>{"minimised", "restored", "quit"}));
+}
+
+namespace {
+
+class ReturnRecorder : public platform::UITextFieldDelegate {
+ public:
+  bool textFieldShouldReturn(platform::UITextField* field) override {
+    calls.push_back("shouldReturn " + field->text());
+    return true;
+  }
+  void textFieldDidEndEditing(platform::UITextField* field) override {
+    calls.push_back("didEndEditing " + field->text());
+  }
+  std::vector<std::string> calls;
+};
+
+SDL_Event typed(Uint32 window, const char* text) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  e.text.windowID = window;
+  SDL_strlcpy(e.text.text, text, sizeof(e.text.text));
+  return e;
+}
+
+SDL_Event key(Uint32 window, SDL_Keycode sym) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.windowID = window;
+  e.key.keysym.sym = sym;
+  return e;
+}
+
+}  // namespace
+
+TEST_F(WindowTest, KeyboardEditsTheTextFieldBeingEdited) {
+  auto window = openWindow();
+  ASSERT_NE(window, nullptr);
+  platform::TouchTracker tracker;
+  platform::sdl::EventTranslator translator(*window, tracker, {});
+  pump(translator, 0);
+  const Uint32 id = SDL_GetWindowID(window->window());
+  // With no field being edited, the keyboard is not ours.
+  EXPECT_FALSE(translator.handle(key(id, SDLK_RETURN), 0));
+
+  auto screen = platform::UIView::viewWithFrame({0, 0, 320, 480});
+  auto field = platform::UITextField::textFieldWithFrame({10, 10, 200, 30});
+  ReturnRecorder delegate;
+  field->setDelegate(&delegate);
+  screen->addSubview(field.get());
+  ASSERT_TRUE(field->becomeFirstResponder());
+  for (SDL_Event e : {typed(id, "H\xC3\xA9"), key(id, SDLK_BACKSPACE), typed(id, "ello"), key(id, SDLK_RETURN)}) {
+    SDL_PushEvent(&e);
+  }
+  pump(translator, 1.0);
+  EXPECT_EQ(delegate.calls, (std::vector<std::string>{"shouldReturn Hello", "didEndEditing Hello"}));
+  EXPECT_EQ(platform::UITextField::editingField(), nullptr);
 }
 
 namespace {

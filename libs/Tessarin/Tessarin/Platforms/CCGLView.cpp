@@ -44,6 +44,7 @@ platform::Ptr<CCGLView> CCGLView::viewWithSurface(platform::GLSurface* surface, 
 bool CCGLView::initWithFrame(CGRect frame, const std::string& pixelFormat, GLuint depthFormat, bool preserveBackbuffer,
                              bool multiSampling, unsigned int numberOfSamples, platform::GLSurface* surface) {
   frame_ = frame;
+  overlay_->setSize(frame.size.width, frame.size.height);
   pixelformat_ = pixelFormat;
   depthFormat_ = depthFormat;
   multiSampling_ = multiSampling;
@@ -98,6 +99,7 @@ void CCGLView::layoutSubviews() {
 void CCGLView::setFrame(CGRect frame) {
   if (frame == frame_) return;
   frame_ = frame;
+  overlay_->setSize(frame.size.width, frame.size.height);
   setNeedsLayout();
 }
 
@@ -108,6 +110,7 @@ void CCGLView::setContentScaleFactor(float scale) {
 }
 
 void CCGLView::swapBuffers() {
+  if (frame_.size.width > 0) overlay_->draw(size_.width / frame_.size.width);
   // Without multisampling only a depth buffer can be dropped before presenting.
   if (discardFramebufferSupported_ && depthFormat_) {
     static const auto discard = platform::glFunction<PFNGLDISCARDFRAMEBUFFEREXTPROC>("glDiscardFramebufferEXT");
@@ -137,17 +140,24 @@ CGRect CCGLView::convertRectFromViewToSurface(CGRect rect) const {
 }
 
 void CCGLView::touchesBegan(const platform::TouchSet& touches, const platform::TouchEvent& event) {
-  if (touchDelegate_) touchDelegate_->touchesBegan(touches, event);
+  dispatchTouches(platform::TouchPhase::Began, touches, event, &CCTouchDelegate::touchesBegan);
 }
 
 void CCGLView::touchesMoved(const platform::TouchSet& touches, const platform::TouchEvent& event) {
-  if (touchDelegate_) touchDelegate_->touchesMoved(touches, event);
+  dispatchTouches(platform::TouchPhase::Moved, touches, event, &CCTouchDelegate::touchesMoved);
 }
 
 void CCGLView::touchesEnded(const platform::TouchSet& touches, const platform::TouchEvent& event) {
-  if (touchDelegate_) touchDelegate_->touchesEnded(touches, event);
+  dispatchTouches(platform::TouchPhase::Ended, touches, event, &CCTouchDelegate::touchesEnded);
 }
 
 void CCGLView::touchesCancelled(const platform::TouchSet& touches, const platform::TouchEvent& event) {
-  if (touchDelegate_) touchDelegate_->touchesCancelled(touches, event);
+  dispatchTouches(platform::TouchPhase::Cancelled, touches, event, &CCTouchDelegate::touchesCancelled);
+}
+
+void CCGLView::dispatchTouches(platform::TouchPhase phase, const platform::TouchSet& touches,
+                               const platform::TouchEvent& event, TouchMethod method) {
+  overlay_->route(phase, touches, event, engineTouches_);
+  if (touchDelegate_ && !engineTouches_.empty()) (touchDelegate_->*method)(engineTouches_, event);
+  engineTouches_.clear();
 }

@@ -3,14 +3,18 @@
 // colour buffer on a platform surface), resizes the buffers to its bounds times
 // its content scale at every layout and tells the director to reshape its
 // projection, presents each frame, and is the platform's touch receiver: it
-// hands every touch set to its touch delegate (the touch dispatcher).
+// hands every touch set to its touch delegate (the touch dispatcher). Platform
+// views added to it (text fields, web views) are drawn over each frame and
+// take the touches that land on them (see CCViewOverlay).
 
 #include <GLES2/gl2.h>
 
+#include <memory>
 #include <string>
 
 #include "Platforms/CCES2Renderer.h"
 #include "Platforms/CCTouchDelegateProtocol.h"
+#include "Platforms/CCViewOverlay.h"
 #include "Support/CGGeometry.h"
 #include "platform/ClassInfo.h"
 #include "platform/GLSurface.h"
@@ -56,8 +60,15 @@ class CCGLView : public platform::Object, public platform::TouchReceiver {
   void layoutIfNeeded();
   bool needsLayout() const { return needsLayout_; }
 
-  // Presents the frame (discarding a depth buffer first when the GL can).
+  // Draws the views over the frame, then presents it (discarding a depth
+  // buffer first when the GL can).
   void swapBuffers();
+
+  // Platform views over the GL view, frames in the view's points (origin
+  // top-left); the last added is on top. A view leaves with its own
+  // removeFromSuperview().
+  void addSubview(platform::UIView* view) { overlay_->root()->addSubview(view); }
+  const std::vector<platform::Ptr<platform::UIView>>& subviews() const { return overlay_->root()->subviews(); }
   void lockOpenGLContext() {}
   void unlockOpenGLContext() {}
 
@@ -66,7 +77,8 @@ class CCGLView : public platform::Object, public platform::TouchReceiver {
   CGPoint convertPointFromViewToSurface(CGPoint point) const;
   CGRect convertRectFromViewToSurface(CGRect rect) const;
 
-  // platform::TouchReceiver: forwarded unchanged to the touch delegate, if any.
+  // platform::TouchReceiver: touches on a platform view go to it, the others
+  // to the touch delegate, if any.
   void touchesBegan(const platform::TouchSet& touches, const platform::TouchEvent& event) override;
   void touchesMoved(const platform::TouchSet& touches, const platform::TouchEvent& event) override;
   void touchesEnded(const platform::TouchSet& touches, const platform::TouchEvent& event) override;
@@ -93,6 +105,11 @@ class CCGLView : public platform::Object, public platform::TouchReceiver {
   void setMultiSampling(bool multiSampling) { multiSampling_ = multiSampling; }
 
  private:
+  using TouchMethod = void (CCTouchDelegate::*)(const platform::TouchSet&, const platform::TouchEvent&);
+  // Hands the touches on platform views to them and the rest to the delegate.
+  void dispatchTouches(platform::TouchPhase phase, const platform::TouchSet& touches, const platform::TouchEvent& event,
+                       TouchMethod method);
+
   platform::Ptr<CCES2Renderer> renderer_;
   platform::GLSurface* context_ = nullptr;  // the renderer's surface
   std::string pixelformat_ = kEAGLColorFormatRGB565;
@@ -107,4 +124,7 @@ class CCGLView : public platform::Object, public platform::TouchReceiver {
   CGRect frame_ = CGRectZero;
   float contentScaleFactor_ = 1.0f;
   bool needsLayout_ = false;
+
+  std::unique_ptr<CCViewOverlay> overlay_ = std::make_unique<CCViewOverlay>();
+  platform::TouchSet engineTouches_;  // the touches left for the delegate, reused
 };

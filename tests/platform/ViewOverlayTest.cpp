@@ -1,0 +1,289 @@
+// Platform views over the GL view on a headless retina screen: drawn over the
+// scene in the frame that is read back, given the touches that land on them
+// instead of the touch dispatcher, and gone (pixels and touches) once removed.
+// Text fields draw typed text and end editing on return; web views show a
+// page's text and images and scroll with a drag.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CCLayer.h"
+#include "CCScene.h"
+#include "Platforms/CCTouchDispatcher.h"
+#include "platform/BitmapCanvas.h"
+#include "platform/ImageIO.h"
+#include "platform/UITextField.h"
+#include "platform/UIWebView.h"
+#include "support/DirectorTestFixture.h"
+#include "support/TempDir.h"
+#include "support/TouchInjector.h"
+
+using platform::Color;
+using platform::Ptr;
+using platform::Rect;
+using testsupport::Rgba;
+
+namespace {
+
+// Records the touches the engine's dispatcher hands it (it claims them all).
+class EngineTouches : public platform::Object, public CCTargetedTouchDelegate {
+ public:
+  bool ccTouchBegan(platform::Touch*, const platform::TouchEvent&) override {
+    calls.push_back("began");
+    return true;
+  }
+  void ccTouchMoved(platform::Touch*, const platform::TouchEvent&) override { calls.push_back("moved"); }
+  void ccTouchEnded(platform::Touch*, const platform::TouchEvent&) override { calls.push_back("ended"); }
+  std::vector<std::string> calls;
+};
+
+class RecordingView : public platform::UIView {
+ public:
+  void touchesBegan(const platform::TouchSet&, const platform::TouchEvent&) override { calls.push_back("began"); }
+  void touchesMoved(const platform::TouchSet&, const platform::TouchEvent&) override { calls.push_back("moved"); }
+  void touchesEnded(const platform::TouchSet&, const platform::TouchEvent&) override { calls.push_back("ended"); }
+  std::vector<std::string> calls;
+};
+
+class ViewOverlayTest : public testsupport::DirectorTestFixture {
+ protected:
+  void SetUp() override {
+    DirectorTestFixture::SetUp();
+    if (HasFatalFailure()) return;
+    touches.emplace(view.get());
+    scene = CCScene::node();
+    scene->addChild(CCLayerColor::layerWithColor(ccc4(255, 0, 0, 255)).get());
+    engine = platform::makeObject<EngineTouches>();
+    director->touchDispatcher()->addTargetedDelegate(engine.get(), 0, true);
+    director->runWithScene(scene.get());
+  }
+  void TearDown() override {
+    touches.reset();
+    scene.reset();
+    DirectorTestFixture::TearDown();
+  }
+
+  void draw() { director->drawScene(); }
+  // The colour at a point of the view (y from the top) on the retina screen.
+  Rgba at(float x, float y) { return readPixel(int(x * 2), 959 - int(y * 2)); }
+  // Pixels of a rectangle of points darker than mid-grey.
+  int darkPixels(Rect r) {
+    const platform::Image image =
+        surface().readPixels(int(r.x * 2), int(960 - (r.y + r.height) * 2), int(r.width * 2), int(r.height * 2));
+    int dark = 0;
+    for (size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+      dark += image.rgba[i] < 128 && image.rgba[i + 1] < 128 && image.rgba[i + 2] < 128;
+    }
+    return dark;
+  }
+
+  std::optional<testsupport::TouchInjector> touches;
+  Ptr<CCScene> scene;
+  Ptr<EngineTouches> engine;
+};
+
+const Rgba kRed{255, 0, 0, 255};
+const Rgba kBlue{0, 0, 255, 255};
+const Rgba kGreen{0, 255, 0, 255};
+const Rgba kWhite{255, 255, 255, 255};
+
+// Counts how often it is rendered.
+class CountingView : public platform::UIView {
+ public:
+  mutable int renders = 0;
+
+ protected:
+  void draw(platform::BitmapCanvas&) const override { ++renders; }
+};
+
+TEST_F(ViewOverlayTest, ViewIsDrawnOverTheSceneUntilRemoved) {
+  Ptr<CountingView> box = platform::makeObject<CountingView>();
+  box->setFrame({10, 20, 100, 50});
+  box->setBackgroundColor({0, 0, 1, 1});
+  view->addSubview(box.get());
+  surface().setKeepLastFrame(true);
+  draw();
+  draw();
+  // Rendered once; the frames after it only draw it again.
+  EXPECT_EQ(box->renders, 1);
+  // The frame kept for screenshots shows it too.
+  const platform::Image shot = surface().lastFrame();
+  const uint8_t* shotPixel = shot.pixel(20, 40);  // rows from the top
+  EXPECT_EQ((Rgba{shotPixel[0], shotPixel[1], shotPixel[2], shotPixel[3]}), kBlue);
+  EXPECT_EQ(at(10, 20), kBlue);
+  EXPECT_EQ(at(109.5f, 69.5f), kBlue);
+  EXPECT_EQ(at(9.5f, 20), kRed);
+  EXPECT_EQ(at(110, 20), kRed);
+  EXPECT_EQ(at(10, 70), kRed);
+
+  // A move only moves it; a change of content is rendered again.
+  box->setCenter({200, 300});
+  draw();
+  EXPECT_EQ(box->renders, 1);
+  EXPECT_EQ(at(150, 275), kBlue);
+  EXPECT_EQ(at(20, 30), kRed);
+  box->setBackgroundColor({0, 1, 0, 1});
+  draw();
+  EXPECT_EQ(box->renders, 2);
+  EXPECT_EQ(at(150, 275), kGreen);
+
+  box->removeFromSuperview();
+  EXPECT_TRUE(view->subviews().empty());
+  draw();
+  EXPECT_EQ(at(150, 275), kRed);
+}
+
+TEST_F(ViewOverlayTest, TouchesOnAViewStayOffTheEngine) {
+  Ptr<RecordingView> box = platform::makeObject<RecordingView>();
+  box->setFrame({10, 20, 100, 50});
+  view->addSubview(box.get());
+
+  touches->tap(50, 40);
+  EXPECT_EQ(box->calls, (std::vector<std::string>{"began", "ended"}));
+  EXPECT_TRUE(engine->calls.empty());
+
+  touches->tap(200, 300);
+  EXPECT_EQ(engine->calls, (std::vector<std::string>{"began", "ended"}));
+  EXPECT_EQ(box->calls.size(), 2u);
+
+  // A drag that starts on the view stays with it when it leaves the view, and
+  // one that starts outside stays with the engine when it crosses the view.
+  box->calls.clear();
+  engine->calls.clear();
+  touches->began(50, 40);
+  touches->moved(200, 300);
+  touches->ended(200, 300);
+  touches->began(200, 300);
+  touches->moved(50, 40);
+  touches->ended(50, 40);
+  EXPECT_EQ(box->calls, (std::vector<std::string>{"began", "moved", "ended"}));
+  EXPECT_EQ(engine->calls, (std::vector<std::string>{"began", "moved", "ended"}));
+
+  // Hidden or removed, the view lets the touch through to the engine; a view
+  // removed while a finger is on it hears no more of that finger.
+  box->calls.clear();
+  engine->calls.clear();
+  box->setHidden(true);
+  touches->tap(50, 40);
+  box->setHidden(false);
+  touches->began(50, 40);
+  box->removeFromSuperview();
+  touches->ended(50, 40);
+  touches->tap(50, 40);
+  EXPECT_EQ(box->calls, (std::vector<std::string>{"began"}));
+  EXPECT_EQ(engine->calls, (std::vector<std::string>{"began", "ended", "began", "ended"}));
+}
+
+// Records the delegate calls in order; can answer no or remove the field.
+class RecordingDelegate : public platform::UITextFieldDelegate {
+ public:
+  bool textFieldShouldReturn(platform::UITextField* field) override {
+    calls.push_back("shouldReturn " + field->text());
+    if (removeOnReturn) field->removeFromSuperview();
+    return answer;
+  }
+  void textFieldDidEndEditing(platform::UITextField* field) override {
+    calls.push_back("didEndEditing " + field->text());
+  }
+  bool answer = true;
+  bool removeOnReturn = false;
+  std::vector<std::string> calls;
+};
+
+TEST_F(ViewOverlayTest, TextFieldDrawsTypedTextAndEndsEditingOnReturn) {
+  struct Case {
+    const char* name;
+    bool answer;
+    bool removeOnReturn;
+    std::vector<std::string> calls;
+    bool stillEditing;
+  };
+  const Case cases[] = {
+      {"the delegate agrees", true, false, {"shouldReturn Hello", "didEndEditing Hello"}, false},
+      {"the delegate refuses", false, false, {"shouldReturn Hello"}, true},
+      // Taken off the screen inside the call: editing ends once, with it.
+      {"the delegate removes the field", true, true, {"shouldReturn Hello", "didEndEditing Hello"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingDelegate delegate;
+    delegate.answer = c.answer;
+    delegate.removeOnReturn = c.removeOnReturn;
+    const Rect frame{20, 100, 200, 30};
+    Ptr<platform::UITextField> field = platform::UITextField::textFieldWithFrame(frame);
+    field->setBackgroundColor({1, 1, 1, 1});
+    field->setTextColor({0, 0, 0, 1});
+    field->setSystemFontOfSize(20);
+    field->setDelegate(&delegate);
+    view->addSubview(field.get());
+    draw();
+    EXPECT_EQ(darkPixels(frame), 0);
+
+    // A tap starts editing; the keyboard types into the field.
+    touches->tap(40, 110);
+    ASSERT_TRUE(field->isEditing());
+    EXPECT_EQ(platform::UITextField::editingField(), field.get());
+    field->insertText("Hellx");
+    field->deleteBackward();
+    field->insertText("o");
+    EXPECT_EQ(field->text(), "Hello");
+    draw();
+    EXPECT_GT(darkPixels(frame), 100);
+    EXPECT_EQ(at(20, 100), kWhite);
+    EXPECT_TRUE(engine->calls.empty());
+
+    field->returnKeyPressed();
+    EXPECT_EQ(delegate.calls, c.calls);
+    EXPECT_EQ(field->isEditing(), c.stillEditing);
+    field->removeFromSuperview();
+    EXPECT_FALSE(field->isEditing());
+  }
+}
+
+TEST_F(ViewOverlayTest, WebViewShowsTextAndImagesAndScrollsWithADrag) {
+  testsupport::TempDir dir;
+  platform::Image green{20, 10, {}};
+  for (int i = 0; i < 20 * 10; ++i) green.rgba.insert(green.rgba.end(), {0, 255, 0, 255});
+  ASSERT_TRUE(platform::writePng(dir.file("dot.png"), green));
+  std::string html = "<html><body><p>Help text</p><img src=\"dot.png\">";
+  for (int i = 0; i < 40; ++i) html += "<p>More</p>";
+  dir.write("help.html", html + "</body></html>");
+
+  Ptr<platform::UIWebView> web = platform::UIWebView::webViewWithFrame({0, 100, 320, 200});
+  ASSERT_TRUE(web->loadHTMLFile(dir.file("help.html")));
+  // The screen kit hides the scroll view's edge shadows by their class name.
+  int shadows = 0;
+  for (const auto& sub : web->scrollView()->subviews()) {
+    if (sub->classInfo()->name() == "UIImageView") {
+      sub->setHidden(true);
+      ++shadows;
+    }
+  }
+  EXPECT_EQ(shadows, 2);
+  view->addSubview(web.get());
+  draw();
+
+  // The paragraph's text at the top, the image below it at its own size.
+  const float margin = platform::UIWebDocumentView::kMargin;
+  EXPECT_GT(darkPixels({margin, 100 + margin, 100, 16}), 20);
+  int greenRow = -1;
+  for (int y = 100; y < 160 && greenRow < 0; ++y) {
+    if (at(margin + 10, float(y) + 0.5f) == kGreen) greenRow = y;
+  }
+  ASSERT_GT(greenRow, 100 + int(margin));
+  EXPECT_EQ(at(margin + 19.5f, float(greenRow) + 9.5f), kGreen);
+  EXPECT_EQ(at(margin + 20.5f, float(greenRow) + 5), kWhite);
+
+  // Dragging up by 30 points scrolls the page by 30; the engine sees nothing.
+  touches->began(160, 250);
+  touches->moved(160, 235);
+  touches->moved(160, 220);
+  touches->ended(160, 220);
+  EXPECT_FLOAT_EQ(web->scrollView()->contentOffset(), 30);
+  draw();
+  EXPECT_EQ(at(margin + 10, float(greenRow - 30) + 0.5f), kGreen);
+  EXPECT_TRUE(engine->calls.empty());
+}
+
+}  // namespace
