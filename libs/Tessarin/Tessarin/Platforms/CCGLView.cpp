@@ -77,7 +77,12 @@ void CCGLView::setNeedsLayout() {
   if (needsLayout_) return;
   needsLayout_ = true;
   platform::Ptr<CCGLView> self(this);
-  platform::mainQueue().post([self] { self->layoutIfNeeded(); });
+  platform::mainQueue().post([self] {
+    // A view that only this queued layout still holds has been dropped by its
+    // owner, and the surface it draws on may be gone with it: nothing to lay out.
+    if (self->retainCount() == 1) return;
+    self->layoutIfNeeded();
+  });
 }
 
 void CCGLView::layoutIfNeeded() {
