@@ -11,6 +11,7 @@
 #include "CCSprite.h"
 #include "DiceLayer.h"
 #include "LudoRecordingScreen.h"
+#include "Support/CCArray.h"
 #include "Support/CCFileUtils.h"
 #include "Support/CGPointExtension.h"
 #include "platform/Bundle.h"
@@ -279,3 +280,32 @@ TEST_F(DiceLayerTest, CallsOutsideTheDiceChangeNothing) {
 }
 
 }  // namespace
+
+TEST_F(DiceLayerTest, AttachingMovesTheLayerToTheNewScreenWhereEveryDieRollsTogether) {
+  startGame(kFourPeople, 0);
+  platform::Ptr<CCNode> board = CCNode::node();
+  scene->addChild(board.get());
+  DiceAttachConfig config = gameScreenConfig();
+  config.scene = board.get();
+  config.diceCount = 2;
+  dice->attachToScene(config);
+  EXPECT_EQ(dice->parent(), board.get());
+  EXPECT_EQ(scene->getChildByTag(0), nullptr);
+  ASSERT_EQ(dice->children()->count(), 2u);
+  dice->randomDisplayDice();
+  for (int i = 0; i < 2; ++i) {
+    int shown = 0;
+    for (int value = 1; value <= 6; ++value) shown += dice->diceSprite(i)->isFrameDisplayed(dice->faceFrame(value));
+    EXPECT_EQ(shown, 1) << "die " << i;
+  }
+
+  dice->startRoll(std::vector<int>{3}, 1);  // not the number of dice
+  EXPECT_EQ(dice->dicePoint(0), 0);
+  dice->startRoll(std::vector<int>{3, 5}, 2);
+  EXPECT_EQ(dice->dicePoint(0), 3);
+  EXPECT_EQ(dice->dicePoint(1), 5);
+  stepFrames(20, 0.05);
+  EXPECT_TRUE(dice->diceSprite(0)->isFrameDisplayed(dice->faceFrame(3)));
+  EXPECT_TRUE(dice->diceSprite(1)->isFrameDisplayed(dice->faceFrame(5)));
+  EXPECT_FALSE(reported());  // rolling every die only shows the faces
+}
