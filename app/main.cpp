@@ -10,6 +10,7 @@
 #include "PlaceholderApp.h"
 #include "platform/Application.h"
 #include "platform/AutoreleasePool.h"
+#include "platform/Bundle.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
 #include "platform/Memory.h"
@@ -36,6 +37,12 @@ void installSignalHandlers() {
 }
 
 int runGame(const CommandLine& line) {
+  // Screens, sounds and settings all come from the package: without it there
+  // is no game to run (the bundle has said where it looked).
+  if (platform::Bundle::mainBundle().resourcePath().empty()) {
+    platform::logLine("Quorvin: cannot start without the app package");
+    return 1;
+  }
   platform::DeviceConfig device = platform::Device::configuration();
   if (line.tablet) device.tablet = true;
   platform::Device::configure(device);

@@ -10,6 +10,7 @@
 // of refreshes with a chosen time step, no waiting.
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,9 @@ struct RunOptions {
   std::vector<TimedTouch> touches;
   // When set, the last frame is written there as PNG at the end of the run.
   std::string screenshotPath;
+  // The window back-end's clock in seconds, read for every pacing decision
+  // (tests inject one); the steady clock when empty.
+  std::function<double()> clock;
 };
 
 // Internal to the platform: what each back-end provides.

@@ -1,6 +1,7 @@
 #include "platform/BitmapCanvas.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -54,14 +55,22 @@ void BitmapCanvas::blend(uint8_t* pixel, float r, float g, float b, float a) con
 }
 
 namespace {
+
 float unit(float v) { return v > 0 ? (v < 1 ? v : 1) : 0; }
+
+// The colour premultiplied by its alpha, each component clamped to 0..1 (a
+// component that is not a number counts as 0).
+std::array<float, 4> premultiplied(Color color) {
+  const float a = unit(color.alpha);
+  return {unit(color.red) * a, unit(color.green) * a, unit(color.blue) * a, a};
+}
+
 }  // namespace
 
 void BitmapCanvas::fillRect(Rect rect, Color color) {
   const PixelRect r = toPixels(rect);
   if (r.empty()) return;
-  const float a = unit(color.alpha);
-  const float cr = unit(color.red) * a, cg = unit(color.green) * a, cb = unit(color.blue) * a;
+  const auto [cr, cg, cb, a] = premultiplied(color);
   for (int y = r.top; y < r.bottom; ++y) {
     uint8_t* row = pixels_.data() + (size_t(y) * size_t(width_) + size_t(r.left)) * 4;
     for (int x = r.left; x < r.right; ++x, row += 4) blend(row, cr, cg, cb, a);
@@ -100,8 +109,9 @@ void BitmapCanvas::drawImage(const CGImage& image, Rect rect) {
 }
 
 const Font* BitmapCanvas::systemFont(float size) {
-  // A few sizes are in use at a time; each face is loaded once.
-  static std::map<int, std::shared_ptr<Font>> fonts;
+  // A few sizes are in use at a time; each face is loaded once. The cache is
+  // never destroyed: at exit the text library's own statics may already be.
+  static auto& fonts = *new std::map<int, std::shared_ptr<Font>>;
   if (!(size > 0) || size > 4096) return nullptr;
   const int key = int(std::lround(size * 16));
   auto it = fonts.find(key);
@@ -120,8 +130,7 @@ void BitmapCanvas::drawText(const std::string& text, float fontSize, Rect box, C
   coverage_.assign(size_t(w) * size_t(h), 0);
   font->drawText(text, CoverageBitmap{coverage_.data(), w, h, w}, left - float(r.left), top - float(r.top),
                  box.width * scale_, box.height * scale_, mode, alignment);
-  const float a = unit(color.alpha);
-  const float cr = unit(color.red) * a, cg = unit(color.green) * a, cb = unit(color.blue) * a;
+  const auto [cr, cg, cb, a] = premultiplied(color);
   for (int y = 0; y < h; ++y) {
     uint8_t* dst = pixels_.data() + (size_t(r.top + y) * size_t(width_) + size_t(r.left)) * 4;
     const uint8_t* cov = coverage_.data() + size_t(y) * size_t(w);

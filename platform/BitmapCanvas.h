@@ -54,7 +54,8 @@ class BitmapCanvas {
                 LineBreakMode mode);
 
   // The system font at `size` units (points when measuring, pixels when
-  // drawing), kept for later calls; null when the system has no font.
+  // drawing), kept for later calls; null when the system has no font. Main
+  // thread only, as every view.
   static const Font* systemFont(float size);
 
  private:

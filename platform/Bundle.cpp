@@ -51,17 +51,23 @@ std::string canonicalOrEmpty(const fs::path& p) {
   return ec ? std::string() : c.string();
 }
 
+// Where the executable looks for its package, relative to its own folder: the
+// build stages the package beside it, an installed game keeps it under the
+// data folder (bin/ and share/ of one prefix).
+#ifndef QUORVIN_INSTALLED_PACKAGE
+#define QUORVIN_INSTALLED_PACKAGE "../share/quorvin"
+#endif
+constexpr const char* kPackagePlaces[] = {"Resources", QUORVIN_INSTALLED_PACKAGE};
+
 std::string findResourceRoot(const std::string& overridePath) {
   if (!overridePath.empty()) return canonicalOrEmpty(overridePath);
   if (const char* env = std::getenv("QUORVIN_RESOURCES"); env && *env) return canonicalOrEmpty(env);
   std::error_code ec;
-  fs::path dir = fs::read_symlink("/proc/self/exe", ec).parent_path();
+  const fs::path dir = fs::read_symlink("/proc/self/exe", ec).parent_path();
   if (ec) return {};
-  for (int level = 0; level < 6 && !dir.empty(); ++level) {
+  for (const char* place : kPackagePlaces) {
     std::error_code missing;
-    if (fs::is_regular_file(dir / "Resources" / "Info.plist", missing)) return canonicalOrEmpty(dir / "Resources");
-    if (dir == dir.parent_path()) break;
-    dir = dir.parent_path();
+    if (fs::is_regular_file(dir / place / "Info.plist", missing)) return canonicalOrEmpty(dir / place);
   }
   return {};
 }
@@ -71,7 +77,8 @@ std::shared_ptr<const Bundle::State> loadState(const std::string& overridePath) 
   state->root = findResourceRoot(overridePath);
   state->info = Value(Value::Dictionary{});
   if (state->root.empty()) {
-    logLine("Bundle: no Resources folder found (set QUORVIN_RESOURCES)");
+    logLine("Bundle: no app package found beside the executable or in " QUORVIN_INSTALLED_PACKAGE
+            " (set QUORVIN_RESOURCES)");
     return state;
   }
   std::string infoPath = state->root + "/Info.plist";

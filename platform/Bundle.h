@@ -1,8 +1,9 @@
 #pragma once
 // The app package: the repository's Resources/ folder with its Info.plist.
-// The folder is found from QUORVIN_RESOURCES when set, else by walking up from
-// the executable's folder to the first "Resources" folder holding Info.plist.
-// Tests point it elsewhere with overrideResourcePath.
+// The folder is QUORVIN_RESOURCES when set; else the "Resources" folder beside
+// the executable (where the build stages it), else the installed package in
+// ../share/quorvin from the executable's folder (where `cmake --install` puts
+// it). Tests point it elsewhere with overrideResourcePath.
 
 #include <cstdint>
 #include <memory>

@@ -20,6 +20,14 @@ std::string lower(std::string s) {
   return s;
 }
 
+// Where `needle` (lower case) starts in `text` at or after `from`, letters
+// compared without case; text.size() when it does not.
+size_t findNoCase(const std::string& text, const std::string& needle, size_t from) {
+  const auto at = std::search(text.begin() + std::ptrdiff_t(from), text.end(), needle.begin(), needle.end(),
+                              [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+  return size_t(at - text.begin());
+}
+
 void appendUtf8(std::string& out, unsigned long code) {
   if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return;
   if (code < 0x80) {
@@ -85,7 +93,9 @@ std::string attribute(const std::string& tag, const std::string& name) {
       return tag.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
     }
     size_t end = i;
-    while (end < tag.size() && !std::isspace(static_cast<unsigned char>(tag[end])) && tag[end] != '>') ++end;
+    while (end < tag.size() && !std::isspace(static_cast<unsigned char>(tag[end]))) ++end;
+    // The slash of a self-closing tag is not part of a value it touches.
+    if (end == tag.size() && end > i && tag[end - 1] == '/') --end;
     return tag.substr(i, end - i);
   }
   return {};
@@ -147,8 +157,7 @@ HtmlPage HtmlPage::fromString(const std::string& html, const std::string& folder
       const std::string name = lower(tag.substr(n, e - n));
       i = close + 1;
       if (n == 0 && (name == "script" || name == "style" || name == "title")) {
-        const size_t end = lower(html.substr(i)).find("</" + name);
-        i = end == std::string::npos ? html.size() : i + end;
+        i = findNoCase(html, "</" + name, i);
       } else if (n == 0 && name == "img") {
         flush();
         const std::string src = attribute(tag, "src");

@@ -144,12 +144,18 @@ std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, size_
   return bytes;
 }
 
+std::string atomicWriteTemporaryPrefix(const std::string& path) {
+  std::string prefix = ".";
+  prefix.append(fs::path(path).filename().string()).append(".tmp-");
+  return prefix;
+}
+
 bool writeFileAtomically(const std::string& path, const void* bytes, size_t size) {
   AtomicWriteFault fault = pendingFault().exchange(AtomicWriteFault::None);
-  fs::path target(path);
-  std::string folder = target.parent_path().string();
-  if (folder.empty()) folder = ".";
-  std::string tmpl = folder + "/." + target.filename().string() + ".tmp-XXXXXX";
+  const fs::path parent = fs::path(path).parent_path();
+  const std::string folder = parent.empty() ? std::string(".") : parent.string();
+  std::string tmpl = folder;
+  tmpl.append("/").append(atomicWriteTemporaryPrefix(path)).append("XXXXXX");
   int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd < 0) {
     logLine(format("File: cannot create a temporary file for %s: %s", path.c_str(), std::strerror(errno)));

@@ -48,6 +48,9 @@ std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, size_
 // previous file at `path` untouched. The folder must exist. Returns false and
 // logs on failure.
 bool writeFileAtomically(const std::string& path, const void* bytes, size_t size);
+// The name every temporary file of writeFileAtomically(path) begins with
+// (".<file name>.tmp-"), so that one an interrupted write left can be found.
+std::string atomicWriteTemporaryPrefix(const std::string& path);
 
 bool fileExists(const std::string& path);
 // Creates the folder and its parents; true when it exists afterwards.

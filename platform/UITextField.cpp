@@ -53,7 +53,10 @@ void UITextField::setBorderStyle(UITextBorderStyle style) {
 bool UITextField::becomeFirstResponder() {
   if (isEditing()) return true;
   if (!superview()) return false;
+  Ptr<UITextField> self(this);
   if (editingField_) editingField_->resignFirstResponder();
+  // The other field's delegate may have taken this one off its view.
+  if (!superview() || editingField_) return false;
   editingField_ = this;
   setNeedsDisplay();
   return true;

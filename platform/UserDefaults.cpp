@@ -17,7 +17,7 @@ constexpr const char* kAppleLanguages = "AppleLanguages";
 // Temporary files that an interrupted write left beside the defaults file.
 void removeStaleTemporaries(const std::string& path) {
   fs::path file(path);
-  std::string prefix = "." + file.filename().string() + ".tmp-";
+  const std::string prefix = atomicWriteTemporaryPrefix(path);
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(file.parent_path(), ec)) {
     std::string name = entry.path().filename().string();

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <functional>
 
 #include "platform/Application.h"
 #include "platform/AutoreleasePool.h"
@@ -31,26 +32,27 @@ class SdlBackend : public RunLoopBackend {
     EventTranslator translator(
         *window, app.touchTracker(),
         {[&app] { app.enterBackground(); }, [&app] { app.enterForeground(); }, [&app] { app.terminate(); }});
+    const std::function<double()> clock = app.options().clock ? app.options().clock : steadySeconds;
     FrameLimiter limiter(1.0 / DisplayLink::kRefreshRate);
-    const double start = steadySeconds();
+    const double start = clock();
     app.setStartTime(start);
     limiter.start(start);
     for (;;) {
       {
         AutoreleasePool pool;
         SDL_Event event;
-        while (SDL_PollEvent(&event)) translator.handle(event, steadySeconds() - start);
+        while (SDL_PollEvent(&event)) translator.handle(event, clock() - start);
       }
-      const double now = steadySeconds();
+      const double now = clock();
       if (!app.iterate(now, limiter.due(now))) break;
       // Sleep until the next refresh, waking early for input. Below a
       // millisecond, yield rather than oversleep.
-      const double wait = limiter.wait(steadySeconds());
+      const double wait = limiter.wait(clock());
       if (wait >= 0.001) {
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, int(wait * 1000))) {
           AutoreleasePool pool;
-          translator.handle(event, steadySeconds() - start);
+          translator.handle(event, clock() - start);
         }
       } else if (wait > 0) {
         SDL_Delay(0);

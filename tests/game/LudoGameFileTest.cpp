@@ -11,6 +11,7 @@
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "support/LogCapture.h"
+#include "support/Programs.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -135,6 +136,7 @@ TEST_F(LudoSavedGames, SaveLoadSaveIsByteIdenticalAndOffersTheSameThrow) {
       "r=d['$objects'][d['$top']['root'].data]\n"
       "print(d['$archiver'], type(r).__name__, len(r), r[64], r[68], r[428])\n";
   std::string scriptPath = home.write("read_archive.py", script);
+  ASSERT_TRUE(testsupport::installed("python3"));
   std::string out = run("python3 '" + scriptPath + "' '" + savedPath + "' 2>&1");
   EXPECT_EQ(out, "NSKeyedArchiver bytes 432 0 6 3\n");
 }

@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -180,17 +181,32 @@ TEST(ApplicationTest, ExceptionLeavesRunAndTheApplicationCanRunAgain) {
 
 namespace {
 
-// Runs the real executable; returns its exit status, with stderr in `log`.
-int runQuorvin(const std::string& arguments, const testsupport::TempDir& dir, std::string* log = nullptr) {
+// Runs a Quorvin executable (the build's unless named) in `dir`, finding its
+// package as a player's game does, not through the variable the test
+// executables set; returns its exit status, with stderr in `log`.
+int runQuorvin(const std::string& arguments, const testsupport::TempDir& dir, std::string* log = nullptr,
+               const std::string& executable = QUORVIN_BINARY_DIR "/Quorvin") {
   const std::string logPath = dir.file("quorvin.log");
-  const std::string command =
-      std::string("'") + QUORVIN_BINARY_DIR + "/Quorvin' " + arguments + " >/dev/null 2>'" + logPath + "'";
+  const std::string command = "cd '" + dir.path() + "' && env -u QUORVIN_RESOURCES '" + executable + "' " + arguments +
+                              " >/dev/null 2>'" + logPath + "'";
   const int status = std::system(command.c_str());
   if (log) {
     std::ifstream in(logPath);
     *log = {std::istreambuf_iterator<char>(in), {}};
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The placeholder scene's first colour fills a phone-sized frame.
+void expectFirstFrame(const std::string& screenshot, const std::string& log) {
+  auto image = platform::readPng(screenshot);
+  ASSERT_TRUE(image) << log;
+  EXPECT_EQ(image->width, 640);
+  EXPECT_EQ(image->height, 960);
+  const uint8_t* p = image->pixel(320, 480);
+  EXPECT_NEAR(p[0], 255, 4);  // the first colour, orange
+  EXPECT_NEAR(p[1], 128, 4);
+  EXPECT_NEAR(p[2], 0, 4);
 }
 
 }  // namespace
@@ -200,14 +216,39 @@ TEST(QuorvinTest, HeadlessFramesWriteAPhoneSizedScreenshot) {
   const std::string out = dir.file("out.png");
   std::string log;
   ASSERT_EQ(runQuorvin("--headless --frames 3 --screenshot '" + out + "'", dir, &log), 0) << log;
-  auto image = platform::readPng(out);
-  ASSERT_TRUE(image) << log;
-  EXPECT_EQ(image->width, 640);
-  EXPECT_EQ(image->height, 960);
-  const uint8_t* p = image->pixel(320, 480);
-  EXPECT_NEAR(p[0], 255, 4);  // the first colour, orange
-  EXPECT_NEAR(p[1], 128, 4);
-  EXPECT_NEAR(p[2], 0, 4);
+  expectFirstFrame(out, log);
+}
+
+// Wherever the build folder is, the game in it runs with the source package,
+// which the build stages beside it; its working folder does not matter.
+TEST(QuorvinTest, BuildFolderGameFindsThePackageBesideIt) {
+  EXPECT_TRUE(std::filesystem::exists(std::string(QUORVIN_BINARY_DIR) + "/Resources/Info.plist"));
+  testsupport::TempDir dir;
+  std::string log;
+  EXPECT_EQ(runQuorvin("--headless --frames 1", dir, &log), 0) << log;
+  EXPECT_EQ(log.find("no app package"), std::string::npos) << log;
+}
+
+// `cmake --install` lays the game out by the desktop conventions, the
+// executable in bin/ and the package in share/quorvin/, and the installed game
+// runs from there.
+TEST(QuorvinTest, InstalledGameRunsWithItsPackage) {
+  testsupport::TempDir dir;
+  const std::string prefix = dir.file("prefix");
+  const std::string install = std::string("'") + QUORVIN_CMAKE_COMMAND + "' --install '" + QUORVIN_BINARY_DIR +
+                              "' --prefix '" + prefix + "' >'" + dir.file("install.log") + "' 2>&1";
+  ASSERT_EQ(std::system(install.c_str()), 0) << std::ifstream(dir.file("install.log")).rdbuf();
+  EXPECT_TRUE(std::filesystem::exists(prefix + "/share/quorvin/Info.plist"));
+  const std::string out = dir.file("installed.png");
+  std::string log;
+  ASSERT_EQ(runQuorvin("--headless --frames 3 --screenshot '" + out + "'", dir, &log, prefix + "/bin/Quorvin"), 0)
+      << log;
+  expectFirstFrame(out, log);
+
+  // Without its package the game says so and does not start.
+  std::filesystem::rename(prefix + "/share/quorvin", prefix + "/share/elsewhere");
+  EXPECT_EQ(runQuorvin("--headless --frames 1", dir, &log, prefix + "/bin/Quorvin"), 1);
+  EXPECT_NE(log.find("Bundle: no app package"), std::string::npos) << log;
 }
 
 TEST(QuorvinTest, ReplayedTouchChangesTheFrame) {

@@ -73,14 +73,18 @@ TEST(OperationQueue, SerialQueueRunsInOrderOffTheCallingThreadAndCancels) {
   for (int i = 0; i < 20; ++i) EXPECT_EQ(order[i], i);
   EXPECT_TRUE(offThread);
 
+  std::atomic<bool> started{false};
   std::atomic<bool> release{false};
   std::atomic<int> ran{0};
   queue.addOperation([&] {
+    started = true;
     while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ++ran;
   });
   for (int i = 0; i < 5; ++i) queue.addOperation([&] { ++ran; });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Cancelling reaches only the operations not yet running, however long the
+  // first one took to start.
+  while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   queue.cancelAllOperations();
   release = true;
   queue.waitUntilAllOperationsAreFinished();

@@ -29,7 +29,7 @@ TEST(HtmlPageTest, TagsAreStrippedToParagraphs) {
   const std::string html =
       "<html><head><title>Title</title><style>p { color: red }</style></head><body>\n"
       "<h1>Rules</h1><p>One &amp; two &lt;3&gt; caf&#233;&#x21;</p>Three<br/>Four \n\t five"
-      "<script>var x = '<p>no</p>';</script><!-- <p>hidden</p> --><p>  </p><div>Six <b>bold</b> seven</div>"
+      "<SCRIPT>var x = '<p>no</p>';</Script><!-- <p>hidden</p> --><p>  </p><div>Six <b>bold</b> seven</div>"
       "<p>Broken &bogus; end</p><img></body></html>";
   platform::HtmlPage page = platform::HtmlPage::fromString(html, ".");
   EXPECT_EQ(paragraphs(page), (std::vector<std::string>{"Rules", "One & two <3> café!", "Three", "Four five",
@@ -69,6 +69,18 @@ TEST(HtmlPageTest, ImagesComeOnlyFromThePageFolder) {
     EXPECT_EQ(paragraphs(page), expected);
     EXPECT_EQ(log.contains("UIWebView: refused image \"" + c.src + "\""), !c.shown) << log.text();
   }
+  // Unquoted and single-quoted sources, in any case, self-closing or not.
+  const auto page = platform::HtmlPage::fromString("<img src=dot.png/><IMG alt='a' SRC='img/dot.png'>", folder);
+  EXPECT_EQ(paragraphs(page), (std::vector<std::string>{"<image>", "<image>"}));
+}
+
+// Each skipped element is searched for its end from where it starts, not by
+// copying the rest of the page, so many of them read in linear time.
+TEST(HtmlPageTest, ManySkippedElementsReadQuickly) {
+  std::string html;
+  for (int i = 0; i < 200000; ++i) html += "<script></script>";
+  html += "<p>End</p>";
+  EXPECT_EQ(paragraphs(platform::HtmlPage::fromString(html, ".")), (std::vector<std::string>{"End"}));
 }
 
 TEST(HtmlPageTest, UnreadablePageIsRefused) {

@@ -8,6 +8,7 @@
 
 #include "platform/KeyedArchiver.h"
 #include "platform/Paths.h"
+#include "support/Programs.h"
 #include "support/TempDir.h"
 
 using platform::KeyedArchiver;
@@ -58,7 +59,7 @@ TEST(KeyedArchiver, ArchiveHasThePlatformLayoutAndRoundTrips) {
 }
 
 TEST(KeyedArchiver, PythonReadsTheFileAsAnArchiveOfTheData) {
-  if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 not available";
+  ASSERT_TRUE(testsupport::installed("python3"));
   testsupport::TempDir dir;
   const std::string path = dir.file("quorvin1Info");
   const std::string pyPath = dir.file("from-python");

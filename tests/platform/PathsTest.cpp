@@ -7,6 +7,7 @@
 
 #include "platform/Bundle.h"
 #include "platform/Paths.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -46,19 +47,13 @@ TEST(Paths, OverriddenRootHoldsTheSandboxLayoutCreatedOnFirstUse) {
 TEST(Paths, EnvironmentChoosesTheRootWhenNotOverridden) {
   testsupport::TempDir home, xdg;
   Paths::overrideRoot("");
-  ::setenv("QUORVIN_HOME", home.path().c_str(), 1);
-  EXPECT_EQ(Paths::documentsDirectory().rfind(home.path() + "/data/Quorvin/", 0), 0u);
-  ::unsetenv("QUORVIN_HOME");
-
-  const char* oldData = std::getenv("XDG_DATA_HOME");
-  std::string saved = oldData ? oldData : "";
-  ::setenv("XDG_DATA_HOME", xdg.path().c_str(), 1);
-  EXPECT_EQ(Paths::cachesDirectory().rfind(xdg.path() + "/Quorvin/", 0), 0u);
-  if (oldData) {
-    ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
-  } else {
-    ::unsetenv("XDG_DATA_HOME");
+  {
+    testsupport::ScopedEnv quorvinHome("QUORVIN_HOME", home.path().c_str());
+    EXPECT_EQ(Paths::documentsDirectory().rfind(home.path() + "/data/Quorvin/", 0), 0u);
   }
+  testsupport::ScopedEnv quorvinHome("QUORVIN_HOME", nullptr);
+  testsupport::ScopedEnv xdgData("XDG_DATA_HOME", xdg.path().c_str());
+  EXPECT_EQ(Paths::cachesDirectory().rfind(xdg.path() + "/Quorvin/", 0), 0u);
 }
 
 TEST(Paths, InterruptedWritesLeaveThePreviousFileIntact) {

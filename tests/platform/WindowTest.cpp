@@ -26,7 +26,6 @@ namespace {
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testsupport::XvfbDisplay::installed()) GTEST_SKIP() << "Xvfb is not installed";
     xvfb_ = std::make_unique<testsupport::XvfbDisplay>();
     ASSERT_TRUE(xvfb_->running()) << xvfb_->error();
   }
@@ -290,17 +289,31 @@ class PacedApp : public platform::ApplicationDelegate {
 }  // namespace
 
 TEST_F(WindowTest, RunLoopPacesRefreshesAtSixtyASecond) {
+  // On a clock that moves a millisecond each time the loop reads it, so the
+  // schedule shows whatever else runs on the machine.
+  double clockTime = 100.0;
   PacedApp app;
   platform::RunOptions options;
   options.backend = platform::Backend::Window;
   options.frames = 7;
+  options.clock = [&clockTime] { return clockTime += 0.001; };
   ASSERT_EQ(platform::Application::shared().run(app, options), 0);
   ASSERT_EQ(app.stamps.size(), 7u);
-  const double span = app.stamps.back() - app.stamps.front();
-  // Never faster than the display (GLX alone gives over 1000 a second). How
-  // much slower depends on the machine's load; FrameLimiterTest checks the
-  // schedule itself.
-  EXPECT_GE(span, 6.0 / 60.0 - 1e-3) << "six periods between seven refreshes";
+  const double start = platform::Application::shared().now() - platform::Application::shared().elapsed();
+  const double period = 1.0 / 60.0;
+  for (size_t i = 0; i < app.stamps.size(); ++i) {
+    // Never ahead of the display, and never a frame behind it.
+    EXPECT_GE(app.stamps[i] - start, double(i) * period - 1e-9) << "refresh " << i;
+    EXPECT_LT(app.stamps[i] - start, (double(i) + 0.5) * period) << "refresh " << i;
+  }
+
+  // On the real clock only loosely, since a busy machine only slows it: never
+  // faster than the display (GLX alone gives over 1000 a second).
+  PacedApp real;
+  options.clock = nullptr;
+  ASSERT_EQ(platform::Application::shared().run(real, options), 0);
+  ASSERT_EQ(real.stamps.size(), 7u);
+  EXPECT_GE(real.stamps.back() - real.stamps.front(), 5 * period);
 }
 
 TEST(FrameLimiterTest, KeepsTheRateWithoutCatchUpBursts) {

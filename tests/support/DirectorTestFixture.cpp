@@ -4,6 +4,7 @@
 #include "CCDirector.h"
 #include "CCSpriteFrameCache.h"
 #include "CCTextureCache.h"
+#include "platform/TaskQueue.h"
 
 namespace testsupport {
 
@@ -21,6 +22,10 @@ void DirectorTestFixture::SetUp() {
 }
 
 void DirectorTestFixture::TearDown() {
+  // Work the test left queued (a view's pending layout after a scale change)
+  // runs now, while its surface and the director live, instead of in the next
+  // test against a surface that is gone.
+  platform::mainQueue().drain();
   // The director first: ending it may still hand textures back to the cache.
   CCDirector::purgeSharedDirector();
   CCAnimationCache::purgeSharedAnimationCache();

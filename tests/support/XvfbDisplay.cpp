@@ -9,25 +9,17 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <vector>
+
+#include "support/Programs.h"
 
 extern char** environ;
 
 namespace testsupport {
 
-bool XvfbDisplay::installed() {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path ? path : "/usr/bin:/bin");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    if (!dir.empty() && ::access((dir + "/Xvfb").c_str(), X_OK) == 0) return true;
-  }
-  return false;
-}
-
 XvfbDisplay::XvfbDisplay(int width, int height) {
-  if (!installed()) {
-    error_ = "Xvfb is not installed";
+  if (auto found = installed("Xvfb"); !found) {
+    error_ = found.message();
     return;
   }
   // Xvfb writes the display number it chose to this pipe once it is ready.

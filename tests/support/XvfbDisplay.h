@@ -1,8 +1,8 @@
 #pragma once
 // A private X server for one test: starts Xvfb on a display number it picks
 // itself (so parallel tests never collide), points DISPLAY at it, and stops it
-// (and restores DISPLAY) when the object goes away. Tests skip when Xvfb is
-// not installed.
+// (and restores DISPLAY) when the object goes away. Without Xvfb it does not
+// run, and error() says Xvfb is missing.
 
 #include <sys/types.h>
 
@@ -18,8 +18,6 @@ class XvfbDisplay {
   XvfbDisplay(const XvfbDisplay&) = delete;
   XvfbDisplay& operator=(const XvfbDisplay&) = delete;
 
-  // Whether the program exists on PATH.
-  static bool installed();
   // True once the server is accepting clients.
   bool running() const { return pid_ > 0 && !display_.empty(); }
   // ":N"

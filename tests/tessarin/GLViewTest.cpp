@@ -160,3 +160,16 @@ TEST_F(GLViewOnSurfaceTest, AViewOnThePlatformsSurfaceDrawsIntoIt) {
   view.reset();  // the platform's surface outlives the view
   EXPECT_EQ(surface().pixelWidth(), 640);
 }
+
+TEST_F(GLViewOnSurfaceTest, AViewDroppedBeforeItsQueuedLayoutRunsLeavesTheSurfaceAlone) {
+  auto view = CCGLView::viewWithSurface(&surface(), CGRectMake(0, 0, 320, 480), kEAGLColorFormatRGBA8);
+  ASSERT_TRUE(view);
+  platform::mainQueue().drain();
+  const int widthBefore = surface().pixelWidth();
+  testsupport::LogCapture log;
+  view->setContentScaleFactor(2);  // queues a layout
+  view.reset();
+  platform::mainQueue().drain();
+  EXPECT_EQ(log.count("Tessarin: surface size: 640x960"), 0);
+  EXPECT_EQ(surface().pixelWidth(), widthBefore);
+}

@@ -15,6 +15,8 @@
 #include "CCLayer.h"
 #include "CCScene.h"
 #include "CCTransition.h"
+#include "CCTransitionFlip.h"
+#include "CCTransitionGrid.h"
 #include "Platforms/CCDirectorIOS.h"
 #include "Platforms/CCTouchDispatcher.h"
 #include "Support/CCArray.h"
@@ -324,6 +326,61 @@ TEST_F(TransitionTest, EveryTransitionEndsWithTheIncomingSceneAtRestAndFreesTheO
       {"CrossFade",
        [](ccTime d, CCScene* s) -> Ptr<CCTransitionScene> {
          return CCTransitionCrossFade::transitionWithDuration(d, s);
+       },
+       true},
+      {"TurnOffTiles",
+       [](ccTime d, CCScene* s) -> Ptr<CCTransitionScene> {
+         return CCTransitionTurnOffTiles::transitionWithDuration(d, s);
+       },
+       false},
+      {"SplitCols",
+       [](ccTime d, CCScene* s) -> Ptr<CCTransitionScene> {
+         return CCTransitionSplitCols::transitionWithDuration(d, s);
+       },
+       true},
+      {"SplitRows",
+       [](ccTime d, CCScene* s) -> Ptr<CCTransitionScene> {
+         return CCTransitionSplitRows::transitionWithDuration(d, s);
+       },
+       true},
+      {"FadeTR",
+       [](ccTime d, CCScene* s) -> Ptr<CCTransitionScene> { return CCTransitionFadeTR::transitionWithDuration(d, s); },
+       false},
+      {"FadeBL",
+       [](ccTime d, CCScene* s) -> Ptr<CCTransitionScene> { return CCTransitionFadeBL::transitionWithDuration(d, s); },
+       false},
+      {"FadeUp",
+       [](ccTime d, CCScene* s) -> Ptr<CCTransitionScene> { return CCTransitionFadeUp::transitionWithDuration(d, s); },
+       false},
+      {"FadeDown",
+       [](ccTime d, CCScene* s) -> Ptr<CCTransitionScene> {
+         return CCTransitionFadeDown::transitionWithDuration(d, s);
+       },
+       false},
+      {"FlipX",
+       [](ccTime d, CCScene* s) -> Ptr<CCTransitionScene> { return CCTransitionFlipX::transitionWithDuration(d, s); },
+       true},
+      {"FlipY",
+       [](ccTime d, CCScene* s) -> Ptr<CCTransitionScene> { return CCTransitionFlipY::transitionWithDuration(d, s); },
+       true},
+      {"FlipAngular",
+       [](ccTime d, CCScene* s) -> Ptr<CCTransitionScene> {
+         return CCTransitionFlipAngular::transitionWithDuration(d, s);
+       },
+       true},
+      {"ZoomFlipX",
+       [](ccTime d, CCScene* s) -> Ptr<CCTransitionScene> {
+         return CCTransitionZoomFlipX::transitionWithDuration(d, s);
+       },
+       true},
+      {"ZoomFlipY",
+       [](ccTime d, CCScene* s) -> Ptr<CCTransitionScene> {
+         return CCTransitionZoomFlipY::transitionWithDuration(d, s);
+       },
+       true},
+      {"ZoomFlipAngular",
+       [](ccTime d, CCScene* s) -> Ptr<CCTransitionScene> {
+         return CCTransitionZoomFlipAngular::transitionWithDuration(d, s);
        },
        true},
       {"Oriented",

@@ -27,12 +27,6 @@ using platform::Ptr;
 
 namespace {
 
-bool startXvfb(std::unique_ptr<testsupport::XvfbDisplay>& xvfb) {
-  if (!testsupport::XvfbDisplay::installed()) return false;
-  xvfb = std::make_unique<testsupport::XvfbDisplay>();
-  return true;
-}
-
 // Colour of a pixel counted from the lower left, as GL counts.
 std::vector<int> rgbAt(const platform::Image& frame, int x, int y) {
   if (frame.empty()) return {};
@@ -45,7 +39,7 @@ std::vector<int> rgbAt(const platform::Image& frame, int x, int y) {
 class WindowDirectorTest : public testsupport::DirectorTestFixture {
  protected:
   void SetUp() override {
-    if (!startXvfb(xvfb_)) GTEST_SKIP() << "Xvfb is not installed";
+    xvfb_ = std::make_unique<testsupport::XvfbDisplay>();
     ASSERT_TRUE(xvfb_->running()) << xvfb_->error();
     DirectorTestFixture::SetUp();
     if (HasFatalFailure()) return;
@@ -149,8 +143,7 @@ class RedScreenApp : public platform::ApplicationDelegate {
 }  // namespace
 
 TEST(WindowBackend, ViewMadeWithoutASurfaceDrawsIntoTheAppsWindow) {
-  std::unique_ptr<testsupport::XvfbDisplay> xvfb;
-  if (!startXvfb(xvfb)) GTEST_SKIP() << "Xvfb is not installed";
+  auto xvfb = std::make_unique<testsupport::XvfbDisplay>();
   ASSERT_TRUE(xvfb->running()) << xvfb->error();
   RedScreenApp app;
   platform::RunOptions options;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,12 @@
 #include "support/TempDir.h"
 
 namespace {
+
+std::chrono::nanoseconds threadCpuTime() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
 
 using Bytes = std::vector<unsigned char>;
 
@@ -107,13 +114,15 @@ TEST(ZipUtils, BadTruncatedAndOversizedBuffersFailWithALogLine) {
     SCOPED_TRACE(c.name);
     testsupport::LogCapture log;
     unsigned char* raw = reinterpret_cast<unsigned char*>(1);
-    auto start = std::chrono::steady_clock::now();
+    const auto start = threadCpuTime();
     unsigned int length = ccInflateBufferWithHint(c.input.data(), static_cast<unsigned>(c.input.size()), &raw, 0);
-    auto elapsed = std::chrono::steady_clock::now() - start;
+    const auto elapsed = threadCpuTime() - start;
     EXPECT_EQ(length, 0u);
     EXPECT_EQ(raw, nullptr);
     EXPECT_TRUE(log.contains(c.logged));
-    // A stream that ends early fails at once instead of doubling the buffer.
+    // A stream that ends early fails at once instead of doubling the buffer
+    // (measured in this thread's processor time, which other work on the
+    // machine does not stretch).
     EXPECT_LT(elapsed, std::chrono::milliseconds(500));
   }
 

@@ -77,7 +77,12 @@ void CCGLView::setNeedsLayout() {
   if (needsLayout_) return;
   needsLayout_ = true;
   platform::Ptr<CCGLView> self(this);
-  platform::mainQueue().post([self] { self->layoutIfNeeded(); });
+  platform::mainQueue().post([self] {
+    // A view that only this queued layout still holds has been dropped by its
+    // owner, and the surface it draws on may be gone with it: nothing to lay out.
+    if (self->retainCount() == 1) return;
+    self->layoutIfNeeded();
+  });
 }
 
 void CCGLView::layoutIfNeeded() {
@@ -140,25 +145,24 @@ CGRect CCGLView::convertRectFromViewToSurface(CGRect rect) const {
 }
 
 void CCGLView::touchesBegan(const platform::TouchSet& touches, const platform::TouchEvent& event) {
-  overlay_->route(platform::TouchPhase::Began, touches, event, engineTouches_);
-  if (touchDelegate_ && !engineTouches_.empty()) touchDelegate_->touchesBegan(engineTouches_, event);
-  engineTouches_.clear();
+  dispatchTouches(platform::TouchPhase::Began, touches, event, &CCTouchDelegate::touchesBegan);
 }
 
 void CCGLView::touchesMoved(const platform::TouchSet& touches, const platform::TouchEvent& event) {
-  overlay_->route(platform::TouchPhase::Moved, touches, event, engineTouches_);
-  if (touchDelegate_ && !engineTouches_.empty()) touchDelegate_->touchesMoved(engineTouches_, event);
-  engineTouches_.clear();
+  dispatchTouches(platform::TouchPhase::Moved, touches, event, &CCTouchDelegate::touchesMoved);
 }
 
 void CCGLView::touchesEnded(const platform::TouchSet& touches, const platform::TouchEvent& event) {
-  overlay_->route(platform::TouchPhase::Ended, touches, event, engineTouches_);
-  if (touchDelegate_ && !engineTouches_.empty()) touchDelegate_->touchesEnded(engineTouches_, event);
-  engineTouches_.clear();
+  dispatchTouches(platform::TouchPhase::Ended, touches, event, &CCTouchDelegate::touchesEnded);
 }
 
 void CCGLView::touchesCancelled(const platform::TouchSet& touches, const platform::TouchEvent& event) {
-  overlay_->route(platform::TouchPhase::Cancelled, touches, event, engineTouches_);
-  if (touchDelegate_ && !engineTouches_.empty()) touchDelegate_->touchesCancelled(engineTouches_, event);
+  dispatchTouches(platform::TouchPhase::Cancelled, touches, event, &CCTouchDelegate::touchesCancelled);
+}
+
+void CCGLView::dispatchTouches(platform::TouchPhase phase, const platform::TouchSet& touches,
+                               const platform::TouchEvent& event, TouchMethod method) {
+  overlay_->route(phase, touches, event, engineTouches_);
+  if (touchDelegate_ && !engineTouches_.empty()) (touchDelegate_->*method)(engineTouches_, event);
   engineTouches_.clear();
 }

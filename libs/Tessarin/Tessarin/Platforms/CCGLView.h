@@ -105,6 +105,11 @@ class CCGLView : public platform::Object, public platform::TouchReceiver {
   void setMultiSampling(bool multiSampling) { multiSampling_ = multiSampling; }
 
  private:
+  using TouchMethod = void (CCTouchDelegate::*)(const platform::TouchSet&, const platform::TouchEvent&);
+  // Hands the touches on platform views to them and the rest to the delegate.
+  void dispatchTouches(platform::TouchPhase phase, const platform::TouchSet& touches, const platform::TouchEvent& event,
+                       TouchMethod method);
+
   platform::Ptr<CCES2Renderer> renderer_;
   platform::GLSurface* context_ = nullptr;  // the renderer's surface
   std::string pixelformat_ = kEAGLColorFormatRGB565;

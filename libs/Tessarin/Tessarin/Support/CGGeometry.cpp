@@ -47,6 +47,15 @@ std::string formatFloat(float v) {
   return buffer;
 }
 
+// "{a, b}": the text form of a point, a size and a rectangle. Built by
+// appending to one string, which also spares the temporaries of a + chain.
+std::string braced(const std::string& a, const std::string& b) {
+  std::string text;
+  text.reserve(a.size() + b.size() + 4);
+  text.append("{").append(a).append(", ").append(b).append("}");
+  return text;
+}
+
 }  // namespace
 
 CGPoint CGPointFromString(const std::string& text) {
@@ -72,10 +81,10 @@ CGRect CGRectFromString(const std::string& text) {
   return CGRectZero;
 }
 
-std::string NSStringFromCGPoint(CGPoint p) { return "{" + formatFloat(p.x) + ", " + formatFloat(p.y) + "}"; }
+std::string NSStringFromCGPoint(CGPoint p) { return braced(formatFloat(p.x), formatFloat(p.y)); }
 
-std::string NSStringFromCGSize(CGSize s) { return "{" + formatFloat(s.width) + ", " + formatFloat(s.height) + "}"; }
+std::string NSStringFromCGSize(CGSize s) { return braced(formatFloat(s.width), formatFloat(s.height)); }
 
 std::string NSStringFromCGRect(const CGRect& r) {
-  return "{" + NSStringFromCGPoint(r.origin) + ", " + NSStringFromCGSize(r.size) + "}";
+  return braced(NSStringFromCGPoint(r.origin), NSStringFromCGSize(r.size));
 }
