@@ -2,6 +2,8 @@
 
 #include <libxml/parser.h>
 
+#include <climits>
+
 #include "ccMacros.h"
 
 namespace {
@@ -28,6 +30,10 @@ xmlParserInput* refuseExternalEntity(void*, const xmlChar*, const xmlChar*) { re
 }  // namespace
 
 BalsamiqXmlDocument balsamiqParseXml(std::string_view text, const char* caller, const char* what) {
+  if (text.size() > static_cast<size_t>(INT_MAX)) {
+    CCLOG("%s %s of %zu bytes is too large, refused", caller, what, text.size());
+    return nullptr;
+  }
   std::unique_ptr<xmlParserCtxt, ParserDeleter> parser(xmlNewParserCtxt());
   if (!parser) return nullptr;
   ParseGuard guard;
