@@ -26,9 +26,9 @@ namespace {
 
 // A screen that registered one click handler, "onOkClick:", and one menu
 // action that is not a click handler.
-class Screen : public CCNode, public BalsamiqReaderDelegate {
+class LayoutScreen : public CCNode, public BalsamiqReaderDelegate {
  public:
-  OBJECT_DECLARE_CLASS(Screen)
+  OBJECT_DECLARE_CLASS(LayoutScreen)
   void onOkClick(CCMenuItem* sender) { clicks.push_back(sender); }
   void onBackClick(CCMenuItem* sender) { clicks.push_back(sender); }
   std::vector<CCMenuItem*> clicks;
@@ -36,9 +36,9 @@ class Screen : public CCNode, public BalsamiqReaderDelegate {
 
 }  // namespace
 
-OBJECT_DEFINE_CLASS(Screen, CCNode, [](platform::ClassInfo& c) {
-  c.addMethod(platform::Purpose::ClickHandler, "onOkClick:", &Screen::onOkClick);
-  c.addMethod(platform::Purpose::MenuAction, "onBackClick:", &Screen::onBackClick);
+OBJECT_DEFINE_CLASS(LayoutScreen, CCNode, [](platform::ClassInfo& c) {
+  c.addMethod(platform::Purpose::ClickHandler, "onOkClick:", &LayoutScreen::onOkClick);
+  c.addMethod(platform::Purpose::MenuAction, "onBackClick:", &LayoutScreen::onBackClick);
 })
 
 namespace {
@@ -51,7 +51,7 @@ class CCBalsamiqLayerTest : public testsupport::DirectorTestFixture {
   void SetUp() override {
     DirectorTestFixture::SetUp();
     package.emplace();
-    screen = platform::makeObject<Screen>();
+    screen = platform::makeObject<LayoutScreen>();
   }
   void TearDown() override {
     screen.reset();
@@ -64,7 +64,7 @@ class CCBalsamiqLayerTest : public testsupport::DirectorTestFixture {
   }
 
   std::optional<screenkittest::LayoutPackage> package;
-  Ptr<Screen> screen;
+  Ptr<LayoutScreen> screen;
 };
 
 TEST_F(CCBalsamiqLayerTest, BuildsTheTallVariantOnlyOnATallWindowWhenIndexed) {
@@ -178,7 +178,7 @@ TEST_F(CCBalsamiqLayerTest, ClickHandlersAreOnlyThoseAScreenRegistered) {
       EXPECT_EQ(downloaded->clickHandlerFor(screen.get(), c.name), selector);
       continue;
     }
-    const std::string message = "BalsamiqXmlReader#createImage can't find handle " + selector + " at Screen";
+    const std::string message = "BalsamiqXmlReader#createImage can't find handle " + selector + " at LayoutScreen";
     try {
       (void)own->clickHandlerFor(screen.get(), c.name);
       ADD_FAILURE() << "no assertion";
