@@ -9,16 +9,18 @@
 #include <limits>
 #include <memory>
 #include <ostream>
+#include <string_view>
 
+#include "platform/BinaryPlistReader.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 
 namespace platform {
 namespace {
 
-// Deeper nesting than this is refused: no property list of the app comes near
-// it, and converting a hostile one recursively would exhaust the stack.
-constexpr int kMaxDepth = 256;
+constexpr int kMaxDepth = Value::kMaxDepth;
+// XML elements around the deepest value: <plist> outside, a leaf inside.
+constexpr int kMaxXmlElementDepth = kMaxDepth + 2;
 
 const std::string kEmptyString;
 const Value::Array kEmptyArray;
@@ -165,17 +167,95 @@ std::optional<Value> fromPlist(plist_t node, int depth) {
       }
       std::free(it);
       if (!ok) return std::nullopt;
-      Value result(std::move(dict));
-      // XML has no UID element and writes {"CF$UID": n}; read it back as the
-      // UID it stands for, as the platform's own reader does, so that an
-      // archive read from XML and written as binary keeps its UIDs.
-      if (auto uid = result.asUid()) return Value(Value::Uid{*uid});
-      return result;
+      return Value::fromReadDictionary(std::move(dict));
     }
     default:
       logLine("Value: unsupported property-list node");
       return std::nullopt;
   }
+}
+
+// Where `token` ends in `s` from `from`, or npos.
+size_t endOf(std::string_view s, size_t from, std::string_view token) {
+  size_t at = s.find(token, from);
+  return at == std::string_view::npos ? at : at + token.size();
+}
+
+// Whether a character reference at `s[i]` ("&#0;", "&#x000;", ...) names NUL.
+bool isNulReference(std::string_view s, size_t i) {
+  if (s.compare(i, 2, "&#") != 0) return false;
+  i += 2;
+  if (i < s.size() && (s[i] == 'x' || s[i] == 'X')) ++i;
+  size_t zeros = 0;
+  while (i < s.size() && s[i] == '0') ++i, ++zeros;
+  return zeros > 0 && i < s.size() && s[i] == ';';
+}
+
+// The end of the tag that starts at `s[i]`, quoted attribute values skipped.
+size_t tagEnd(std::string_view s, size_t i) {
+  char quote = 0;
+  for (; i < s.size(); ++i) {
+    if (quote) {
+      if (s[i] == quote) quote = 0;
+    } else if (s[i] == '"' || s[i] == '\'') {
+      quote = s[i];
+    } else if (s[i] == '>') {
+      return i + 1;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// libplist's XML reader builds any depth of elements and frees them again
+// recursively, and its key accessor aborts the process on a NUL inside a key.
+// This scan refuses both before libplist sees the text: elements nested past
+// what the values allow, and NUL characters (raw or as character references),
+// which XML does not allow anywhere. Comments, CDATA sections, processing
+// instructions and the document type are skipped; what is left unterminated is
+// libplist's to refuse.
+bool xmlIsSafeToParse(std::string_view s) {
+  if (s.find('\0') != std::string_view::npos) {
+    logLine("Value: the XML property list holds a NUL character");
+    return false;
+  }
+  int depth = 0;
+  for (size_t i = 0; i < s.size();) {
+    if (s[i] == '&') {
+      if (isNulReference(s, i)) {
+        logLine("Value: the XML property list holds a NUL character reference");
+        return false;
+      }
+      ++i;
+      continue;
+    }
+    if (s[i] != '<') {
+      ++i;
+      continue;
+    }
+    size_t next;
+    if (s.compare(i, 4, "<!--") == 0) {
+      next = endOf(s, i + 4, "-->");
+    } else if (s.compare(i, 9, "<![CDATA[") == 0) {
+      next = endOf(s, i + 9, "]]>");
+    } else if (s.compare(i, 2, "<?") == 0) {
+      next = endOf(s, i + 2, "?>");
+    } else if (s.compare(i, 2, "<!") == 0) {
+      size_t subset = s.find_first_of("[>", i);
+      next = subset != std::string_view::npos && s[subset] == '[' ? endOf(s, subset, "]>") : tagEnd(s, i);
+    } else {
+      next = tagEnd(s, i);
+      if (next == std::string_view::npos) return true;
+      if (s[i + 1] == '/') {
+        --depth;
+      } else if (s[next - 2] != '/' && ++depth > kMaxXmlElementDepth) {
+        logLine(format("Value: property list nested deeper than %d levels", kMaxDepth));
+        return false;
+      }
+    }
+    if (next == std::string_view::npos) return true;
+    i = next;
+  }
+  return true;
 }
 
 // Builds the libplist tree; null is not a property-list value and fails.
@@ -389,14 +469,30 @@ std::optional<Value> Value::fromPlistData(const void* bytes, size_t length) {
     logLine("Value: property list too large");
     return std::nullopt;
   }
+  if (BinaryPlistReader::looksBinary(bytes, length)) {
+    auto value = BinaryPlistReader::read(bytes, length);
+    if (!value) logLine(format("Value: not a property list (%zu bytes)", length));
+    return value;
+  }
+  const std::string_view text(static_cast<const char*>(bytes), length);
+  if (!xmlIsSafeToParse(text)) return std::nullopt;
   plist_t raw = nullptr;
-  plist_from_memory(static_cast<const char*>(bytes), static_cast<uint32_t>(length), &raw);
+  plist_from_xml(text.data(), static_cast<uint32_t>(length), &raw);
   PlistPtr root(raw);
   if (!root) {
     logLine(format("Value: not a property list (%zu bytes)", length));
     return std::nullopt;
   }
   return fromPlist(root.get(), 0);
+}
+
+Value Value::fromReadDictionary(Dictionary entries) {
+  Value result(std::move(entries));
+  // XML has no UID element and writes {"CF$UID": n}; read it back as the UID it
+  // stands for, as the platform's own reader does, so that an archive read from
+  // XML and written as binary keeps its UIDs.
+  if (auto uid = result.asUid()) return Value(Value::Uid{*uid});
+  return result;
 }
 
 std::optional<Value> Value::fromFile(const std::string& path) {

@@ -17,6 +17,10 @@ namespace platform {
 
 class Value {
  public:
+  // Deeper nesting of arrays and dictionaries is refused: no property list of
+  // the app comes near it, and a hostile one would exhaust the stack.
+  static constexpr int kMaxDepth = 256;
+
   enum class Type { Null, Boolean, Integer, Real, String, Data, Date, Array, Dictionary, Uid };
   using Array = std::vector<Value>;
   using Dictionary = std::map<std::string, Value>;
@@ -95,12 +99,15 @@ class Value {
 
   bool operator==(const Value& other) const { return v_ == other.v_; }
 
-  // Property-list (de)serialisation through libplist. Reading auto-detects XML
-  // and binary; bad input gives nullopt and a log line, never a crash. A
-  // dictionary that is exactly {"CF$UID": n} (XML's way of writing a UID) is
-  // read as UID n.
+  // Property-list (de)serialisation. Reading auto-detects XML and binary;
+  // bad input gives nullopt and a log line, never a crash. Binary input is read
+  // by BinaryPlistReader, XML by libplist once a scan has shown that it nests
+  // no deeper than kMaxDepth and holds no NUL character. A dictionary that is
+  // exactly {"CF$UID": n} (XML's way of writing a UID) is read as UID n.
   static std::optional<Value> fromPlistData(const void* bytes, size_t length);
   static std::optional<Value> fromFile(const std::string& path);
+  // A dictionary just read from a property list: {"CF$UID": n} becomes UID n.
+  static Value fromReadDictionary(Dictionary entries);
   std::string toXML() const;
   Data toBinary() const;
   enum class Format { XML, Binary };
