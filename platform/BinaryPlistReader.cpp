@@ -104,7 +104,11 @@ class Reader {
   std::optional<std::string> text(size_t pos, uint8_t kind, uint64_t count) {
     if (kind == 0x5) {
       if (!fits(pos, count)) return fail("truncated string");
-      return std::string(reinterpret_cast<const char*>(p_ + pos), static_cast<size_t>(count));
+      std::string ascii(reinterpret_cast<const char*>(p_ + pos), static_cast<size_t>(count));
+      // Other text is written as UTF-16; a byte over 127 here is damage.
+      for (char c : ascii)
+        if (static_cast<unsigned char>(c) > 0x7F) return fail("an ASCII string holds a byte over 127");
+      return ascii;
     }
     if (count > (objectsEnd_ - pos) / 2) return fail("truncated string");
     std::string out;

@@ -206,16 +206,42 @@ size_t tagEnd(std::string_view s, size_t i) {
   return std::string_view::npos;
 }
 
+// Whether `s` is well-formed UTF-8: no stray continuation bytes, overlong
+// forms, surrogates or code points past U+10FFFF.
+bool isUtf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 4;
+    if (extra == 4 || s.size() - i <= extra) return false;
+    uint32_t code = extra == 0 ? c : c & (0x3F >> extra);
+    for (size_t k = 1; k <= extra; ++k) {
+      const auto next = static_cast<unsigned char>(s[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = code << 6 | (next & 0x3F);
+    }
+    constexpr uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    if (code < kLeast[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
 // libplist's XML reader builds any depth of elements and frees them again
 // recursively, and its key accessor aborts the process on a NUL inside a key.
 // This scan refuses both before libplist sees the text: elements nested past
 // what the values allow, and NUL characters (raw or as character references),
-// which XML does not allow anywhere. Comments, CDATA sections, processing
+// which XML does not allow anywhere, and text that is not UTF-8. Comments, CDATA sections, processing
 // instructions and the document type are skipped; what is left unterminated is
 // libplist's to refuse.
 bool xmlIsSafeToParse(std::string_view s) {
   if (s.find('\0') != std::string_view::npos) {
     logLine("Value: the XML property list holds a NUL character");
+    return false;
+  }
+  // libplist takes any bytes as text, and text that is not UTF-8 would not
+  // survive being written again.
+  if (!isUtf8(s)) {
+    logLine("Value: the XML property list is not UTF-8");
     return false;
   }
   int depth = 0;

@@ -102,7 +102,7 @@ class Value {
   // Property-list (de)serialisation. Reading auto-detects XML and binary;
   // bad input gives nullopt and a log line, never a crash. Binary input is read
   // by BinaryPlistReader, XML by libplist once a scan has shown that it nests
-  // no deeper than kMaxDepth and holds no NUL character. A dictionary that is
+  // no deeper than kMaxDepth, holds no NUL character and is UTF-8. A dictionary that is
   // exactly {"CF$UID": n} (XML's way of writing a UID) is read as UID n.
   static std::optional<Value> fromPlistData(const void* bytes, size_t length);
   static std::optional<Value> fromFile(const std::string& path);

@@ -136,6 +136,7 @@ TEST(BinaryPlistReader, DamagedLayoutsAreRefusedWithALogLine) {
        [](Bplist& p) { p.objects[0] = Bplist::marker(0x6, 2) + std::string("\0a\0\0", 4); }},
       {"array holding itself", [](Bplist& p) { p.objects[2] = Bplist::marker(0xA, 1) + p.ref(2); }},
       {"dictionary holding itself", [](Bplist& p) { p.objects[2] = Bplist::marker(0xA, 1) + p.ref(3); }},
+      {"ASCII string with a byte over 127", [](Bplist& p) { p.objects[1] = Bplist::marker(0x5, 2) + "v\xFF"; }},
       {"null object", [](Bplist& p) { p.objects[1] = std::string(1, '\0'); }},
       {"unknown type", [](Bplist& p) { p.objects[1] = "\x70"; }},
       {"UID wider than 8 bytes", [](Bplist& p) { p.objects[1] = "\x8F" + std::string(16, '\1'); }},
@@ -207,6 +208,9 @@ TEST(BinaryPlistReader, XmlNestingAndNulCharactersAreRefusedBeforeLibplist) {
       {"NUL character reference in a key", head + "a&#0;b" + tail, "NUL character reference"},
       {"hexadecimal NUL reference in a key", head + "a&#x000;b" + tail, "NUL character reference"},
       {"raw NUL in a key", head + std::string("a\0b", 3) + tail, "holds a NUL character"},
+      {"text that is not UTF-8", head + "CFBundle\xFF\xC0" + tail, "not UTF-8"},
+      {"UTF-8 of a surrogate", head + "\xED\xA0\x80" + tail, "not UTF-8"},
+      {"overlong UTF-8", head + "\xC0\xAF" + tail, "not UTF-8"},
   };
   for (const Case& c : cases) {
     testsupport::LogCapture log;
