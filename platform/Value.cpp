@@ -2,6 +2,7 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -14,13 +15,12 @@
 #include "platform/BinaryPlistReader.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/XmlPlistReader.h"
 
 namespace platform {
 namespace {
 
 constexpr int kMaxDepth = Value::kMaxDepth;
-// XML elements around the deepest value: <plist> outside, a leaf inside.
-constexpr int kMaxXmlElementDepth = kMaxDepth + 2;
 
 const std::string kEmptyString;
 const Value::Array kEmptyArray;
@@ -83,205 +83,50 @@ std::string doubleToString(double d) {
   return std::string(buf, result.ptr);
 }
 
-std::optional<Value> fromPlist(plist_t node, int depth) {
-  if (depth > kMaxDepth) {
-    logLine(format("Value: property list nested deeper than %d levels", kMaxDepth));
-    return std::nullopt;
+// The UTF-8 sequence at `s[i]`: its length, and whether XML can hold its code
+// point in text (no surrogates, no U+FFFE or U+FFFF). Length 0 when it is not
+// well-formed.
+struct Utf8Sequence {
+  size_t length = 0;
+  bool allowed = false;
+};
+Utf8Sequence xmlCharacterAt(std::string_view s, size_t i) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  const size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 4;
+  if (extra == 4 || s.size() - i <= extra) return {};
+  uint32_t code = extra == 0 ? c : c & (0x3F >> extra);
+  for (size_t k = 1; k <= extra; ++k) {
+    const auto next = static_cast<unsigned char>(s[i + k]);
+    if ((next & 0xC0) != 0x80) return {};
+    code = code << 6 | (next & 0x3F);
   }
-  switch (plist_get_node_type(node)) {
-    case PLIST_BOOLEAN: {
-      uint8_t b = 0;
-      plist_get_bool_val(node, &b);
-      return Value(b != 0);
-    }
-    case PLIST_UINT: {
-      uint64_t u = 0;
-      plist_get_uint_val(node, &u);
-      // Integers are signed 64-bit on the platform; libplist stores them as the
-      // same bits in an unsigned field.
-      return Value(static_cast<long long>(static_cast<int64_t>(u)));
-    }
-    case PLIST_REAL: {
-      double d = 0;
-      plist_get_real_val(node, &d);
-      return Value(d);
-    }
-    case PLIST_STRING:
-    case PLIST_KEY: {
-      uint64_t length = 0;
-      const char* p = plist_get_string_ptr(node, &length);
-      return Value(p ? std::string(p, static_cast<size_t>(length)) : std::string());
-    }
-    case PLIST_DATA: {
-      uint64_t length = 0;
-      const char* p = plist_get_data_ptr(node, &length);
-      const auto* bytes = reinterpret_cast<const uint8_t*>(p);
-      return Value(p ? Value::Data(bytes, bytes + length) : Value::Data());
-    }
-    case PLIST_DATE: {
-      int32_t sec = 0, usec = 0;
-      plist_get_date_val(node, &sec, &usec);
-      // libplist splits the stored seconds into a truncated whole part and the
-      // magnitude of the fraction, so the fraction of a date before the
-      // reference date counts backwards. (Between -1 and 0 s the sign is lost.)
-      double fraction = std::fabs(double(usec)) / 1e6;
-      return Value(Value::Date{sec < 0 ? double(sec) - fraction : double(sec) + fraction});
-    }
-    case PLIST_UID: {
-      uint64_t u = 0;
-      plist_get_uid_val(node, &u);
-      return Value(Value::Uid{u});
-    }
-    case PLIST_ARRAY: {
-      Value::Array array;
-      uint32_t n = plist_array_get_size(node);
-      array.reserve(n);
-      for (uint32_t i = 0; i < n; ++i) {
-        auto item = fromPlist(plist_array_get_item(node, i), depth + 1);
-        if (!item) return std::nullopt;
-        array.push_back(std::move(*item));
-      }
-      return Value(std::move(array));
-    }
-    case PLIST_DICT: {
-      Value::Dictionary dict;
-      plist_dict_iter it = nullptr;
-      plist_dict_new_iter(node, &it);
-      if (!it) return Value(std::move(dict));
-      bool ok = true;
-      for (;;) {
-        char* key = nullptr;
-        plist_t item = nullptr;
-        plist_dict_next_item(node, it, &key, &item);
-        if (!item) {
-          std::free(key);
-          break;
-        }
-        auto converted = fromPlist(item, depth + 1);
-        if (converted && key) dict.insert_or_assign(std::string(key), std::move(*converted));
-        std::free(key);
-        if (!converted) {
-          ok = false;
-          break;
-        }
-      }
-      std::free(it);
-      if (!ok) return std::nullopt;
-      return Value::fromReadDictionary(std::move(dict));
-    }
-    default:
-      logLine("Value: unsupported property-list node");
-      return std::nullopt;
-  }
+  constexpr uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+  if (code < kLeast[extra] || code > 0x10FFFF) return {};
+  return {extra + 1, !(code >= 0xD800 && code <= 0xDFFF) && code != 0xFFFE && code != 0xFFFF};
 }
 
-// Where `token` ends in `s` from `from`, or npos.
-size_t endOf(std::string_view s, size_t from, std::string_view token) {
-  size_t at = s.find(token, from);
-  return at == std::string_view::npos ? at : at + token.size();
-}
-
-// Whether a character reference at `s[i]` ("&#0;", "&#x000;", ...) names NUL.
-bool isNulReference(std::string_view s, size_t i) {
-  if (s.compare(i, 2, "&#") != 0) return false;
-  i += 2;
-  if (i < s.size() && (s[i] == 'x' || s[i] == 'X')) ++i;
-  size_t zeros = 0;
-  while (i < s.size() && s[i] == '0') ++i, ++zeros;
-  return zeros > 0 && i < s.size() && s[i] == ';';
-}
-
-// The end of the tag that starts at `s[i]`, quoted attribute values skipped.
-size_t tagEnd(std::string_view s, size_t i) {
-  char quote = 0;
-  for (; i < s.size(); ++i) {
-    if (quote) {
-      if (s[i] == quote) quote = 0;
-    } else if (s[i] == '"' || s[i] == '\'') {
-      quote = s[i];
-    } else if (s[i] == '>') {
-      return i + 1;
-    }
-  }
-  return std::string_view::npos;
-}
-
-// Whether `s` is well-formed UTF-8: no stray continuation bytes, overlong
-// forms, surrogates or code points past U+10FFFF.
-bool isUtf8(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 4;
-    if (extra == 4 || s.size() - i <= extra) return false;
-    uint32_t code = extra == 0 ? c : c & (0x3F >> extra);
-    for (size_t k = 1; k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(s[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = code << 6 | (next & 0x3F);
-    }
-    constexpr uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-    if (code < kLeast[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    i += extra + 1;
-  }
-  return true;
-}
-
-// libplist's XML reader builds any depth of elements and frees them again
-// recursively, and its key accessor aborts the process on a NUL inside a key.
-// This scan refuses both before libplist sees the text: elements nested past
-// what the values allow, and NUL characters (raw or as character references),
-// which XML does not allow anywhere, and text that is not UTF-8. Comments, CDATA sections, processing
-// instructions and the document type are skipped; what is left unterminated is
-// libplist's to refuse.
-bool xmlIsSafeToParse(std::string_view s) {
-  if (s.find('\0') != std::string_view::npos) {
-    logLine("Value: the XML property list holds a NUL character");
-    return false;
-  }
-  // libplist takes any bytes as text, and text that is not UTF-8 would not
-  // survive being written again.
-  if (!isUtf8(s)) {
-    logLine("Value: the XML property list is not UTF-8");
-    return false;
-  }
-  int depth = 0;
-  for (size_t i = 0; i < s.size();) {
-    if (s[i] == '&') {
-      if (isNulReference(s, i)) {
-        logLine("Value: the XML property list holds a NUL character reference");
-        return false;
-      }
+// libplist's XML as a reader will take it back: text that is not UTF-8, or a
+// character XML cannot hold, becomes U+FFFD, and a carriage return a
+// character reference, which a reader keeps where it would turn the raw one
+// into a line feed. (libplist lays out with line feeds only, so every carriage
+// return is inside a value.)
+std::string readableXml(std::string_view xml) {
+  std::string out;
+  out.reserve(xml.size());
+  for (size_t i = 0; i < xml.size();) {
+    if (xml[i] == '\r') {
+      out += "&#13;";
       ++i;
       continue;
     }
-    if (s[i] != '<') {
-      ++i;
-      continue;
-    }
-    size_t next;
-    if (s.compare(i, 4, "<!--") == 0) {
-      next = endOf(s, i + 4, "-->");
-    } else if (s.compare(i, 9, "<![CDATA[") == 0) {
-      next = endOf(s, i + 9, "]]>");
-    } else if (s.compare(i, 2, "<?") == 0) {
-      next = endOf(s, i + 2, "?>");
-    } else if (s.compare(i, 2, "<!") == 0) {
-      size_t subset = s.find_first_of("[>", i);
-      next = subset != std::string_view::npos && s[subset] == '[' ? endOf(s, subset, "]>") : tagEnd(s, i);
-    } else {
-      next = tagEnd(s, i);
-      if (next == std::string_view::npos) return true;
-      if (s[i + 1] == '/') {
-        --depth;
-      } else if (s[next - 2] != '/' && ++depth > kMaxXmlElementDepth) {
-        logLine(format("Value: property list nested deeper than %d levels", kMaxDepth));
-        return false;
-      }
-    }
-    if (next == std::string_view::npos) return true;
-    i = next;
+    const Utf8Sequence sequence = xmlCharacterAt(xml, i);
+    if (sequence.allowed)
+      out.append(xml, i, sequence.length);
+    else
+      out += "\xEF\xBF\xBD";
+    i += std::max<size_t>(sequence.length, 1);
   }
-  return true;
+  return out;
 }
 
 // Builds the libplist tree; null is not a property-list value and fails.
@@ -500,16 +345,9 @@ std::optional<Value> Value::fromPlistData(const void* bytes, size_t length) {
     if (!value) logLine(format("Value: not a property list (%zu bytes)", length));
     return value;
   }
-  const std::string_view text(static_cast<const char*>(bytes), length);
-  if (!xmlIsSafeToParse(text)) return std::nullopt;
-  plist_t raw = nullptr;
-  plist_from_xml(text.data(), static_cast<uint32_t>(length), &raw);
-  PlistPtr root(raw);
-  if (!root) {
-    logLine(format("Value: not a property list (%zu bytes)", length));
-    return std::nullopt;
-  }
-  return fromPlist(root.get(), 0);
+  auto value = XmlPlistReader::read(bytes, length);
+  if (!value) logLine(format("Value: not a property list (%zu bytes)", length));
+  return value;
 }
 
 Value Value::fromReadDictionary(Dictionary entries) {
@@ -536,7 +374,7 @@ std::string Value::toXML() const {
   uint32_t length = 0;
   plist_to_xml(root.get(), &xml, &length);
   if (!xml) return {};
-  std::string out(xml, length);
+  std::string out = readableXml(std::string_view(xml, length));
   plist_to_xml_free(xml);
   return out;
 }

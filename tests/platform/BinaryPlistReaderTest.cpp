@@ -1,6 +1,6 @@
-// The binary property-list reader and the XML scan in front of libplist:
-// files laid out by hand with one fault each, nesting far past the stack,
-// damaged archives, and every reader of property lists fed with them.
+// The binary property-list reader: files laid out by hand with one fault
+// each, nesting far past the stack, damaged archives, and every reader of
+// property lists fed with them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/KeyedArchiver.h"
+#include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
 #include "platform/Value.h"
@@ -174,7 +175,7 @@ TEST(BinaryPlistReader, NestingFarPastTheStackIsRefusedByEveryReader) {
   ASSERT_GT(deep.size(), 800000u);
   testsupport::LogCapture log;
   EXPECT_FALSE(parse(deep));
-  EXPECT_TRUE(log.contains("nested deeper than 256 levels"));
+  EXPECT_TRUE(log.contains(platform::format("nested deeper than %d levels", Value::kMaxDepth)));
 
   testsupport::TempDir dir;
   EXPECT_FALSE(KeyedUnarchiver::unarchiveObjectWithFile(dir.write("archive", deep)));
@@ -189,43 +190,6 @@ TEST(BinaryPlistReader, NestingFarPastTheStackIsRefusedByEveryReader) {
   auto aside = platform::readFileBytes(defaults + ".corrupt");
   ASSERT_TRUE(aside);
   EXPECT_EQ(std::string(aside->begin(), aside->end()), deep);
-}
-
-TEST(BinaryPlistReader, XmlNestingAndNulCharactersAreRefusedBeforeLibplist) {
-  std::string deep = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
-  for (int i = 0; i < 300000; ++i) deep += "<array>";
-  for (int i = 0; i < 300000; ++i) deep += "</array>";
-  deep += "</plist>";
-  const std::string head = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>";
-  const std::string tail = "</key><true/></dict></plist>";
-  struct Case {
-    const char* what;
-    std::string xml;
-    const char* logged;
-  };
-  const std::vector<Case> cases = {
-      {"300,000 nested arrays", deep, "nested deeper than 256 levels"},
-      {"NUL character reference in a key", head + "a&#0;b" + tail, "NUL character reference"},
-      {"hexadecimal NUL reference in a key", head + "a&#x000;b" + tail, "NUL character reference"},
-      {"raw NUL in a key", head + std::string("a\0b", 3) + tail, "holds a NUL character"},
-      {"text that is not UTF-8", head + "CFBundle\xFF\xC0" + tail, "not UTF-8"},
-      {"UTF-8 of a surrogate", head + "\xED\xA0\x80" + tail, "not UTF-8"},
-      {"overlong UTF-8", head + "\xC0\xAF" + tail, "not UTF-8"},
-  };
-  for (const Case& c : cases) {
-    testsupport::LogCapture log;
-    EXPECT_FALSE(parse(c.xml)) << c.what;
-    EXPECT_TRUE(log.contains(c.logged)) << c.what << "\n" << log.text();
-  }
-  // What the scan skips or allows still reads.
-  const std::string fine =
-      "<?xml version=\"1.0\"?><!DOCTYPE plist [ <!-- > --> ]><plist version=\"1.0\"><dict>"
-      "<!-- <array> --><key a=\"<array>\">a&#10;b</key><string><![CDATA[<array>]]></string>"
-      "<key>e</key><array/></dict></plist>";
-  auto v = parse(fine);
-  ASSERT_TRUE(v);
-  EXPECT_EQ((*v)["a\nb"], Value("<array>"));
-  EXPECT_EQ((*v)["e"], Value(Value::Array{}));
 }
 
 // A saved game's archive with any byte of its offset table changed in any way:
