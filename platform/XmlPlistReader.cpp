@@ -1,9 +1,11 @@
 #include "platform/XmlPlistReader.h"
 
 #include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 #include <libxml/xmlreader.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -148,8 +150,23 @@ bool isForbiddenControl(unsigned char c) { return c != 0 && c < 0x20 && c != '\t
 
 bool escapeAt(std::string_view text, size_t i) { return text.compare(i, 3, kEscape) == 0; }
 
-// The text with its control characters carried, or empty when it has none.
+// Whether the XML declaration names no encoding but UTF-8.
+bool declaresUtf8(std::string_view text) {
+  if (text.compare(0, 5, "<?xml") != 0) return true;
+  std::string_view declaration = text.substr(0, text.find("?>"));
+  size_t at = declaration.find("encoding");
+  if (at == std::string_view::npos) return true;
+  at = declaration.find_first_of("\"'", at);
+  if (at == std::string_view::npos) return true;
+  std::string name(declaration.substr(at + 1, declaration.find(declaration[at], at + 1) - at - 1));
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name == "utf-8" || name == "utf8";
+}
+
+// The text with its control characters carried, or empty when it has none or
+// is in another encoding, where these bytes may mean something else.
 std::string carryControls(std::string_view text) {
+  if (!declaresUtf8(text)) return {};
   if (std::none_of(text.begin(), text.end(), [](char c) { return isForbiddenControl(static_cast<unsigned char>(c)); }))
     return {};
   std::string out;
@@ -193,6 +210,35 @@ void restoreControls(std::string& text) {
   text = std::move(out);
 }
 
+// libxml2 reports some failures (an encoding that cannot be converted) to its
+// generic error channel, stderr by default, besides failing the read, which
+// is logged. While a reader runs, this thread's channel is silenced.
+class QuietGenericErrors {
+  static void ignore(void*, const char*, ...) {}
+
+ public:
+  QuietGenericErrors()
+      : handler_(xmlGenericError),
+        context_(xmlGenericErrorContext),
+        structured_(xmlStructuredError),
+        structuredContext_(xmlStructuredErrorContext) {
+    xmlSetGenericErrorFunc(nullptr, &ignore);
+    xmlSetStructuredErrorFunc(nullptr, [](void*, xmlErrorPtr) {});
+  }
+  ~QuietGenericErrors() {
+    xmlSetGenericErrorFunc(context_, handler_);
+    xmlSetStructuredErrorFunc(structuredContext_, structured_);
+  }
+  QuietGenericErrors(const QuietGenericErrors&) = delete;
+  QuietGenericErrors& operator=(const QuietGenericErrors&) = delete;
+
+ private:
+  xmlGenericErrorFunc handler_;
+  void* context_;
+  xmlStructuredErrorFunc structured_;
+  void* structuredContext_;
+};
+
 struct ReaderDeleter {
   void operator()(xmlTextReaderPtr r) const { xmlFreeTextReader(r); }
 };
@@ -202,11 +248,6 @@ class Reader {
   explicit Reader(bool carriesControls) : carriesControls_(carriesControls) {}
 
   std::optional<Value> run(const char* text, size_t length) {
-    static const bool initialised = [] {
-      xmlInitParser();
-      return true;
-    }();
-    (void)initialised;
     if (length > static_cast<size_t>(INT_MAX)) return fail("too large");
     reader_.reset(xmlReaderForMemory(text, static_cast<int>(length), "plist.xml", nullptr, XML_PARSE_NONET));
     if (!reader_) return fail("cannot start the XML reader");
@@ -377,6 +418,7 @@ class Reader {
     return true;
   }
 
+  QuietGenericErrors quiet_;  // outlives the reader, which reports while it is freed too
   std::unique_ptr<xmlTextReader, ReaderDeleter> reader_;
   std::vector<Frame> stack_;
   std::optional<Value> root_;
@@ -389,6 +431,11 @@ class Reader {
 
 std::optional<Value> XmlPlistReader::read(const void* bytes, size_t length) {
   if (!bytes) return std::nullopt;
+  static const bool initialised = [] {
+    xmlInitParser();
+    return true;
+  }();
+  (void)initialised;
   const char* text = static_cast<const char*>(bytes);
   // Writers put white space or a byte-order mark before the declaration at
   // times; XML allows neither, libplist took both.

@@ -60,6 +60,9 @@ TEST(XmlPlistReader, ReadsWhatWritersProduce) {
   // leave them, and a root value without <plist> around it.
   EXPECT_EQ(parse("\xEF\xBB\xBF \n" + xml), v);
   EXPECT_EQ(parse("<array><string>a</string></array>"), Value(Value::Array{"a"}));
+  // Another encoding, when the declaration names it.
+  EXPECT_EQ(parse("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><plist><string>caf\xE9</string></plist>"),
+            Value("caf\xC3\xA9"));
 }
 
 // Text that XML would change or refuse: carriage returns and control
