@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Log.h"
+#include "platform/Utf.h"
 
 namespace platform {
 namespace {
@@ -98,7 +99,7 @@ class Reader {
     return count;
   }
 
-  // Reads `count` references from `pos`; false when they do not fit.
+  // Whether `count` references from `pos` fit inside the object area.
   bool refsFit(size_t pos, uint64_t count) const { return count <= (objectsEnd_ - pos) / refSize_; }
 
   std::optional<std::string> text(size_t pos, uint8_t kind, uint64_t count) {
@@ -111,39 +112,7 @@ class Reader {
       return ascii;
     }
     if (count > (objectsEnd_ - pos) / 2) return fail("truncated string");
-    std::string out;
-    out.reserve(static_cast<size_t>(count));
-    for (uint64_t i = 0; i < count; ++i) {
-      uint32_t c = static_cast<uint32_t>(bigEndian(pos + 2 * i, 2));
-      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count) {
-        uint32_t low = static_cast<uint32_t>(bigEndian(pos + 2 * (i + 1), 2));
-        if (low >= 0xDC00 && low <= 0xDFFF) {
-          c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-          ++i;
-        }
-      }
-      if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;  // an unpaired half
-      appendUtf8(out, c);
-    }
-    return out;
-  }
-
-  static void appendUtf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    return utf16ToUtf8(p_ + pos, static_cast<size_t>(count), /*bigEndian=*/true);
   }
 
   std::optional<std::string> key(uint64_t ref) {
