@@ -16,8 +16,9 @@ constexpr size_t kMagicSize = sizeof kMagic - 1;
 constexpr size_t kTrailerSize = 32;
 
 // Shared references let a small file name the same container many times over;
-// expanded into a tree, each use is a copy. Every file the app writes or reads
-// stays far below this many values, while a hostile one cannot make millions.
+// expanded into a tree, each use is a copy. A tree has fewer values than its
+// file has bytes, and reuse within these bounds covers every file the app
+// reads, while a hostile file cannot make millions of values.
 constexpr size_t kMinValueBudget = size_t{1} << 16;
 constexpr size_t kMaxValueBudget = size_t{1} << 20;
 
@@ -28,7 +29,7 @@ class Reader {
   std::optional<Value> run() {
     if (!readTrailer()) return std::nullopt;
     onPath_.assign(static_cast<size_t>(objectCount_), 0);
-    budget_ = std::clamp(n_ * 16, kMinValueBudget, kMaxValueBudget);
+    budget_ = std::max(std::clamp(n_ * 16, kMinValueBudget, kMaxValueBudget), n_);
     return object(top_, 0);
   }
 
@@ -138,10 +139,6 @@ class Reader {
   }
 
   std::optional<Value> object(uint64_t ref, int depth) {
-    if (depth > Value::kMaxDepth) {
-      logLine(format("Value: property list nested deeper than %d levels", Value::kMaxDepth));
-      return std::nullopt;
-    }
     if (!spend()) return std::nullopt;
     auto start = offsetOf(ref);
     if (!start) return std::nullopt;
@@ -215,7 +212,12 @@ class Reader {
     return d;
   }
 
+  // A container `depth` containers down (the top one is at 0).
   std::optional<Value> container(uint64_t ref, size_t pos, bool isDictionary, int depth) {
+    if (depth >= Value::kMaxDepth) {
+      logLine(format("Value: property list nested deeper than %d levels", Value::kMaxDepth));
+      return std::nullopt;
+    }
     auto count = countAt(pos);
     if (!count) return std::nullopt;
     const uint64_t refs = isDictionary ? *count * 2 : *count;

@@ -131,7 +131,7 @@ std::string readableXml(std::string_view xml) {
 
 // Builds the libplist tree; null is not a property-list value and fails.
 PlistPtr toPlist(const Value& value, int depth) {
-  if (depth > kMaxDepth) {
+  if (depth >= kMaxDepth && (value.isArray() || value.isDictionary())) {
     logLine(format("Value: value nested deeper than %d levels", kMaxDepth));
     return nullptr;
   }

@@ -17,7 +17,8 @@ namespace platform {
 
 class Value {
  public:
-  // Deeper nesting of arrays and dictionaries is refused: no property list of
+  // Arrays and dictionaries nested more than this many levels deep are
+  // refused, in reading and in writing: no property list of
   // the app comes near it, and a hostile one would exhaust the stack. (XML
   // readers stop at 256 elements, so both forms share this smaller bound.)
   static constexpr int kMaxDepth = 200;
