@@ -5,6 +5,7 @@
 #include "platform/DisplayLink.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Paths.h"
 #include "platform/TaskQueue.h"
 
 namespace platform {
@@ -52,6 +53,10 @@ int Application::run(ApplicationDelegate& delegate, const RunOptions& options) {
   } cleanup{*this};
 
   state_ = ApplicationState::Inactive;
+  // Temporary files of atomic writes that the previous run did not finish
+  // (saved games, the device identifier, property lists); nothing of this run
+  // writes before the delegate launches.
+  removeInterruptedWrites(Paths::homeDirectory());
   {
     AutoreleasePool pool;
     if (!delegate.didFinishLaunching(*this)) {

@@ -11,6 +11,7 @@
 #include "platform/Device.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/Utf.h"
 
 namespace fs = std::filesystem;
 
@@ -109,44 +110,6 @@ bool isInside(const std::string& root, const std::string& candidate) {
   std::string resolved = canonicalOrEmpty(candidate);
   return !resolved.empty() && resolved.size() > root.size() && resolved.compare(0, root.size(), root) == 0 &&
          resolved[root.size()] == '/';
-}
-
-// UTF-16 text (with its byte-order mark) as UTF-8; unpaired surrogates become U+FFFD.
-std::string utf16ToUtf8(const std::vector<uint8_t>& bytes, bool bigEndian) {
-  std::string out;
-  auto unit = [&](size_t i) -> uint32_t {
-    return bigEndian ? (uint32_t{bytes[i]} << 8 | bytes[i + 1]) : (uint32_t{bytes[i + 1]} << 8 | bytes[i]);
-  };
-  for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-    uint32_t c = unit(i);
-    if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
-      i += 2;
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
-void appendUtf8(std::string& out, uint32_t c) {
-  std::vector<uint8_t> le{0xFF, 0xFE, static_cast<uint8_t>(c & 0xFF), static_cast<uint8_t>(c >> 8)};
-  out += utf16ToUtf8(le, false);
 }
 
 // The text form of a string table: "key" = "value"; entries, /* */ and //
@@ -324,9 +287,9 @@ std::string Bundle::pathForResource(const std::string& name, const std::string& 
 std::optional<Value::Dictionary> Bundle::parseStringsFile(const std::vector<uint8_t>& bytes) {
   std::string text;
   if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
-    text = utf16ToUtf8(bytes, false);
+    text = utf16ToUtf8(bytes.data() + 2, (bytes.size() - 2) / 2, false);
   } else if (bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
-    text = utf16ToUtf8(bytes, true);
+    text = utf16ToUtf8(bytes.data() + 2, (bytes.size() - 2) / 2, true);
   } else {
     size_t skip = (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) ? 3 : 0;
     text.assign(bytes.begin() + static_cast<long>(skip), bytes.end());

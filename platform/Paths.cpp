@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -73,6 +74,34 @@ std::atomic<AtomicWriteFault>& pendingFault() {
   return fault;
 }
 
+std::atomic<int>& pendingMoveAsideFault() {
+  static std::atomic<int> error{0};
+  return error;
+}
+
+// Whether `name` is what writeFileAtomically names its temporary files:
+// "." + the file's name + ".tmp-" + six characters of mkostemp.
+bool isInterruptedWrite(const std::string& name, const std::string& fileName) {
+  constexpr size_t kSuffix = 6;
+  const std::string marker = ".tmp-";
+  if (name.size() < 1 + marker.size() + kSuffix + (fileName.empty() ? 1 : fileName.size()) || name[0] != '.')
+    return false;
+  const size_t at = name.size() - kSuffix - marker.size();
+  if (name.compare(at, marker.size(), marker) != 0) return false;
+  return fileName.empty() || name.compare(1, at - 1, fileName) == 0;
+}
+
+// Renames without replacing anything at `to`: false with errno EEXIST when
+// something is there.
+bool renameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL) return false;
+  // A file system without the flag: a hard link cannot replace either.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
 bool writeAll(int fd, const uint8_t* p, size_t n) {
   while (n > 0) {
     ssize_t w = ::write(fd, p, n);
@@ -104,7 +133,9 @@ void Paths::overrideRoot(const std::string& dir) {
 }
 
 std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, size_t maxBytes, bool quietIfMissing) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a FIFO in place of the file cannot stop the reader
+  // before it sees that the path is not a regular file.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (!(quietIfMissing && errno == ENOENT))
       logLine(format("File: cannot open %s: %s", path.c_str(), std::strerror(errno)));
@@ -201,6 +232,40 @@ bool writeFileAtomically(const std::string& path, const void* bytes, size_t size
   return true;
 }
 
+void removeInterruptedWrites(const std::string& folder, const std::string& fileName) {
+  std::error_code ec;
+  auto removeIfLeftover = [&](const fs::directory_entry& entry) {
+    if (entry.symlink_status(ec).type() != fs::file_type::regular) return;
+    if (!isInterruptedWrite(entry.path().filename().string(), fileName)) return;
+    if (fs::remove(entry.path(), ec))
+      logLine("File: removed " + entry.path().string() + ", left by an interrupted write");
+  };
+  if (!fileName.empty()) {
+    for (const auto& entry : fs::directory_iterator(folder, ec)) removeIfLeftover(entry);
+    return;
+  }
+  for (const auto& entry : fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec))
+    removeIfLeftover(entry);
+}
+
+std::optional<std::string> moveFileAside(const std::string& path) {
+  const int fault = pendingMoveAsideFault().exchange(0);
+  constexpr int kMaxAside = 100;
+  for (int n = 1; n <= kMaxAside; ++n) {
+    std::string aside = path + ".corrupt" + (n == 1 ? std::string() : "-" + std::to_string(n));
+    if (fault != 0) {
+      errno = fault;
+    } else if (renameNoReplace(path, aside)) {
+      return aside;
+    }
+    if (errno == EEXIST) continue;
+    logLine(format("File: cannot move %s aside to %s: %s", path.c_str(), aside.c_str(), std::strerror(errno)));
+    return std::nullopt;
+  }
+  logLine(format("File: cannot move %s aside: %d damaged copies are already kept", path.c_str(), kMaxAside));
+  return std::nullopt;
+}
+
 bool fileExists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
@@ -215,5 +280,7 @@ bool createDirectories(const std::string& path) {
 }
 
 void setAtomicWriteFaultForTesting(AtomicWriteFault fault) { pendingFault().store(fault); }
+
+void failNextMoveAsideForTesting(int errorNumber) { pendingMoveAsideFault().store(errorNumber); }
 
 }  // namespace platform

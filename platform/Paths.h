@@ -38,8 +38,9 @@ class Paths {
   static void overrideRoot(const std::string& dir);
 };
 
-// Reads a whole file. Missing or unreadable files and files larger than
-// `maxBytes` give nullopt; `quiet` suppresses the log line for a missing file.
+// Reads a whole file. Missing or unreadable files, anything but a regular file
+// (a FIFO does not block the reader) and files larger than `maxBytes` give
+// nullopt; `quiet` suppresses the log line for a missing file.
 std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, size_t maxBytes = 64u << 20,
                                                   bool quietIfMissing = false);
 
@@ -52,6 +53,17 @@ bool writeFileAtomically(const std::string& path, const void* bytes, size_t size
 // (".<file name>.tmp-"), so that one an interrupted write left can be found.
 std::string atomicWriteTemporaryPrefix(const std::string& path);
 
+// Removes what interrupted atomic writes left behind: files named
+// ".<name>.tmp-XXXXXX" in `folder` and every folder below it, or, when
+// `fileName` is given, only those of that one file in `folder`. Run at start,
+// before anything writes.
+void removeInterruptedWrites(const std::string& folder, const std::string& fileName = {});
+
+// Moves a damaged file out of the way, to "<path>.corrupt" or, when an earlier
+// one holds that name, "<path>.corrupt-2", "-3", ..., never replacing one.
+// The new path, or nullopt and a log line when the file could not be moved.
+std::optional<std::string> moveFileAside(const std::string& path);
+
 bool fileExists(const std::string& path);
 // Creates the folder and its parents; true when it exists afterwards.
 bool createDirectories(const std::string& path);
@@ -61,5 +73,7 @@ bool createDirectories(const std::string& path);
 // behind, nothing is renamed) and reports failure.
 enum class AtomicWriteFault { None, StopAfterHalfWritten, StopBeforeRename };
 void setAtomicWriteFaultForTesting(AtomicWriteFault fault);
+// Fault injection for tests: the next moveFileAside fails with this errno value.
+void failNextMoveAsideForTesting(int errorNumber);
 
 }  // namespace platform

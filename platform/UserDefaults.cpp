@@ -14,16 +14,8 @@ namespace {
 
 constexpr const char* kAppleLanguages = "AppleLanguages";
 
-// Temporary files that an interrupted write left beside the defaults file.
-void removeStaleTemporaries(const std::string& path) {
-  fs::path file(path);
-  const std::string prefix = atomicWriteTemporaryPrefix(path);
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(file.parent_path(), ec)) {
-    std::string name = entry.path().filename().string();
-    if (name.compare(0, prefix.size(), prefix) == 0) fs::remove(entry.path(), ec);
-  }
-}
+// Larger than any defaults file the app writes; a larger file is left alone.
+constexpr size_t kMaxFileBytes = 64u << 20;
 
 }  // namespace
 
@@ -43,20 +35,35 @@ void UserDefaults::loadLocked() {
   values_.clear();
   registered_.clear();
   dirty_ = false;
+  keepFile_ = false;
   std::string path = Paths::userDefaultsFile();
-  removeStaleTemporaries(path);
+  fs::path file(path);
+  removeInterruptedWrites(file.parent_path().string(), file.filename().string());
   if (!fileExists(path)) return;
-  auto loaded = Value::fromFile(path);
+  auto bytes = readFileBytes(path, kMaxFileBytes);
+  if (!bytes) {
+    // Permissions, an I/O error or the size: nothing says the file is damaged,
+    // so it stays as it is, unwritten, for a later start to read.
+    keepFile_ = true;
+    logLine(format("UserDefaults: cannot read %s; starting empty and leaving the file as it is", path.c_str()));
+    return;
+  }
+  auto loaded = Value::fromPlistData(bytes->data(), bytes->size());
   if (loaded && loaded->isDictionary()) {
     values_ = loaded->asDictionary();
     return;
   }
-  // Keep the unreadable file for inspection rather than overwrite it later.
-  std::string aside = path + ".corrupt";
-  std::error_code ec;
-  fs::rename(path, aside, ec);
-  logLine(format("UserDefaults: %s is not a dictionary property list; moved to %s and starting empty", path.c_str(),
-                 aside.c_str()));
+  // Keep the damaged file for inspection rather than overwrite it later.
+  if (auto aside = moveFileAside(path)) {
+    logLine(format("UserDefaults: %s is not a dictionary property list; moved to %s and starting empty", path.c_str(),
+                   aside->c_str()));
+    return;
+  }
+  keepFile_ = true;
+  logLine(
+      format("UserDefaults: %s is not a dictionary property list and could not be moved aside; starting empty "
+             "and leaving the file as it is",
+             path.c_str()));
 }
 
 Value UserDefaults::objectForKey(const std::string& key) const {
@@ -102,6 +109,10 @@ bool UserDefaults::synchronize() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!dirty_) return true;
   std::string path = Paths::userDefaultsFile();
+  if (keepFile_) {
+    logLine(format("UserDefaults: not writing over %s, which could not be read at start", path.c_str()));
+    return false;
+  }
   if (!Value(values_).writeToFile(path, Value::Format::XML)) {
     logLine(format("UserDefaults: cannot write %s", path.c_str()));
     return false;

@@ -49,7 +49,8 @@ class UserDefaults {
 
   // Writes the app's values to disk when they changed since the last write.
   // False when the write failed (the previous file stays intact and the values
-  // stay in memory, so a later call tries again).
+  // stay in memory, so a later call tries again), and when the file found at
+  // start could not be read or set aside, which is never written over.
   bool synchronize();
 
   // The app's own values (what synchronize writes).
@@ -67,6 +68,9 @@ class UserDefaults {
   Value::Dictionary values_;
   Value::Dictionary registered_;
   bool dirty_ = false;
+  // The file at start could not be read or set aside: it is kept as it is and
+  // not written over until a later start reads it.
+  bool keepFile_ = false;
 };
 
 }  // namespace platform

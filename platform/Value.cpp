@@ -2,6 +2,7 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -9,16 +10,17 @@
 #include <limits>
 #include <memory>
 #include <ostream>
+#include <string_view>
 
+#include "platform/BinaryPlistReader.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/XmlPlistReader.h"
 
 namespace platform {
 namespace {
 
-// Deeper nesting than this is refused: no property list of the app comes near
-// it, and converting a hostile one recursively would exhaust the stack.
-constexpr int kMaxDepth = 256;
+constexpr int kMaxDepth = Value::kMaxDepth;
 
 const std::string kEmptyString;
 const Value::Array kEmptyArray;
@@ -81,106 +83,55 @@ std::string doubleToString(double d) {
   return std::string(buf, result.ptr);
 }
 
-std::optional<Value> fromPlist(plist_t node, int depth) {
-  if (depth > kMaxDepth) {
-    logLine(format("Value: property list nested deeper than %d levels", kMaxDepth));
-    return std::nullopt;
+// The UTF-8 sequence at `s[i]`: its length, and whether XML can hold its code
+// point in text (no surrogates, no U+FFFE or U+FFFF). Length 0 when it is not
+// well-formed.
+struct Utf8Sequence {
+  size_t length = 0;
+  bool allowed = false;
+};
+Utf8Sequence xmlCharacterAt(std::string_view s, size_t i) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  const size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 4;
+  if (extra == 4 || s.size() - i <= extra) return {};
+  uint32_t code = extra == 0 ? c : c & (0x3F >> extra);
+  for (size_t k = 1; k <= extra; ++k) {
+    const auto next = static_cast<unsigned char>(s[i + k]);
+    if ((next & 0xC0) != 0x80) return {};
+    code = code << 6 | (next & 0x3F);
   }
-  switch (plist_get_node_type(node)) {
-    case PLIST_BOOLEAN: {
-      uint8_t b = 0;
-      plist_get_bool_val(node, &b);
-      return Value(b != 0);
+  constexpr uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+  if (code < kLeast[extra] || code > 0x10FFFF) return {};
+  return {extra + 1, !(code >= 0xD800 && code <= 0xDFFF) && code != 0xFFFE && code != 0xFFFF};
+}
+
+// libplist's XML as a reader will take it back: text that is not UTF-8, or a
+// character XML cannot hold, becomes U+FFFD, and a carriage return a
+// character reference, which a reader keeps where it would turn the raw one
+// into a line feed. (libplist lays out with line feeds only, so every carriage
+// return is inside a value.)
+std::string readableXml(std::string_view xml) {
+  std::string out;
+  out.reserve(xml.size());
+  for (size_t i = 0; i < xml.size();) {
+    if (xml[i] == '\r') {
+      out += "&#13;";
+      ++i;
+      continue;
     }
-    case PLIST_UINT: {
-      uint64_t u = 0;
-      plist_get_uint_val(node, &u);
-      // Integers are signed 64-bit on the platform; libplist stores them as the
-      // same bits in an unsigned field.
-      return Value(static_cast<long long>(static_cast<int64_t>(u)));
-    }
-    case PLIST_REAL: {
-      double d = 0;
-      plist_get_real_val(node, &d);
-      return Value(d);
-    }
-    case PLIST_STRING:
-    case PLIST_KEY: {
-      uint64_t length = 0;
-      const char* p = plist_get_string_ptr(node, &length);
-      return Value(p ? std::string(p, static_cast<size_t>(length)) : std::string());
-    }
-    case PLIST_DATA: {
-      uint64_t length = 0;
-      const char* p = plist_get_data_ptr(node, &length);
-      const auto* bytes = reinterpret_cast<const uint8_t*>(p);
-      return Value(p ? Value::Data(bytes, bytes + length) : Value::Data());
-    }
-    case PLIST_DATE: {
-      int32_t sec = 0, usec = 0;
-      plist_get_date_val(node, &sec, &usec);
-      // libplist splits the stored seconds into a truncated whole part and the
-      // magnitude of the fraction, so the fraction of a date before the
-      // reference date counts backwards. (Between -1 and 0 s the sign is lost.)
-      double fraction = std::fabs(double(usec)) / 1e6;
-      return Value(Value::Date{sec < 0 ? double(sec) - fraction : double(sec) + fraction});
-    }
-    case PLIST_UID: {
-      uint64_t u = 0;
-      plist_get_uid_val(node, &u);
-      return Value(Value::Uid{u});
-    }
-    case PLIST_ARRAY: {
-      Value::Array array;
-      uint32_t n = plist_array_get_size(node);
-      array.reserve(n);
-      for (uint32_t i = 0; i < n; ++i) {
-        auto item = fromPlist(plist_array_get_item(node, i), depth + 1);
-        if (!item) return std::nullopt;
-        array.push_back(std::move(*item));
-      }
-      return Value(std::move(array));
-    }
-    case PLIST_DICT: {
-      Value::Dictionary dict;
-      plist_dict_iter it = nullptr;
-      plist_dict_new_iter(node, &it);
-      if (!it) return Value(std::move(dict));
-      bool ok = true;
-      for (;;) {
-        char* key = nullptr;
-        plist_t item = nullptr;
-        plist_dict_next_item(node, it, &key, &item);
-        if (!item) {
-          std::free(key);
-          break;
-        }
-        auto converted = fromPlist(item, depth + 1);
-        if (converted && key) dict.insert_or_assign(std::string(key), std::move(*converted));
-        std::free(key);
-        if (!converted) {
-          ok = false;
-          break;
-        }
-      }
-      std::free(it);
-      if (!ok) return std::nullopt;
-      Value result(std::move(dict));
-      // XML has no UID element and writes {"CF$UID": n}; read it back as the
-      // UID it stands for, as the platform's own reader does, so that an
-      // archive read from XML and written as binary keeps its UIDs.
-      if (auto uid = result.asUid()) return Value(Value::Uid{*uid});
-      return result;
-    }
-    default:
-      logLine("Value: unsupported property-list node");
-      return std::nullopt;
+    const Utf8Sequence sequence = xmlCharacterAt(xml, i);
+    if (sequence.allowed)
+      out.append(xml, i, sequence.length);
+    else
+      out += "\xEF\xBF\xBD";
+    i += std::max<size_t>(sequence.length, 1);
   }
+  return out;
 }
 
 // Builds the libplist tree; null is not a property-list value and fails.
 PlistPtr toPlist(const Value& value, int depth) {
-  if (depth > kMaxDepth) {
+  if (depth >= kMaxDepth && (value.isArray() || value.isDictionary())) {
     logLine(format("Value: value nested deeper than %d levels", kMaxDepth));
     return nullptr;
   }
@@ -389,14 +340,23 @@ std::optional<Value> Value::fromPlistData(const void* bytes, size_t length) {
     logLine("Value: property list too large");
     return std::nullopt;
   }
-  plist_t raw = nullptr;
-  plist_from_memory(static_cast<const char*>(bytes), static_cast<uint32_t>(length), &raw);
-  PlistPtr root(raw);
-  if (!root) {
-    logLine(format("Value: not a property list (%zu bytes)", length));
-    return std::nullopt;
+  if (BinaryPlistReader::looksBinary(bytes, length)) {
+    auto value = BinaryPlistReader::read(bytes, length);
+    if (!value) logLine(format("Value: not a property list (%zu bytes)", length));
+    return value;
   }
-  return fromPlist(root.get(), 0);
+  auto value = XmlPlistReader::read(bytes, length);
+  if (!value) logLine(format("Value: not a property list (%zu bytes)", length));
+  return value;
+}
+
+Value Value::fromReadDictionary(Dictionary entries) {
+  Value result(std::move(entries));
+  // XML has no UID element and writes {"CF$UID": n}; read it back as the UID it
+  // stands for, as the platform's own reader does, so that an archive read from
+  // XML and written as binary keeps its UIDs.
+  if (auto uid = result.asUid()) return Value(Value::Uid{*uid});
+  return result;
 }
 
 std::optional<Value> Value::fromFile(const std::string& path) {
@@ -414,7 +374,7 @@ std::string Value::toXML() const {
   uint32_t length = 0;
   plist_to_xml(root.get(), &xml, &length);
   if (!xml) return {};
-  std::string out(xml, length);
+  std::string out = readableXml(std::string_view(xml, length));
   plist_to_xml_free(xml);
   return out;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // One value type for property-list data: null, booleans, integers, reals,
-// strings, data, dates, arrays, dictionaries and keyed-archive UIDs. Converts
-// to and from libplist's XML and binary forms. Accessors are tolerant the way
+// strings, data, dates, arrays, dictionaries and keyed-archive UIDs. Written
+// in the XML and binary forms through libplist, read by readers of our own. Accessors are tolerant the way
 // the platform's number and string objects are: asking a string for its
 // integer value parses it, asking a missing key gives a null value.
 
@@ -17,6 +17,12 @@ namespace platform {
 
 class Value {
  public:
+  // Arrays and dictionaries nested more than this many levels deep are
+  // refused, in reading and in writing: no property list of
+  // the app comes near it, and a hostile one would exhaust the stack. (XML
+  // readers stop at 256 elements, so both forms share this smaller bound.)
+  static constexpr int kMaxDepth = 200;
+
   enum class Type { Null, Boolean, Integer, Real, String, Data, Date, Array, Dictionary, Uid };
   using Array = std::vector<Value>;
   using Dictionary = std::map<std::string, Value>;
@@ -95,12 +101,15 @@ class Value {
 
   bool operator==(const Value& other) const { return v_ == other.v_; }
 
-  // Property-list (de)serialisation through libplist. Reading auto-detects XML
-  // and binary; bad input gives nullopt and a log line, never a crash. A
-  // dictionary that is exactly {"CF$UID": n} (XML's way of writing a UID) is
-  // read as UID n.
+  // Property-list (de)serialisation. Reading auto-detects XML and binary;
+  // bad input gives nullopt and a log line, never a crash. Our own readers
+  // check everything (BinaryPlistReader, XmlPlistReader); libplist only
+  // writes. A dictionary that is exactly {"CF$UID": n} (XML's way of writing
+  // a UID) is read as UID n.
   static std::optional<Value> fromPlistData(const void* bytes, size_t length);
   static std::optional<Value> fromFile(const std::string& path);
+  // A dictionary just read from a property list: {"CF$UID": n} becomes UID n.
+  static Value fromReadDictionary(Dictionary entries);
   std::string toXML() const;
   Data toBinary() const;
   enum class Format { XML, Binary };

@@ -12,6 +12,7 @@
 #include "platform/ImageIO.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Paths.h"
 #include "platform/TaskQueue.h"
 #include "support/TempDir.h"
 
@@ -177,6 +178,33 @@ TEST(ApplicationTest, ExceptionLeavesRunAndTheApplicationCanRunAgain) {
   RecordingDelegate fresh;
   EXPECT_EQ(Application::shared().run(fresh, headless(2)), 0);
   EXPECT_EQ(fresh.stamps.size(), 2u);
+}
+
+TEST(ApplicationTest, LaunchRemovesWhatInterruptedWritesLeftBehind) {
+  testsupport::ScopedAppHome home;
+  const std::string root = platform::Paths::homeDirectory();
+  const std::vector<std::string> leftovers = {
+      "Documents/.quorvin1Info.tmp-a1B2c3",              // a saved game
+      "Documents/.quorvin1TemporaryInfo.tmp-XXXXXX",     // a suspended game
+      "Library/.identifierForVendor.tmp-000000",         // the device identifier
+      ".LocalNotifications.plist.tmp-zzzzzz",            // a property list
+      "Documents/12/resources/.layout.bmml.tmp-Q9q9Q9",  // deeper down
+  };
+  const std::vector<std::string> kept = {
+      "Documents/quorvin1Info",
+      "Documents/.hidden",
+      "Documents/.notes.tmp-longer-suffix",
+      "Documents/a.tmp-123456",
+  };
+  const std::string relative = root.substr(home.path().size() + 1) + "/";
+  for (const std::string& name : leftovers) home.dir().write(relative + name, "x");
+  for (const std::string& name : kept) home.dir().write(relative + name, "x");
+  for (const std::string& name : leftovers) ASSERT_TRUE(platform::fileExists(root + "/" + name)) << name;
+
+  RecordingDelegate app;
+  ASSERT_EQ(Application::shared().run(app, headless(1)), 0);
+  for (const std::string& name : leftovers) EXPECT_FALSE(platform::fileExists(root + "/" + name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(platform::fileExists(root + "/" + name)) << name;
 }
 
 namespace {

@@ -1,15 +1,22 @@
-// User defaults: typed access, persistence across a restart, and a previous
-// file that survives writes that never finished.
+// User defaults: typed access, persistence across a restart, a previous file
+// that survives writes that never finished, and damaged or unreadable files
+// that are kept rather than written over.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/Device.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -136,6 +143,89 @@ TEST_F(UserDefaultsTest, ACorruptFileIsSetAsideNotOverwritten) {
   defaults().setInteger(5, "After");
   ASSERT_TRUE(defaults().synchronize());
   EXPECT_EQ(onDisk()["After"].integerValue(), 5);
+}
+
+TEST_F(UserDefaultsTest, EachDamagedFileIsKeptApartFromTheOthers) {
+  const std::string path = platform::Paths::userDefaultsFile();
+  const std::string name = path.substr(dir_.path().size() + 1);
+  const std::vector<std::pair<std::string, std::string>> damaged = {
+      {"bplist00 first damage", path + ".corrupt"},
+      {"<plist><dict><key>second</key>", path + ".corrupt-2"},
+      {"third", path + ".corrupt-3"},
+  };
+  for (const auto& [bytes, aside] : damaged) {
+    dir_.write(name, bytes);
+    defaults().reloadFromDisk();
+    EXPECT_TRUE(defaults().dictionaryRepresentation().empty());
+    EXPECT_FALSE(fs::exists(path));
+  }
+  for (const auto& [bytes, aside] : damaged) {
+    auto kept = platform::readFileBytes(aside);
+    ASSERT_TRUE(kept) << aside;
+    EXPECT_EQ(std::string(kept->begin(), kept->end()), bytes) << aside;
+  }
+}
+
+TEST_F(UserDefaultsTest, ADamagedFileThatCannotBeMovedIsNeitherReportedMovedNorWrittenOver) {
+  const std::string path = platform::Paths::userDefaultsFile();
+  dir_.write(path.substr(dir_.path().size() + 1), "bplist00 damaged");
+  testsupport::LogCapture log;
+  platform::failNextMoveAsideForTesting(EROFS);
+  defaults().reloadFromDisk();
+  EXPECT_TRUE(log.contains("could not be moved aside")) << log.text();
+  EXPECT_FALSE(log.contains("moved to")) << log.text();
+  EXPECT_FALSE(fs::exists(path + ".corrupt"));
+
+  defaults().setInteger(5, "After");
+  EXPECT_FALSE(defaults().synchronize());
+  auto kept = platform::readFileBytes(path);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(std::string(kept->begin(), kept->end()), "bplist00 damaged");
+
+  // The next start moves it aside and writes again.
+  defaults().reloadFromDisk();
+  EXPECT_TRUE(fs::exists(path + ".corrupt"));
+  defaults().setInteger(6, "After");
+  EXPECT_TRUE(defaults().synchronize());
+  EXPECT_EQ(onDisk()["After"].integerValue(), 6);
+}
+
+// Something that keeps the file from being read says nothing about its
+// contents: it is neither set aside nor written over.
+TEST_F(UserDefaultsTest, AFileThatCannotBeReadIsNotTakenForDamage) {
+  const std::string path = platform::Paths::userDefaultsFile();
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  };
+  const std::vector<Case> cases = {
+      {"a file over the size limit",
+       [&] {
+         dir_.write(path.substr(dir_.path().size() + 1), "<plist><dict/></plist>");
+         fs::resize_file(path, (64u << 20) + 1);  // sparse: nothing is written
+       }},
+      {"a folder", [&] { fs::create_directory(path); }},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(path);
+    c.make();
+    const auto type = fs::status(path).type();
+    const auto size = type == fs::file_type::regular ? fs::file_size(path) : 0;
+    testsupport::LogCapture log;
+    defaults().reloadFromDisk();
+    EXPECT_TRUE(log.contains("cannot read")) << c.what << "\n" << log.text();
+    EXPECT_FALSE(log.contains("moved to")) << c.what;
+    EXPECT_FALSE(fs::exists(path + ".corrupt")) << c.what;
+    defaults().setInteger(1, "Value");
+    EXPECT_FALSE(defaults().synchronize()) << c.what;
+    EXPECT_EQ(fs::status(path).type(), type) << c.what;
+    if (type == fs::file_type::regular) {
+      EXPECT_EQ(fs::file_size(path), size) << c.what;
+    }
+  }
+  fs::remove_all(path);
+  defaults().reloadFromDisk();
 }
 
 TEST_F(UserDefaultsTest, UnsavedValuesAreWrittenWhenTheProcessExits) {

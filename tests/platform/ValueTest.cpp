@@ -161,6 +161,24 @@ TEST(Value, ExcessiveNestingIsRefused) {
   EXPECT_NE(log.text().find("nested deeper"), std::string::npos);
 }
 
+TEST(Value, BothFormsWriteAndReadExactlyTheDeepestNesting) {
+  auto nested = [](int levels) {
+    Value v("leaf");
+    for (int i = 0; i < levels; ++i) v = Value(Value::Array{v});
+    return v;
+  };
+  const Value deepest = nested(Value::kMaxDepth);
+  const Value::Data binary = deepest.toBinary();
+  const std::string xml = deepest.toXML();
+  EXPECT_EQ(Value::fromPlistData(binary.data(), binary.size()), deepest);
+  EXPECT_EQ(Value::fromPlistData(xml.data(), xml.size()), deepest);
+
+  testsupport::LogCapture log;
+  EXPECT_TRUE(nested(Value::kMaxDepth + 1).toBinary().empty());
+  EXPECT_TRUE(nested(Value::kMaxDepth + 1).toXML().empty());
+  EXPECT_TRUE(log.contains("nested deeper"));
+}
+
 TEST(Value, FilesAreWrittenAtomicallyAndReadInEitherForm) {
   testsupport::TempDir dir;
   Value v = sampleValue();

@@ -1,0 +1,147 @@
+// The XML property-list reader: what libplist and other writers produce reads
+// back exactly, and text that nests too deep, is not well-formed XML or is not
+// a property list is refused with a log line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Log.h"
+#include "platform/Value.h"
+#include "support/LogCapture.h"
+
+using platform::Value;
+
+namespace {
+
+std::optional<Value> parse(const std::string& xml) { return Value::fromPlistData(xml.data(), xml.size()); }
+
+const std::string kHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+    "<plist version=\"1.0\">\n";
+
+}  // namespace
+
+TEST(XmlPlistReader, ReadsWhatWritersProduce) {
+  const std::string xml =
+      kHead +
+      "<dict>\n"
+      "\t<key>int</key><integer> -42 </integer>\n"
+      "\t<key>big</key><integer>18446744073709551615</integer>\n"
+      "\t<key>real</key><real>2.5e-3</real>\n"
+      "\t<key>date</key><date>2001-01-02T00:00:01Z</date>\n"
+      "\t<key>early</key><date>1999-12-31T23:59:59.5Z</date>\n"
+      "\t<key>data</key><data>\n\tAAEC/w==\n\t</data>\n"
+      "\t<key>yes</key><true/>\n"
+      "\t<key>no</key><false></false>\n"
+      "\t<key>&lt;&amp;&gt; &#233;</key><string><![CDATA[<raw>]]> &amp; \xE2\x9C\x93</string>\n"
+      "\t<key>spaces</key><string>  two  </string>\n"
+      "\t<key>empty</key><string/>\n"
+      "\t<!-- a comment --><?pi ignored?>\n"
+      "\t<key>list</key><array><dict/><array/><dict><key>CF$UID</key><integer>7</integer></dict></array>\n"
+      "</dict>\n</plist>\n";
+  auto v = parse(xml);
+  ASSERT_TRUE(v);
+  EXPECT_EQ((*v)["int"], Value(-42));
+  EXPECT_EQ((*v)["big"], Value(-1));  // the same 64 bits
+  EXPECT_EQ((*v)["real"], Value(2.5e-3));
+  EXPECT_EQ((*v)["date"], Value(Value::Date{86401}));
+  EXPECT_EQ((*v)["early"], Value(Value::Date{-31622400.5}));
+  EXPECT_EQ((*v)["data"], Value(Value::Data{0, 1, 2, 255}));
+  EXPECT_EQ((*v)["yes"], Value(true));
+  EXPECT_EQ((*v)["no"], Value(false));
+  EXPECT_EQ((*v)["<&> \xC3\xA9"], Value("<raw> & \xE2\x9C\x93"));
+  EXPECT_EQ((*v)["spaces"], Value("  two  "));
+  EXPECT_EQ((*v)["empty"], Value(""));
+  EXPECT_EQ((*v)["list"], Value(Value::Array{Value::Dictionary{}, Value::Array{}, Value::Uid{7}}));
+
+  // A byte-order mark and white space before the declaration, as some writers
+  // leave them, and a root value without <plist> around it.
+  EXPECT_EQ(parse("\xEF\xBB\xBF \n" + xml), v);
+  EXPECT_EQ(parse("<array><string>a</string></array>"), Value(Value::Array{"a"}));
+  // Another encoding, when the declaration names it.
+  EXPECT_EQ(parse("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><plist><string>caf\xE9</string></plist>"),
+            Value("caf\xC3\xA9"));
+}
+
+// Text that XML would change or refuse: carriage returns and control
+// characters, which writers put into strings as they are, and text that is
+// not UTF-8 at all.
+TEST(XmlPlistReader, TextThatXmlCannotHoldSurvivesAWriteAndARead) {
+  // With the private-use characters that carry control characters inside.
+  const Value original(
+      Value::Dictionary{{"name\x01", "line\r\nnext\ttab\x1F\x7F end"},
+                        {"private \xEF\x9C\x80\xEF\x9C\x81\x01", "\xEF\x9C\x80\xEF\x9C\x80\xEF\x9C\x9F"}});
+  const std::string xml = original.toXML();
+  EXPECT_EQ(parse(xml), original) << xml;
+  // Text XML cannot hold at all (not UTF-8, U+FFFF) is written as U+FFFD
+  // rather than making the whole file unreadable.
+  const Value unwritable(Value::Array{"bad \xFF\xC0 utf-8", "\xEF\xBF\xBF"});
+  EXPECT_EQ(parse(unwritable.toXML()), Value(Value::Array{"bad \xEF\xBF\xBD\xEF\xBF\xBD utf-8", "\xEF\xBF\xBD"}));
+  // As another writer leaves them, raw.
+  auto raw = parse(kHead +
+                   "<dict><key>k\x02</key><string>a\x01"
+                   "b</string></dict></plist>");
+  ASSERT_TRUE(raw);
+  EXPECT_EQ((*raw)["k\x02"], Value("a\x01"
+                                   "b"));
+}
+
+TEST(XmlPlistReader, BadDocumentsAreRefusedWithALogLine) {
+  std::string deep = kHead;
+  for (int i = 0; i < 300000; ++i) deep += "<array>";
+  for (int i = 0; i < 300000; ++i) deep += "</array>";
+  deep += "</plist>";
+  // libplist ends a tag at its first '>', quoted or not: a scan that skipped
+  // quoted text would miss this nesting.
+  std::string hidden = kHead + "<array a='>";
+  for (int i = 0; i < 300000; ++i) hidden += "<array>";
+  hidden += "'>";
+  for (int i = 0; i <= 300000; ++i) hidden += "</array>";
+  hidden += "</plist>";
+  std::string justTooDeep = kHead;
+  for (int i = 0; i <= Value::kMaxDepth; ++i) justTooDeep += "<array>";
+  for (int i = 0; i <= Value::kMaxDepth; ++i) justTooDeep += "</array>";
+  justTooDeep += "</plist>";
+  const std::string key = kHead + "<dict><key>", value = "</key><true/></dict></plist>";
+  struct Case {
+    const char* what;
+    std::string xml;
+    const char* logged;
+  };
+  const std::string depth = platform::format("nested deeper than %d levels", Value::kMaxDepth);
+  const std::vector<Case> cases = {
+      {"300,000 nested arrays", deep, "not an XML property list"},
+      {"one level too deep", justTooDeep, depth.c_str()},
+      {"nesting inside a quoted attribute", hidden, "not an XML property list"},
+      {"NUL character reference in a key", key + "a&#0;b" + value, "not an XML property list"},
+      {"hexadecimal NUL reference in a key", key + "a&#x000;b" + value, "not an XML property list"},
+      {"raw NUL in a key", key + std::string("a\0b", 3) + value, "not an XML property list"},
+      {"text that is not UTF-8", key + "CFBundle\xFF\xC0" + value, "not an XML property list"},
+      {"UTF-8 of a surrogate", key + "\xED\xA0\x80" + value, "not an XML property list"},
+      {"an entity of the document type",
+       "<!DOCTYPE plist [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><plist><string>&e;</string></plist>",
+       "not an XML property list"},
+      {"unclosed array", kHead + "<array><string>a</string></plist>", "not an XML property list"},
+      {"key in an array", kHead + "<array><key>a</key></array></plist>", "misplaced <key>"},
+      {"value without a key", kHead + "<dict><string>a</string></dict></plist>", "without a key"},
+      {"key without a value", kHead + "<dict><key>a</key></dict></plist>", "without a value"},
+      {"two top values", kHead + "<true/><false/></plist>", "more than one value"},
+      {"unknown element", kHead + "<set/></plist>", "unknown element"},
+      {"element inside a string", kHead + "<string>a<b/></string></plist>", "markup inside"},
+      {"text outside a value", kHead + "<array>loose</array></plist>", "text outside"},
+      {"bad integer", kHead + "<integer>12x</integer></plist>", "bad <integer>"},
+      {"integer past 64 bits", kHead + "<integer>18446744073709551616</integer></plist>", "bad <integer>"},
+      {"bad real", kHead + "<real>one</real></plist>", "bad <real>"},
+      {"bad date", kHead + "<date>2001-13-01T00:00:00Z</date></plist>", "bad <date>"},
+      {"bad base64", kHead + "<data>AA*A</data></plist>", "bad base64"},
+      {"text inside true", kHead + "<true>no</true></plist>", "text inside"},
+      {"no value", kHead + "</plist>", "no complete value"},
+  };
+  for (const Case& c : cases) {
+    testsupport::LogCapture log;
+    EXPECT_FALSE(parse(c.xml)) << c.what;
+    EXPECT_TRUE(log.contains(c.logged)) << c.what << "\n" << log.text();
+  }
+}
