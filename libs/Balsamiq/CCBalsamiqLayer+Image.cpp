@@ -109,14 +109,25 @@ struct ImageControl {
     return std::nullopt;
   }
 
-  // Scales the button to the control, places it and puts it into the layer's
-  // menu, which is raised to the button's z order when it is lower.
-  void addToMenu(CCMenuItemButton* button) const {
-    scaleToControl(button, size());
+  // A button of these images (an empty name: none) whose clicks go through
+  // the click monitor to `action` of `target`, scaled to the control, placed
+  // and put into the layer's menu, which is raised to the button's z order
+  // when it is lower. Null when the normal image cannot be loaded.
+  platform::Ptr<CCMenuItemButton> addButton(const std::string& normal, const std::string& selected,
+                                            const std::string& disabled, platform::Object* target,
+                                            const std::string& action,
+                                            platform::Ptr<platform::Object> keepAlive) const {
+    platform::Ptr<CCMenuItemButton> button =
+        CCMenuItemButton::itemWithNormalImage(normal, selected, disabled, routedClick(std::move(keepAlive)));
+    if (!button) return nullptr;
+    button->setTempTarget(target);
+    button->setTempAction(action);
+    scaleToControl(button.get(), size());
     button->setPosition(midPosition());
     CCMenuEX* menu = info.menu;
-    menu->addChild(button, zOrder);
+    menu->addChild(button.get(), zOrder);
     if (menu->zOrder() < zOrder && menu->parent()) menu->parent()->reorderChild(menu, zOrder);
+    return button;
   }
 
   // The caption text: the string table's entry for the name when it has one,
@@ -162,16 +173,13 @@ platform::Ptr<CCMenuItemButton> createStaticButton(const BalsamiqResolveData& da
   const std::string press = replaceAll(*normal, "-normal", "-press");
   const std::string disabled = replaceAll(*normal, "-normal", "-disabled");
   const bool hasPressImage = press != *normal && platform::fileExists(press);
-  platform::Ptr<CCMenuItemButton> button = CCMenuItemButton::itemWithNormalImage(
-      *normal, hasPressImage ? press : *normal, platform::fileExists(disabled) ? disabled : std::string(),
-      routedClick(std::move(keepAlive)));
+  platform::Ptr<CCMenuItemButton> button =
+      image.addButton(*normal, hasPressImage ? press : *normal,
+                      platform::fileExists(disabled) ? disabled : std::string(), target, action, std::move(keepAlive));
   if (!button) return nullptr;
-  button->setTempTarget(target);
-  button->setTempAction(action);
   if (!hasPressImage) {
     if (auto* pressed = dynamic_cast<CCRGBAProtocol*>(button->selectedImage())) pressed->setColor(kPressedTint);
   }
-  image.addToMenu(button.get());
 
   if (std::optional<std::string> caption = image.captionText()) {
     const BalsamiqLayerGlobals& globals = CCBalsamiqLayer::globals();
@@ -193,11 +201,8 @@ platform::Ptr<CCMenuItemButton> createAnimatedButton(const ImageControl& image, 
   std::optional<std::string> path = image.imagePath();
   if (!path) return nullptr;
   platform::Ptr<CCMenuItemButton> button =
-      CCMenuItemButton::itemWithNormalImage(*path, std::string(), routedClick(std::move(keepAlive)));
+      image.addButton(*path, std::string(), std::string(), target, action, std::move(keepAlive));
   if (!button) return nullptr;
-  button->setTempTarget(target);
-  button->setTempAction(action);
-  image.addToMenu(button.get());
   if (std::optional<std::string> caption = image.captionText()) {
     const BalsamiqLayerGlobals& globals = CCBalsamiqLayer::globals();
     image.addCaption(button.get(), *caption, float(image.textSize()), globals.buttonNormalTextColor(),
@@ -276,9 +281,12 @@ void CCBalsamiqLayer::createImage(BalsamiqControlData* control, BalsamiqCreateIn
     platform::Ptr<CCMenuItem> onItem = CCMenuItemImage::itemWithNormalImage(on, *off);
     if (!offItem) return;
     if (!onItem) {
-      // Without its "on" file the switch's "on" state shows nothing.
+      // Without its "on" file the switch's "on" state shows nothing, over
+      // the same area, so that it can still be switched back.
       CCLOG("CCBalsamiqLayer#createImage switch %s has no image %s", name.c_str(), on.c_str());
-      onItem = CCMenuItemSprite::itemWithNormalSprite(CCSprite::node().get(), CCSprite::spriteWithFile(*off).get());
+      platform::Ptr<CCSprite> blank = CCSprite::node();
+      blank->setContentSize(offItem->contentSize());
+      onItem = CCMenuItemSprite::itemWithNormalSprite(blank.get(), CCSprite::spriteWithFile(*off).get());
     }
     platform::Ptr<CCArray> states = CCArray::array();
     states->addObject(offItem.get());

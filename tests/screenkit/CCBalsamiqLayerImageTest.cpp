@@ -392,6 +392,25 @@ TEST_F(CCBalsamiqLayerImageTest, ClicksAreAnnouncedBeforeTheHandlerRuns) {
   expectPixel(440, 2 * 470, kRed);
 }
 
+TEST_F(CCBalsamiqLayerImageTest, ASwitchWithoutItsOnImageShowsNothingWhenOnAndSwitchesBack) {
+  png("music-off.png", kWhite, 40, 20);
+  Ptr<CCBalsamiqLayer> layer = build(image("switch_BackMusic", "music-off.png", 0, 0, 40, 20));
+  ASSERT_NE(layer, nullptr);
+  auto* toggle = dynamic_cast<CCMenuItemToggle*>(screen->node("switch_BackMusic"));
+  ASSERT_NE(toggle, nullptr);
+  show(layer.get());
+  testsupport::TouchInjector touches(view.get());
+  const Rgba shown[] = {kWhite, {0, 0, 0, 255}, kWhite};
+  for (unsigned tap = 0; tap < 3; ++tap) {
+    SCOPED_TRACE(tap);
+    EXPECT_EQ(toggle->selectedIndex(), tap % 2);
+    director->drawScene();
+    expectPixel(40, 2 * 470, shown[tap]);
+    touches.tap(20, 10);
+  }
+  EXPECT_EQ(screen->calls.size(), 6u);  // each tap: the notification and the handler
+}
+
 TEST_F(CCBalsamiqLayerImageTest, RadioClicksReachEveryGroupAndTheRememberedChoiceIsShown) {
   platform::UserDefaults::standardUserDefaults().setInteger(1, "Quorvin0player1");
   png("radio.png", kGreen, 40, 40);
