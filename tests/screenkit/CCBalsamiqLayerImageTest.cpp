@@ -6,6 +6,7 @@
 // layout skip the control with a log line.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,7 @@ class ImageScreen : public CCNode, public BalsamiqReaderDelegate {
   void onButtonCreated(CCMenuItemButton* button, const std::string& name) override { nodes.push_back({name, button}); }
   bool onRadioItemSelected(CCMenuItem*, const std::string& info) override {
     calls.push_back("selected " + info);
+    if (afterCall) afterCall();
     return true;
   }
 
@@ -64,12 +66,15 @@ class ImageScreen : public CCNode, public BalsamiqReaderDelegate {
 
   std::vector<std::string> calls;
   std::vector<CCMenuItem*> senders;
+  // Run after each handler and radio callback (a screen that leaves mid-click).
+  std::function<void()> afterCall;
   std::vector<std::pair<std::string, CCNode*>> nodes;
 
  private:
   void record(const std::string& call, CCMenuItem* sender) {
     calls.push_back(call);
     senders.push_back(sender);
+    if (afterCall) afterCall();
   }
 };
 
@@ -437,6 +442,39 @@ TEST_F(CCBalsamiqLayerImageTest, RadioClicksReachEveryGroupAndTheRememberedChoic
   EXPECT_TRUE(item("player1", "radio_player1_2")->isSelected());
   EXPECT_EQ(platform::UserDefaults::standardUserDefaults().integerForKey("Quorvin0player2"), 1);
   EXPECT_EQ(platform::UserDefaults::standardUserDefaults().integerForKey("Quorvin0player1"), 1);
+}
+
+TEST_F(CCBalsamiqLayerImageTest, AScreenMayDropTheLayerFromItsClickHandler) {
+  png("ok-normal.png", kBlue, 40, 20);
+  png("music-off.png", kWhite, 40, 20);
+  png("radio.png", kGreen, 40, 20);
+  struct Case {
+    const char* name;
+    std::string control;
+    const char* call;
+  };
+  const Case cases[] = {
+      {"button", image("Ok", "ok-normal.png", 0, 0, 40, 20), "onOkClick:"},
+      {"switch", image("switch_BackMusic", "music-off.png", 0, 0, 40, 20), "onBackMusicClick:"},
+      {"radio", image("radio_seat_1", "radio.png", 0, 0, 40, 20), "selected radio_seat_1"},
+  };
+  testsupport::TouchInjector touches(view.get());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ptr<CCBalsamiqLayer> layer = build(c.control);
+    ASSERT_NE(layer, nullptr);
+    show(layer.get());
+    screen->calls.clear();
+    screen->afterCall = [&] {
+      layer->removeFromParentAndCleanup(true);
+      layer.reset();
+    };
+    touches.tap(20, 10);
+    screen->afterCall = nullptr;
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"notification", c.call}));
+    EXPECT_EQ(layer, nullptr);
+    director->drawScene();
+  }
 }
 
 struct FaultCase {
