@@ -79,12 +79,7 @@ CCMenuItem::Block routedClick(platform::Ptr<platform::Object> keepAlive) {
   return [keepAlive](platform::Object* sender) { ClickMonitor::instance()->onClick(sender); };
 }
 
-}  // namespace
-
-// --- Building blocks shared by the image kinds
-
-namespace {
-
+// One Image control being built, with what its kinds share.
 struct ImageControl {
   CCBalsamiqLayer* layer;
   BalsamiqControlData* control;
@@ -228,6 +223,94 @@ void enableAfterDelay(CCBalsamiqLayer* layer, CCMenuItem* item, double seconds) 
   link->addToRunLoop();
 }
 
+// A picture scaled to its control.
+void createPicture(const ImageControl& image, const BalsamiqResolveData& data) {
+  std::optional<std::string> path = image.imagePath();
+  platform::Ptr<CCSprite> sprite = path ? CCSprite::spriteWithFile(localizedImagePath(*path)) : nullptr;
+  if (!sprite) return;
+  scaleToControl(sprite.get(), image.size());
+  sprite->setPosition(image.midPosition());
+  sprite->setRotation(float(data.angle));
+  image.layer->addChild(sprite.get(), image.zOrder);
+  if (image.info.createdHandle) image.info.createdHandle->onImageCreated(sprite.get(), image.name);
+}
+
+// A radio item ("radio_" group "_" number) of its group, which the layer
+// makes with the group's first item.
+void createRadioItem(const ImageControl& image, const BalsamiqResolveData& data) {
+  const std::vector<std::string> parts = splitName(image.name);
+  if (!image.layer->acceptControl(
+          parts.size() == 3,
+          platform::format("CCBalsamiqLayer#createImage radio param count = %d", int(parts.size())))) {
+    return;
+  }
+  platform::Ptr<CCMenuItemButton> item = createStaticButton(data, image, image.layer, "onRadioItemClick:", nullptr);
+  if (!item) return;
+  platform::Ptr<RadioManager>& group = image.layer->groupAndRadioDic()[parts[1]];
+  if (!group) {
+    group = RadioManager::manager();
+    group->setDelegate(dynamic_cast<RadioManagerDelegate*>(image.info.eventHandle));
+  }
+  group->addItem(item.get(), image.name);
+}
+
+// A switch ("switch_" name): a toggle of its "-off" and "-on" images, alone
+// in a menu of its own, unscaled, whose clicks reach "on%@Click:" of the name.
+void createSwitch(const ImageControl& image) {
+  const std::vector<std::string> parts = splitName(image.name);
+  if (!image.layer->acceptControl(
+          parts.size() == 2,
+          platform::format("CCBalsamiqLayer#createImage switch param count = %d", int(parts.size())))) {
+    return;
+  }
+  std::optional<std::string> handler = image.layer->clickHandlerFor(image.info.eventHandle, parts[1]);
+  std::optional<std::string> off = handler ? image.imagePath() : std::nullopt;
+  if (!off) return;
+  *off = localizedImagePath(*off);
+  const std::string on = replaceAll(*off, "-off", "-on");
+  platform::Ptr<CCMenuItem> offItem = CCMenuItemImage::itemWithNormalImage(*off, on);
+  platform::Ptr<CCMenuItem> onItem = CCMenuItemImage::itemWithNormalImage(on, *off);
+  if (!offItem) return;
+  if (!onItem) {
+    // Without its "on" file the switch's "on" state shows nothing, over the
+    // same area, so that it can still be switched back.
+    CCLOG("CCBalsamiqLayer#createImage switch %s has no image %s", image.name.c_str(), on.c_str());
+    platform::Ptr<CCSprite> blank = CCSprite::node();
+    blank->setContentSize(offItem->contentSize());
+    onItem = CCMenuItemSprite::itemWithNormalSprite(blank.get(), CCSprite::spriteWithFile(*off).get());
+  }
+  platform::Ptr<CCArray> states = CCArray::array();
+  states->addObject(offItem.get());
+  states->addObject(onItem.get());
+  CCMenuItem::Block click = CCBalsamiqLayer::clickBlock(image.info.eventHandle, *handler);
+  platform::Ptr<CCMenuItemToggle> toggle =
+      CCMenuItemToggle::itemWithItems(states.get(), [click](platform::Object* sender) {
+        platform::NotificationCenter::defaultCenter().postNotification(kOnClickEventNotification);
+        if (click) click(sender);
+      });
+  platform::Ptr<CCMenu> menu = CCMenu::menuWithItems({toggle.get()});
+  menu->setPosition(image.midPosition());
+  image.layer->addChild(menu.get(), image.zOrder);
+  if (image.info.createdHandle) image.info.createdHandle->onItemCreated(toggle.get(), image.name);
+}
+
+// A button whose clicks reach "on%@Click:" of its name: animated with `ani`
+// of 2 or more, otherwise static and, with a delay, enabled only after it.
+void createButton(const ImageControl& image, const BalsamiqResolveData& data) {
+  std::optional<std::string> handler = image.layer->clickHandlerFor(image.info.eventHandle, image.name);
+  if (!handler) return;
+  platform::Ptr<BalsamiqClickRelay> relay =
+      BalsamiqClickRelay::relayWithBlock(CCBalsamiqLayer::clickBlock(image.info.eventHandle, *handler));
+  const bool animated = data.ani >= 2;
+  platform::Ptr<CCMenuItemButton> button = animated
+                                               ? createAnimatedButton(image, data.ani, relay.get(), "onClick:", relay)
+                                               : createStaticButton(data, image, relay.get(), "onClick:", relay);
+  if (!button) return;
+  button->setRotation(float(data.angle));
+  if (image.info.createdHandle) image.info.createdHandle->onButtonCreated(button.get(), image.name);
+  if (!animated && data.delayTime >= 1) enableAfterDelay(image.layer, button.get(), data.delayTime);
+}
+
 }  // namespace
 
 void CCBalsamiqLayer::createImage(BalsamiqControlData* control, BalsamiqCreateInfo info) {
@@ -235,84 +318,13 @@ void CCBalsamiqLayer::createImage(BalsamiqControlData* control, BalsamiqCreateIn
   const std::string* customID = control->property("customID");
   const ImageControl image{this, control, info, customID ? *customID : std::string(),
                            BalsamiqLayoutConverter::intValue(control->attribute("zOrder"))};
-  const std::string& name = image.name;
-
-  if (name.empty() || name.starts_with("image_")) {
-    std::optional<std::string> path = image.imagePath();
-    platform::Ptr<CCSprite> sprite = path ? CCSprite::spriteWithFile(localizedImagePath(*path)) : nullptr;
-    if (!sprite) return;
-    scaleToControl(sprite.get(), image.size());
-    sprite->setPosition(image.midPosition());
-    sprite->setRotation(float(data.angle));
-    addChild(sprite.get(), image.zOrder);
-    if (info.createdHandle) info.createdHandle->onImageCreated(sprite.get(), name);
-    return;
+  if (image.name.empty() || image.name.starts_with("image_")) {
+    createPicture(image, data);
+  } else if (image.name.starts_with("radio_")) {
+    createRadioItem(image, data);
+  } else if (image.name.starts_with("switch_")) {
+    createSwitch(image);
+  } else {
+    createButton(image, data);
   }
-
-  if (name.starts_with("radio_")) {
-    const std::vector<std::string> parts = splitName(name);
-    if (!acceptControl(parts.size() == 3,
-                       platform::format("CCBalsamiqLayer#createImage radio param count = %d", int(parts.size())))) {
-      return;
-    }
-    platform::Ptr<CCMenuItemButton> item = createStaticButton(data, image, this, "onRadioItemClick:", nullptr);
-    if (!item) return;
-    platform::Ptr<RadioManager>& group = groupAndRadioDic()[parts[1]];
-    if (!group) {
-      group = RadioManager::manager();
-      group->setDelegate(dynamic_cast<RadioManagerDelegate*>(info.eventHandle));
-    }
-    group->addItem(item.get(), name);
-    return;
-  }
-
-  if (name.starts_with("switch_")) {
-    const std::vector<std::string> parts = splitName(name);
-    if (!acceptControl(parts.size() == 2,
-                       platform::format("CCBalsamiqLayer#createImage switch param count = %d", int(parts.size())))) {
-      return;
-    }
-    std::optional<std::string> handler = clickHandlerFor(info.eventHandle, parts[1]);
-    std::optional<std::string> off = handler ? image.imagePath() : std::nullopt;
-    if (!off) return;
-    *off = localizedImagePath(*off);
-    const std::string on = replaceAll(*off, "-off", "-on");
-    platform::Ptr<CCMenuItem> offItem = CCMenuItemImage::itemWithNormalImage(*off, on);
-    platform::Ptr<CCMenuItem> onItem = CCMenuItemImage::itemWithNormalImage(on, *off);
-    if (!offItem) return;
-    if (!onItem) {
-      // Without its "on" file the switch's "on" state shows nothing, over
-      // the same area, so that it can still be switched back.
-      CCLOG("CCBalsamiqLayer#createImage switch %s has no image %s", name.c_str(), on.c_str());
-      platform::Ptr<CCSprite> blank = CCSprite::node();
-      blank->setContentSize(offItem->contentSize());
-      onItem = CCMenuItemSprite::itemWithNormalSprite(blank.get(), CCSprite::spriteWithFile(*off).get());
-    }
-    platform::Ptr<CCArray> states = CCArray::array();
-    states->addObject(offItem.get());
-    states->addObject(onItem.get());
-    CCMenuItem::Block click = clickBlock(info.eventHandle, *handler);
-    platform::Ptr<CCMenuItemToggle> toggle =
-        CCMenuItemToggle::itemWithItems(states.get(), [click](platform::Object* sender) {
-          platform::NotificationCenter::defaultCenter().postNotification(kOnClickEventNotification);
-          click(sender);
-        });
-    platform::Ptr<CCMenu> menu = CCMenu::menuWithItems({toggle.get()});
-    menu->setPosition(image.midPosition());
-    addChild(menu.get(), image.zOrder);
-    if (info.createdHandle) info.createdHandle->onItemCreated(toggle.get(), name);
-    return;
-  }
-
-  std::optional<std::string> handler = clickHandlerFor(info.eventHandle, name);
-  if (!handler) return;
-  platform::Ptr<BalsamiqClickRelay> relay = BalsamiqClickRelay::relayWithBlock(clickBlock(info.eventHandle, *handler));
-  const bool animated = data.ani >= 2;
-  platform::Ptr<CCMenuItemButton> button = animated
-                                               ? createAnimatedButton(image, data.ani, relay.get(), "onClick:", relay)
-                                               : createStaticButton(data, image, relay.get(), "onClick:", relay);
-  if (!button) return;
-  button->setRotation(float(data.angle));
-  if (info.createdHandle) info.createdHandle->onButtonCreated(button.get(), name);
-  if (!animated && data.delayTime >= 1) enableAfterDelay(this, button.get(), data.delayTime);
 }
