@@ -38,8 +38,8 @@ using testsupport::Rgba;
 
 namespace {
 
-// A screen with the click handlers "onOkClick:", "onStartClick:" and
-// "onBackMusicClick:"; it records the calls (and the click notifications) in
+// A screen with the click handlers "onOkClick:", "onStartClick:",
+// "onBackMusicClick:" and "onBackClick:"; it records the calls (and the click notifications) in
 // order, the nodes it is handed by name, and takes its radio choices.
 class ImageScreen : public CCNode, public BalsamiqReaderDelegate {
  public:
@@ -47,6 +47,7 @@ class ImageScreen : public CCNode, public BalsamiqReaderDelegate {
   void onOkClick(CCMenuItem* sender) { record("onOkClick:", sender); }
   void onStartClick(CCMenuItem* sender) { record("onStartClick:", sender); }
   void onBackMusicClick(CCMenuItem* sender) { record("onBackMusicClick:", sender); }
+  void onBackClick(CCMenuItem* sender) { record("onBackClick:", sender); }
 
   void onImageCreated(CCSprite* sprite, const std::string& name) override { nodes.push_back({name, sprite}); }
   void onItemCreated(CCMenuItemToggle* item, const std::string& name) override { nodes.push_back({name, item}); }
@@ -84,6 +85,7 @@ OBJECT_DEFINE_CLASS(ImageScreen, CCNode, [](platform::ClassInfo& c) {
   c.addMethod(platform::Purpose::ClickHandler, "onOkClick:", &ImageScreen::onOkClick);
   c.addMethod(platform::Purpose::ClickHandler, "onStartClick:", &ImageScreen::onStartClick);
   c.addMethod(platform::Purpose::ClickHandler, "onBackMusicClick:", &ImageScreen::onBackMusicClick);
+  c.addMethod(platform::Purpose::ClickHandler, "onBackClick:", &ImageScreen::onBackClick);
 })
 
 namespace {
@@ -318,25 +320,62 @@ TEST_F(CCBalsamiqLayerImageTest, TheLanguageVariantOfAnImageIsUsedWhenItExists) 
 
 TEST_F(CCBalsamiqLayerImageTest, ACaptionKeepsItsSizeHoweverTheButtonIsScaled) {
   png("wide-normal.png", kBlue, 50, 20);
-  const std::string caption = "<text>Play</text>";
+  package->write("Localizable.strings", "\"Start\" = \"Begin\";\n");
+  const std::string caption = "<text>Play%20now</text>";
   Ptr<CCBalsamiqLayer> layer = build(image("Ok", "wide-normal.png", 0, 0, 100, 20, caption) +
-                                     image("Start", "wide-normal.png", 0, 100, 50, 20, caption));
+                                     image("Start", "wide-normal.png", 0, 100, 50, 20, caption) +
+                                     image("Back", "wide-normal.png", 0, 200, 50, 20));
   ASSERT_NE(layer, nullptr);
   struct Case {
     const char* name;
     float buttonX, labelX;
+    const char* text;  // empty: no caption
   };
-  const Case cases[] = {{"Ok", 2, 0.5f}, {"Start", 1, 1}};
+  const Case cases[] = {
+      {"Ok", 2, 0.5f, "Play now"},
+      {"Start", 1, 1, "Begin"},  // the string table's entry for the name
+      {"Back", 1, 1, ""},        // no text
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto* button = dynamic_cast<CCMenuItemButton*>(screen->node(c.name));
     ASSERT_NE(button, nullptr);
-    ASSERT_NE(button->label(), nullptr);
-    EXPECT_EQ(button->text(), "Play");
+    EXPECT_EQ(button->text(), c.text);
     EXPECT_FLOAT_EQ(button->scaleX(), c.buttonX);
     EXPECT_FLOAT_EQ(button->scaleY(), 1);
+    if (!*c.text) {
+      EXPECT_EQ(button->label(), nullptr);
+      continue;
+    }
+    ASSERT_NE(button->label(), nullptr);
     EXPECT_FLOAT_EQ(button->label()->scaleX(), c.labelX);
     EXPECT_FLOAT_EQ(button->label()->scaleY(), 1);
+  }
+}
+
+TEST_F(CCBalsamiqLayerImageTest, AButtonOfTwoOrMoreFramesCyclesThroughThem) {
+  png("anim-normal.png", kBlue, 40, 20);
+  png("anim-normal2.png", kRed, 40, 20);
+  png("anim-press.png", kGreen, 40, 20);
+  Ptr<CCBalsamiqLayer> layer = build(image("Ok", "anim-normal.png", 0, 0, 40, 20, customData("<ANI>1</ANI>")) +
+                                     image("Start", "anim-normal.png", 100, 0, 40, 20, customData("<ANI>2</ANI>")));
+  ASSERT_NE(layer, nullptr);
+  show(layer.get());
+  struct Case {
+    const char* name;
+    int x;
+    bool animated;
+    Rgba afterHalfASecond;
+  };
+  const Case cases[] = {{"Ok", 40, false, kBlue}, {"Start", 240, true, kRed}};
+  director->startAnimation();
+  stepFrames(33);  // 0.55 s
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* button = dynamic_cast<CCMenuItemButton*>(screen->node(c.name));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->selectedImage() == nullptr, c.animated);  // an animated button has no pressed image
+    expectPixel(c.x, 2 * 470, c.afterHalfASecond);
   }
 }
 
