@@ -98,11 +98,9 @@ void CCBalsamiqLayer::createLabel(BalsamiqControlData* control, BalsamiqCreateIn
   const BalsamiqResolveData data = resolveCustomData(*control, info);
   const std::optional<std::string> text = labelText(*control, data, name);
   const std::string shownName = name.value_or("");
-  if (!acceptControl(
-          text.has_value(),
-          platform::format("CCBalsamiqLayer#createLabel:byCreateInfo: label %s has no text", shownName.c_str()))) {
-    return;
-  }
+  const std::string logName = name.value_or("(no customID)");
+  const char* const kLabelFault = "CCBalsamiqLayer#createLabel:byCreateInfo: label %s %s";
+  if (!acceptControl(text.has_value(), platform::format(kLabelFault, logName.c_str(), "has no text"))) return;
   const ccColor3B fill = labelFillColor(*control, data);
   const int textSize = BalsamiqLayoutConverter::getBalsamiqControlTextSize(*control, globals().lableFontScale());
   // The custom-data sizes are taken as given; only the layout's size is scaled.
@@ -113,11 +111,7 @@ void CCBalsamiqLayer::createLabel(BalsamiqControlData* control, BalsamiqCreateIn
       *text, BalsamiqLayoutConverter::getBalsamiqControlSize(*control),
       CCLabelHAlign(BalsamiqLayoutConverter::getBalsamiqControlAlign(*control)), globals().fontName(), float(fontSize),
       CGSizeMake(0, -1), labelShadowColor(data), fill);
-  if (!acceptControl(label != nullptr, platform::format("CCBalsamiqLayer#createLabel:byCreateInfo: label %s cannot "
-                                                        "be drawn",
-                                                        shownName.c_str()))) {
-    return;
-  }
+  if (!acceptControl(label != nullptr, platform::format(kLabelFault, logName.c_str(), "cannot be drawn"))) return;
   label->setPosition(midPosition(*this, *control));
   label->setAnchorPoint(ccp(0.5f, 0.5f));
   addChild(label.get(), zOrderOf(*control));
