@@ -314,6 +314,11 @@ std::optional<Value::Dictionary> Bundle::parseStringsFile(const std::vector<uint
 
 std::string Bundle::localizedStringForKey(const std::string& key, const std::string& value,
                                           const std::string& table) const {
+  if (std::optional<std::string> entry = localizedStringEntry(key, table)) return *entry;
+  return value.empty() ? key : value;
+}
+
+std::optional<std::string> Bundle::localizedStringEntry(const std::string& key, const std::string& table) const {
   auto s = state();
   std::string path = pathForResource(table.empty() ? "Localizable" : table, "strings");
   if (!path.empty()) {
@@ -332,7 +337,7 @@ std::string Bundle::localizedStringForKey(const std::string& key, const std::str
     }
     if (auto found = it->second.find(key); found != it->second.end()) return found->second.asString();
   }
-  return value.empty() ? key : value;
+  return std::nullopt;
 }
 
 }  // namespace platform

@@ -57,6 +57,8 @@ class Bundle {
   // when not empty, else to the key itself.
   std::string localizedStringForKey(const std::string& key, const std::string& value = "",
                                     const std::string& table = "") const;
+  // The table's own entry for `key`, or nullopt when it has none.
+  std::optional<std::string> localizedStringEntry(const std::string& key, const std::string& table = "") const;
 
   // Parses a string table: a property-list dictionary of strings, or the text
   // form `"key" = "value";` with comments (UTF-8, or UTF-16 with a byte-order

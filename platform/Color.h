@@ -12,6 +12,8 @@ struct Color {
   float alpha = 1;
 
   static Color colorWithRed(float red, float green, float blue, float alpha) { return Color{red, green, blue, alpha}; }
+  // Fully transparent: a view with it shows what lies below.
+  static Color clearColor() { return Color{0, 0, 0, 0}; }
   bool operator==(const Color&) const = default;
 };
 

@@ -108,6 +108,7 @@ std::string imagePath(const std::string& src, const std::string& folder) {
   bool refused = relative.is_absolute() || src.find(':') != std::string::npos || src.find('\\') != std::string::npos;
   for (const auto& part : relative) refused = refused || part == "..";
   std::error_code error;
+  refused = refused || folder.empty();
   const fs::path base = fs::weakly_canonical(fs::path(folder.empty() ? "." : folder), error);
   fs::path target;
   if (!refused && !error) {
@@ -198,7 +199,8 @@ std::optional<HtmlPage> HtmlPage::fromFile(const std::string& path) {
   }
   std::ostringstream text;
   text << in.rdbuf();
-  return fromString(text.str(), fs::path(path).parent_path().string());
+  const std::string folder = fs::path(path).parent_path().string();
+  return fromString(text.str(), folder.empty() ? "." : folder);
 }
 
 }  // namespace platform

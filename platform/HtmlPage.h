@@ -22,7 +22,7 @@ struct HtmlBlock {
 
 class HtmlPage {
  public:
-  // Images are looked for in `folder`.
+  // Images are looked for in `folder`; with no folder no image is shown.
   static HtmlPage fromString(const std::string& html, const std::string& folder);
   // Null (logged) when the file cannot be read.
   static std::optional<HtmlPage> fromFile(const std::string& path);

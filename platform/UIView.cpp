@@ -1,6 +1,7 @@
 #include "platform/UIView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/BitmapCanvas.h"
 
@@ -57,6 +58,12 @@ void UIView::setBackgroundColor(Color color) {
   setNeedsDisplay();
 }
 
+void UIView::setTransformScale(float scale) {
+  if (!(scale > 0) || !std::isfinite(scale) || scale == transformScale_) return;
+  transformScale_ = scale;
+  if (superview_) superview_->setNeedsDisplay();
+}
+
 void UIView::insertSubview(UIView* view, size_t index) {
   if (!view) return;
   // A view cannot hold itself or one of its own ancestors.
@@ -104,6 +111,11 @@ void UIView::renderTree(BitmapCanvas& canvas) const {
 void UIView::draw(BitmapCanvas&) const {}
 
 UIView* UIView::hitTest(Point point) {
+  if (transformScale_ != 1) {
+    // Undo the scale about the centre: the rest works on the untransformed frame.
+    const Point c = center();
+    point = {c.x + (point.x - c.x) / transformScale_, c.y + (point.y - c.y) / transformScale_};
+  }
   if (hidden_ || !frame_.contains(point)) return nullptr;
   const Point local{point.x - frame_.x + boundsOrigin_.x, point.y - frame_.y + boundsOrigin_.y};
   for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {

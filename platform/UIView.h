@@ -50,6 +50,16 @@ class UIView : public Object, public TouchReceiver {
   void setHidden(bool hidden);
   Color backgroundColor() const { return backgroundColor_; }
   void setBackgroundColor(Color color);
+  // Whether the view promises to cover its frame; a hint kept for whoever
+  // reads it (the overlay always blends a view over what is below).
+  bool isOpaque() const { return opaque_; }
+  void setOpaque(bool opaque) { opaque_ = opaque; }
+  // A uniform scale about the centre, as a scale transform gives it. The frame
+  // stays the untransformed one; the view is shown (when it lies directly over
+  // the GL view) and hit-tested scaled. Values that are not positive and
+  // finite are refused and leave the scale unchanged.
+  float transformScale() const { return transformScale_; }
+  void setTransformScale(float scale);
 
   // Appends (or moves to the top) `view`, taking it from its former superview.
   void addSubview(UIView* view) { insertSubview(view, subviews_.size()); }
@@ -93,6 +103,8 @@ class UIView : public Object, public TouchReceiver {
   Rect frame_;
   Point boundsOrigin_;
   bool hidden_ = false;
+  bool opaque_ = true;
+  float transformScale_ = 1;
   Color backgroundColor_{0, 0, 0, 0};
   UIView* superview_ = nullptr;  // not retained: the superview owns this view
   std::vector<Ptr<UIView>> subviews_;

@@ -18,8 +18,15 @@ class UIWebView : public UIView {
   bool initWithFrame(Rect frame);
 
   UIScrollView* scrollView() const { return scrollView_.get(); }
-  // Shows the page; its images come from `folder`.
-  void loadHTMLString(const std::string& html, const std::string& folder);
+  // What was loaded last: the page text (empty after a file), the folder its
+  // images come from, and the page as shown.
+  const std::string& loadedHTML() const { return loadedHTML_; }
+  const std::string& baseFolder() const { return baseFolder_; }
+  const HtmlPage& page() const { return document_->page(); }
+  // Shows the page; its images come from the folder `baseURL` names, a file
+  // URL ("file:///...", percent escapes decoded) or a plain path. Any other
+  // address resolves no image.
+  void loadHTMLString(const std::string& html, const std::string& baseURL);
   // Shows the page in the file; false (logged) when it cannot be read.
   bool loadHTMLFile(const std::string& path);
 
@@ -28,6 +35,8 @@ class UIWebView : public UIView {
 
   Ptr<UIScrollView> scrollView_;
   Ptr<UIWebDocumentView> document_;
+  std::string loadedHTML_;
+  std::string baseFolder_;
 };
 
 }  // namespace platform

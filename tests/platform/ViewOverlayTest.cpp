@@ -5,6 +5,7 @@
 // page's text and images and scroll with a drag.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,78 @@ TEST_F(ViewOverlayTest, WebViewShowsTextAndImagesAndScrollsWithADrag) {
   draw();
   EXPECT_EQ(at(margin + 10, float(greenRow - 30) + 0.5f), kGreen);
   EXPECT_TRUE(engine->calls.empty());
+}
+
+TEST_F(ViewOverlayTest, ScaledViewIsShownAndTouchedAboutItsCentre) {
+  Ptr<RecordingView> box = platform::makeObject<RecordingView>();
+  box->setFrame({100, 100, 40, 20});
+  box->setBackgroundColor({0, 0, 1, 1});
+  view->addSubview(box.get());
+  box->setTransformScale(2);
+  box->setTransformScale(0);  // refused
+  box->setTransformScale(std::nanf(""));
+  EXPECT_EQ(box->transformScale(), 2);
+  EXPECT_EQ(box->frame(), (Rect{100, 100, 40, 20}));  // the frame stays untransformed
+  draw();
+  // Centred at (120, 110), shown 80 x 40: from (80, 90) to (160, 130).
+  EXPECT_EQ(at(80.5f, 90.5f), kBlue);
+  EXPECT_EQ(at(159.5f, 129.5f), kBlue);
+  EXPECT_EQ(at(79.5f, 110), kRed);
+  EXPECT_EQ(at(120, 130.5f), kRed);
+  touches->began(85, 95);  // outside the frame, inside what is shown
+  touches->ended(85, 95);
+  EXPECT_EQ(box->calls, (std::vector<std::string>{"began", "ended"}));
+  touches->began(165, 110);
+  touches->ended(165, 110);
+  EXPECT_EQ(engine->calls, (std::vector<std::string>{"began", "ended"}));
+}
+
+TEST_F(ViewOverlayTest, ClearWebViewShowsPageFromItsBaseURLOverTheScene) {
+  testsupport::TempDir dir;
+  platform::Image green{20, 10, {}};
+  for (int i = 0; i < 20 * 10; ++i) green.rgba.insert(green.rgba.end(), {0, 255, 0, 255});
+  dir.write("help pages/index.html", "");  // makes the folder
+  ASSERT_TRUE(platform::writePng(dir.file("help pages/dot.png"), green));
+  const std::string html = "<p>Help text</p><img src=\"dot.png\">";
+  struct Case {
+    std::string baseURL;
+    std::string folder;
+    bool image;
+  };
+  const Case cases[] = {
+      {"file://" + dir.file("help%20pages") + "/", dir.file("help pages") + "/", true},
+      {dir.file("help pages"), dir.file("help pages"), true},  // a plain folder
+      {"http://example.com/help/", "", false},                 // nothing fetched
+      {"file://" + dir.file("help%00pages"), "", false},
+      {"", "", false},  // no base: no folder to take images from
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.baseURL);
+    Ptr<platform::UIWebView> web = platform::UIWebView::webViewWithFrame({0, 100, 320, 200});
+    web->loadHTMLString(html, c.baseURL);
+    EXPECT_EQ(web->loadedHTML(), html);
+    EXPECT_EQ(web->baseFolder(), c.folder);
+    ASSERT_EQ(web->page().blocks().size(), c.image ? 2u : 1u);
+    EXPECT_EQ(web->page().blocks()[0].text, "Help text");
+  }
+
+  Ptr<platform::UIWebView> web = platform::UIWebView::webViewWithFrame({0, 100, 320, 200});
+  web->loadHTMLString(html, cases[0].baseURL);
+  for (const auto& sub : web->scrollView()->subviews()) sub->setHidden(sub->classInfo()->name() == "UIImageView");
+  web->setBackgroundColor(Color::clearColor());
+  web->setOpaque(false);
+  EXPECT_FALSE(web->isOpaque());
+  view->addSubview(web.get());
+  draw();
+  // The scene shows around the page's text and image.
+  EXPECT_EQ(at(300, 290), kRed);
+  EXPECT_GT(darkPixels({platform::UIWebDocumentView::kMargin, 100 + platform::UIWebDocumentView::kMargin, 100, 16}),
+            20);
+  int greenRow = -1;
+  for (int y = 100; y < 160 && greenRow < 0; ++y) {
+    if (at(20, float(y) + 0.5f) == kGreen) greenRow = y;
+  }
+  EXPECT_GT(greenRow, 100);
 }
 
 }  // namespace

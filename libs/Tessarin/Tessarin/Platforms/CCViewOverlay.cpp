@@ -30,6 +30,15 @@ void main() {
 // The largest side of a view's texture, in pixels.
 constexpr float kMaxLayerSide = 4096;
 
+// Where a top-level view appears: its frame scaled about its centre.
+platform::Rect shownFrame(const platform::UIView& view) {
+  const platform::Rect f = view.frame();
+  const float s = view.transformScale();
+  if (s == 1) return f;
+  const platform::Point c = view.center();
+  return {c.x - f.width * s / 2, c.y - f.height * s / 2, f.width * s, f.height * s};
+}
+
 }  // namespace
 
 CCViewOverlay::CCViewOverlay() : root_(platform::UIView::viewWithFrame({})) {}
@@ -85,7 +94,7 @@ void CCViewOverlay::draw(float scale) {
   static const GLfloat texCoords[] = {0, 1, 1, 1, 0, 0, 1, 0};
   for (const auto& view : root_->subviews()) {
     if (view->isHidden()) continue;
-    const platform::Rect f = view->frame();
+    const platform::Rect f = shownFrame(*view);
     // Views of no size, of a size that is not a number, or too large for a
     // texture are not drawn.
     const float w = std::ceil(f.width * scale), h = std::ceil(f.height * scale);
@@ -102,7 +111,8 @@ void CCViewOverlay::draw(float scale) {
     }
     glStateBindTexture2D(layer.texture);
     if (layer.version != view->contentVersion() || layer.width != width || layer.height != height) {
-      canvas_.reset(width, height, scale);
+      // A scaled view is rendered at its shown size, so it stays sharp.
+      canvas_.reset(width, height, scale * view->transformScale());
       view->renderTree(canvas_);
       glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
       if (layer.width != width || layer.height != height) {

@@ -13,10 +13,16 @@
 #include <vector>
 
 #include "CCGLProgram.h"
+#include "Support/CGGeometry.h"
 #include "platform/BitmapCanvas.h"
 #include "platform/Ptr.h"
 #include "platform/Touch.h"
 #include "platform/UIView.h"
+
+// An engine rectangle (origin and size in points) as a platform view frame.
+inline platform::Rect platformRectFromCGRect(const CGRect& rect) {
+  return {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height};
+}
 
 class CCViewOverlay {
  public:
