@@ -53,15 +53,7 @@ def write_all(writer):
 
     def pieces(c):
         for i, p in enumerate(range(1, 5)):
-            im.piece(g.PLAYERS[p][1])(_Offset(c, 8 + i * 40, 4, 32))
+            im.piece(g.PLAYERS[p][1])(im.Inset(c, 8 + i * 40, 4, 32))
 
     writer.picture(f"{FOLDER}/help-pieces.png", 168, 40, pieces, hd=False)
     writer.picture(f"{FOLDER}/help-die.png", 48, 48, im.die(6), hd=False)
-
-
-class _Offset:
-    def __init__(self, c, x, y, w):
-        self.c, self.x, self.y, self.w, self.h = c, x, y, w, w
-
-    def circle(self, cx, cy, r, **kw):
-        self.c.circle(self.x + cx, self.y + cy, r, **kw)

@@ -120,7 +120,7 @@ def board(dev):
             c.rounded((x0 + s, y0 + s, x0 + 7 * s, y0 + 7 * s), s, fill=(255, 255, 255, 255))
             for k in range(1, 5):
                 px, py = dev.base_spot(p, k)
-                c.circle(px, py, s * 0.72, fill=lighter(colour, 0.55) + (255,), outline=colour + (255,), width=1.5 * dev.unit)
+                c.circle(px, py, s * 0.8, fill=lighter(colour, 0.55) + (255,), outline=colour + (255,), width=1.5 * dev.unit)
         # Ring and home-column squares.
         for r, line in enumerate(g.BOARD_TABLE):
             for k, v in enumerate(line):
@@ -149,15 +149,20 @@ def board(dev):
 
 
 def piece(colour):
+    """A glossy round token: dark rim, a dome lit from the top-left, a shine."""
     def draw(c):
         w = c.w
-        r = w / 2 - 1
-        c.circle(w / 2, w / 2 + 1, r, fill=(30, 30, 60, 90))
-        c.circle(w / 2, w / 2, r, fill=darker(colour, 0.35) + (255,))
-        c.circle(w / 2, w / 2, r * 0.86, fill=colour + (255,))
-        c.circle(w / 2, w / 2, r * 0.5, fill=(255, 255, 255, 255))
-        c.circle(w / 2, w / 2, r * 0.36, fill=colour + (255,))
-        c.circle(w / 2 - r * 0.35, w / 2 - r * 0.4, r * 0.2, fill=(255, 255, 255, 170))
+        m = w / 2
+        r = m - 1
+        c.circle(m, m + w * 0.05, r, fill=(30, 30, 60, 100))
+        c.circle(m, m, r, fill=(255, 255, 255, 255))
+        c.circle(m, m, r * 0.88, fill=darker(colour, 0.4) + (255,))
+        steps = 10
+        for i in range(steps):
+            t = i / steps
+            rr = r * 0.84 * (1 - t * 0.85)
+            c.circle(m - r * 0.18 * t, m - r * 0.2 * t, rr, fill=mix(colour, (255, 255, 255), t * 0.45) + (255,))
+        c.ellipse((m - r * 0.55, m - r * 0.62, m + r * 0.1, m - r * 0.25), fill=(255, 255, 255, 190))
     return draw
 
 
@@ -169,19 +174,24 @@ def winner(colour):
             a = i * math.pi / 6
             c.polygon([(w / 2, w / 2), (w / 2 + math.cos(a - 0.12) * w * 0.45, w / 2 + math.sin(a - 0.12) * w * 0.45),
                        (w / 2 + math.cos(a + 0.12) * w * 0.45, w / 2 + math.sin(a + 0.12) * w * 0.45)], (255, 255, 255, 120))
-        piece(colour)(_Sub(c, w * 0.22, w * 0.3, w * 0.56))
+        piece(colour)(Inset(c, w * 0.22, w * 0.3, w * 0.56))
         c.text(w / 2, w * 0.2, "\u2605", w * 0.28, fill=(255, 200, 30), outline=(200, 110, 20), stroke=w / 64)
     return draw
 
 
-class _Sub:
-    """Draws a w x w picture inside another canvas at (x, y)."""
+class Inset:
+    """Draws a w x w picture of the circle and ellipse kind inside another
+    canvas, with its top-left corner at (x, y)."""
 
     def __init__(self, c, x, y, w):
         self.c, self.x, self.y, self.w, self.h = c, x, y, w, w
 
     def circle(self, cx, cy, r, **kw):
         self.c.circle(self.x + cx, self.y + cy, r, **kw)
+
+    def ellipse(self, b, **kw):
+        x0, y0, x1, y1 = b
+        self.c.ellipse((self.x + x0, self.y + y0, self.x + x1, self.y + y1), **kw)
 
 
 PIPS = {1: [(0, 0)], 2: [(-1, -1), (1, 1)], 3: [(-1, -1), (0, 0), (1, 1)], 4: [(-1, -1), (1, -1), (-1, 1), (1, 1)],

@@ -315,7 +315,7 @@ def write_game(kit):
     kit.write(folder, "4-Game.bmml", lay)
 
     # The pieces, the die's pictures and the winner pictures named by the game.
-    ps = round(18 * u)
+    ps = round(20 * u) if dev.name == "phone" else 44
     for p in range(1, 5):
         name, colour = g.PLAYERS[p]
         kit.picture(folder, f"4-Game/ludo-image-{name}.png", ps, ps, im.piece(colour))
