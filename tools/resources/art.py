@@ -107,7 +107,8 @@ class Canvas:
         self.paste(lay)
 
     def image(self):
-        return self.img.resize((round(self.w * self.scale), round(self.h * self.scale)), Image.LANCZOS)
+        # Area averaging of the supersampled pixels: smooth edges, no ringing.
+        return self.img.resize((round(self.w * self.scale), round(self.h * self.scale)), Image.BOX)
 
 
 def hd_name(path):
@@ -129,19 +130,28 @@ class Writer:
         opaque = img.getextrema()[3][0] == 255
         if opaque:
             img = img.convert("RGB")
-        if img.width * img.height >= 200 * 200:
-            # Large flat art keeps its look in a palette and shrinks a lot.
-            img = img.quantize(256, method=Image.FASTOCTREE if not opaque else Image.MEDIANCUT, dither=Image.NONE)
+        if opaque and img.width * img.height >= 200 * 200:
+            # Large flat backgrounds keep their look in a palette and shrink a lot.
+            img = img.quantize(256, method=Image.MEDIANCUT, dither=Image.NONE)
         img.save(path, optimize=True)
         self.written.append(rel)
 
-    def picture(self, rel, w, h, draw, hd=True):
+    def picture(self, rel, w, h, draw, hd=True, clear_border=False):
         """Draws `draw(canvas)` on a w x h point canvas; writes rel (scale 1) and
-        its "-hd" twin (scale 2)."""
+        its "-hd" twin (scale 2). With clear_border the outermost pixels must be
+        fully transparent (pictures shown through frames larger than they are)."""
         for scale, name in ((1, rel), (2, hd_name(rel))) if hd else ((1, rel),):
             c = Canvas(w, h, scale)
             draw(c)
-            self.save_image(c.image(), name)
+            img = c.image()
+            if clear_border:
+                alpha = img.getchannel("A")
+                edges = [alpha.crop(b).getextrema()[1] for b in
+                         ((0, 0, img.width, 1), (0, img.height - 1, img.width, img.height),
+                          (0, 0, 1, img.height), (img.width - 1, 0, img.width, img.height))]
+                if max(edges):
+                    raise ValueError(f"{name}: the border is not fully transparent")
+            self.save_image(img, name)
 
     def text_file(self, rel, text):
         path = os.path.join(self.root, rel)

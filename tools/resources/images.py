@@ -71,6 +71,13 @@ def panel(c):
     c.gradient((8, 6, w - 8, h - 10), (255, 253, 240), (255, 236, 200), radius=r - 4)
 
 
+def card(c):
+    """A white rounded card behind a page of text."""
+    r = 12 * c.w / 300 if c.w < 400 else 20
+    c.shadow((2, 2, c.w - 2, c.h - 2), r, offset=2, blur=3)
+    c.rounded((2, 2, c.w - 2, c.h - 2), r, fill=(255, 255, 255, 240), outline=(255, 160, 60, 255), width=2)
+
+
 def backdrop(c):
     c.rect((0, 0, c.w, c.h), (10, 10, 40, 140))
 
@@ -203,9 +210,10 @@ def die(value, angle=0.0, scale=1.0, blur=False):
     keeps a transparent border of one tenth of its size."""
     def draw(c):
         w = c.w
-        side = w * 0.8 * scale
-        half = side / 2
         a = math.radians(angle)
+        # However it is turned, the die keeps inside the middle 86 %.
+        side = min(w * 0.8 * scale, w * 0.86 / (abs(math.cos(a)) + abs(math.sin(a))))
+        half = side / 2
 
         def rot(x, y):
             return (w / 2 + x * math.cos(a) - y * math.sin(a), w / 2 + x * math.sin(a) + y * math.cos(a))
@@ -218,8 +226,6 @@ def die(value, angle=0.0, scale=1.0, blur=False):
                 outline.append(rot(sx * (half - k) + k * math.cos(th), sy * (half - k) + k * math.sin(th)))
         c.polygon([(x, y + w * 0.03) for x, y in outline], (30, 30, 70, 80))
         c.polygon(outline, (255, 255, 255, 235 if blur else 255))
-        inner = [rot(x * 0.9, y * 0.9) for x, y in [((p[0] - w / 2), (p[1] - w / 2)) for p in outline]]
-        del inner
         pip = half * 0.2
         colour = (220, 40, 60) if value != 1 else (240, 60, 80)
         for px, py in PIPS[value]:

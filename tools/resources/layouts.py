@@ -2,6 +2,7 @@
 (768 x 1024), with the pictures each names."""
 
 import os
+import random
 
 from . import geometry as g
 from . import images as im
@@ -18,13 +19,13 @@ class Kit:
         self.w, self.dev, self.u = writer, dev, dev.unit
         self.done = set()
 
-    def picture(self, folder, rel, w, h, draw):
+    def picture(self, folder, rel, w, h, draw, clear_border=False):
         """Writes folder/rel (and its "-hd" twin) once; returns rel, the path the
         layouts in `folder` name it by."""
         key = (folder, rel)
         if key not in self.done:
             self.done.add(key)
-            self.w.picture(f"{folder}/{rel}", w, h, draw)
+            self.w.picture(f"{folder}/{rel}", w, h, draw, clear_border=clear_border)
         return rel
 
     def button_images(self, folder, style, w, h):
@@ -176,6 +177,10 @@ def write_common_screens(kit):
     view = (12 * u, 48 * u, W - 12 * u, H - 64 * u)
     cx, cy = (view[0] + view[2]) / 2, (view[1] + view[3]) / 2
     vw, vh = view[2] - view[0], view[3] - view[1]
+    card = kit.picture(folder, "0-Common/help-card.png", round(view[2] - view[0] + 8 * u),
+                       round(view[3] - view[1] + 8 * u), im.card)
+    lay.image("image_card", card, view[0] - 4 * u, view[1] - 4 * u, round(view[2] - view[0] + 8 * u),
+              round(view[3] - view[1] + 8 * u))
     if dev.name == "tablet":
         vw, vh = vw / 2, vh / 2
     lay.canvas("HelpCanvas", cx - vw / 2, cy - vh / 2, vw, vh, (255, 255, 255), 0.0)
@@ -320,12 +325,13 @@ def write_game(kit):
         name, colour = g.PLAYERS[p]
         kit.picture(folder, f"4-Game/ludo-image-{name}.png", ps, ps, im.piece(colour))
     ds = round(30 * u)
-    rnd = __import__("random").Random(5)
+    rnd = random.Random(5)
     for j in range(15):
         kit.picture(folder, f"4-Game/dice/ludo-image-dice{j:02d}.png", ds, ds,
-                    im.die(rnd.randint(1, 6), angle=j * 37 % 90, scale=0.8 + 0.2 * abs(7 - j) / 7, blur=True))
+                    im.die(rnd.randint(1, 6), angle=j * 37 % 90, scale=0.8 + 0.2 * abs(7 - j) / 7, blur=True),
+                    clear_border=True)
     for v in range(1, 7):
-        kit.picture(folder, f"4-Game/dice/ludo-image-dice{14 + v:02d}.png", ds, ds, im.die(v))
+        kit.picture(folder, f"4-Game/dice/ludo-image-dice{14 + v:02d}.png", ds, ds, im.die(v), clear_border=True)
 
 
 def write_all(writer):
