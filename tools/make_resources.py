@@ -13,7 +13,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from resources import geometry, helppages, layouts, plists, strings  # noqa: E402
+from resources import fonts, geometry, helppages, layouts, plists, strings  # noqa: E402
 from resources.art import Writer  # noqa: E402
 
 # Folders the generator owns entirely; they are emptied before writing.
@@ -31,6 +31,7 @@ def main():
     plists.write_all(writer)
     helppages.write_all(writer)
     strings.write_all(writer)
+    fonts.write_all(writer)
     size = sum(os.path.getsize(os.path.join(out, rel)) for rel in writer.written)
     print(f"make_resources: {len(writer.written)} files, {size / 1e6:.1f} MB in {os.path.normpath(out)}")
 

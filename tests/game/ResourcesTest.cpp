@@ -6,12 +6,19 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "BalsamiqControlData.h"
+#include "BalsamiqLayerGlobals.h"
+#include "platform/Bundle.h"
+#include "platform/Text.h"
+#include "platform/UserDefaults.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -242,6 +249,76 @@ TEST(ResourcesTest, FilesTheCodeNamesAreInThePackage) {
         "BalsamiqConfig.plist", "RemoteConnectionVersion.plist", "iPhone/LinkInfo.plist", "iPad/LinkInfo.plist",
         "en.lproj/Localizable.strings", "UI-Common-Quorvin/Quorvin.html", "Info.plist"}) {
     EXPECT_TRUE(fs::is_regular_file(fs::path(kRoot) / file)) << file;
+  }
+}
+
+// The package as the screen kit registers it at start: the shared and the
+// game's folders index without a name twice, every screen resolves, and the
+// configured font exists for each language of the package.
+class PackageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::Bundle::overrideResourcePath(kRoot);
+    BalsamiqLayerGlobals::shared().reset();
+  }
+  void TearDown() override {
+    BalsamiqLayerGlobals::shared().reset();
+    platform::Bundle::overrideResourcePath("");
+  }
+
+ private:
+  testsupport::ScopedAppHome home_;
+};
+
+TEST_F(PackageTest, ScreenKitIndexesEveryScreenOfEachDevice) {
+  for (const auto& device : kDevices) {
+    SCOPED_TRACE(device.name);
+    BalsamiqLayerGlobals& globals = BalsamiqLayerGlobals::shared();
+    globals.reset();
+    ASSERT_NO_THROW(globals.setBalsamiqCommonDir(device.common));
+    ASSERT_NO_THROW(globals.setBalsamiqRootDir(device.game));
+    for (const auto& screen : screens()) {
+      auto path = globals.getBalsamiqFilePath(screen.file);
+      ASSERT_TRUE(path.has_value()) << screen.file;
+      EXPECT_NE(path->find(std::string("/") + (screen.common ? device.common : device.game) + "/"), std::string::npos)
+          << *path;
+    }
+  }
+}
+
+TEST_F(PackageTest, ConfiguredFontExistsForEveryLanguage) {
+  for (const char* language : {"en", "de"}) {
+    SCOPED_TRACE(language);
+    BalsamiqLayerGlobals::shared().reset();
+    platform::Value::Array languages{language};
+    platform::UserDefaults::standardUserDefaults().setObject(platform::Value(languages), "AppleLanguages");
+    BalsamiqLayerGlobals::shared().setBalsamiqConfigWithPropertyListFile("BalsamiqConfig.plist");
+    const std::string& font = BalsamiqLayerGlobals::shared().fontName();
+    EXPECT_NE(font, "arial");
+    EXPECT_NE(platform::Font::fontWithName(font, 13), nullptr) << font;
+    EXPECT_GT(BalsamiqLayerGlobals::shared().lableFontScale(), 0.5f);
+  }
+}
+
+TEST(ResourcesTest, StringTablesHoldEveryKeyTheCodeLooksUp) {
+  const std::vector<std::string> keys = {"Player",      "Computer",      "PlayerWin",    "AlertUpdateToLatestVersion",
+                                         "AlertCancel", "AlertUpdate",   "AlertRemind",  "UnfinishedNotification",
+                                         "Connection",  "BluetoothPlay", "InternetPlay", "invitationMessage"};
+  for (const char* language : {"en", "de"}) {
+    SCOPED_TRACE(language);
+    std::ifstream file(kRoot + "/" + language + ".lproj/Localizable.strings", std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto table = platform::Bundle::parseStringsFile(bytes);
+    ASSERT_TRUE(table.has_value());
+    for (const auto& key : keys) {
+      auto found = table->find(key);
+      ASSERT_NE(found, table->end()) << key;
+      EXPECT_FALSE(found->second.asString().empty()) << key;
+    }
+    std::string invitation = table->at("invitationMessage").asString();
+    size_t first = invitation.find("%@");
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(invitation.find('%', first + 1), std::string::npos) << "one placeholder: " << invitation;
   }
 }
 

@@ -4,6 +4,7 @@ more-games lists and the particle effects."""
 import plistlib
 
 from . import images as im
+from .fonts import FONT_NAME
 
 # Game key -> name key in the string tables, picture, bundle identifier, NEW.
 MORE_GAMES = [
@@ -19,7 +20,7 @@ def write_plist(writer, rel, value):
 
 
 def write_config(writer):
-    font = "DejaVuSans-Bold"
+    font = FONT_NAME
     write_plist(writer, "BalsamiqConfig.plist", {
         "FontName": {"en": font, "de": font},
         "LableFontScale": {"en": 1.0, "de": 0.9},
