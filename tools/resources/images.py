@@ -110,7 +110,7 @@ def board(dev):
     def draw(c):
         sky(c)
         bar(c, 0, dev.top_bar)
-        bar(c, dev.height - (dev.height - dev.board_y - dev.board_size - dev.seat_band), dev.height)
+        bar(c, dev.board_y + dev.board_size + dev.seat_band, dev.height)
         for p in range(1, 5):
             x, y, w, h = dev.seat_panel(p)
             c.rounded((x, y, x + w, y + h), h / 3, fill=(255, 255, 255, 170), outline=g.PLAYERS[p][1] + (255,), width=2 * dev.unit)

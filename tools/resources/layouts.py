@@ -1,7 +1,6 @@
 """Every screen and pop-up layout, for the phone (320 x 480) and the tablet
 (768 x 1024), with the pictures each names."""
 
-import os
 import random
 
 from . import geometry as g
@@ -277,7 +276,7 @@ def write_setting(kit):
 
 def write_game(kit):
     dev, u, folder = kit.dev, kit.u, g.GAME_DIR[kit.dev.name]
-    W, H, s = dev.width, dev.height, dev.square
+    W, H = dev.width, dev.height
     lay = Layout(W, H)
     src = kit.picture(folder, "4-Game/ludo-board.png", W, H, im.board(dev))
     lay.image("image_background", src, 0, 0, W, H)
