@@ -239,7 +239,7 @@ def spinner(c):
     for i in range(12):
         a = math.radians(i * 30 - 90)
         t = i / 11
-        col = (255, 255, 255, round(60 + 195 * t))
+        col = (90, 60, 160, round(50 + 205 * t))
         x, y = w / 2 + math.cos(a) * w * 0.32, w / 2 + math.sin(a) * w * 0.32
         pts = []
         for s in range(12):
