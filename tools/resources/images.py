@@ -40,7 +40,7 @@ def radio(color, state):
         r = h / 2
         if state == "press":
             c.rounded((1, 1, w - 1, h - 1), r - 1, fill=darker(color, 0.3) + (255,))
-            c.gradient((2, 2, w - 2, h - 3), lighter(color, 0.25), color, radius=r - 2)
+            c.gradient((2, 2, w - 2, h - 3), color, darker(color, 0.22), radius=r - 2)
             c.rounded((1, 1, w - 1, h - 1), r - 1, outline=(255, 255, 255, 255), width=2)
         else:
             muted = mix(color, (150, 150, 175), 0.6 if state == "normal" else 0.9)
