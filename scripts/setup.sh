@@ -13,7 +13,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libplist-dev libxml2-dev libminizip-dev zlib1g-dev zip unzip
   libcurl4-openssl-dev libssl-dev uuid-dev libglm-dev uthash-dev
-  python3 clang-format
+  python3 python3-pil clang-format
 )
 
 missing=()

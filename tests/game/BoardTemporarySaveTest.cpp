@@ -59,7 +59,9 @@ TEST_F(BoardTemporarySaveTest, BackgroundAfterAThrowSuspendsTheGameAndSchedulesO
   EXPECT_EQ(reminder.repeatInterval, platform::CalendarUnit::Week);
   EXPECT_EQ(reminder.applicationIconBadgeNumber, 1);
   EXPECT_EQ(reminder.soundName, platform::LocalNotifications::kDefaultSoundName);
-  EXPECT_EQ(reminder.alertBody, "UnfinishedNotification");
+  // The package's own wording (its string tables ship with it).
+  EXPECT_EQ(reminder.alertBody, platform::Bundle::mainBundle().localizedStringForKey("UnfinishedNotification", "", ""));
+  EXPECT_NE(reminder.alertBody, "");
   EXPECT_FALSE(reminder.timeZone.empty());
   EXPECT_EQ(reminder.userInfo, platform::Value(platform::Value::Dictionary{{"key", "Quorvin"}}));
 

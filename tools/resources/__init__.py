@@ -1,0 +1,1 @@
+"""Generators of the app package's resources; tools/make_resources.py runs them."""
