@@ -55,9 +55,10 @@ class ParticleGLTest : public spritetest::SpriteGLTest {
     s->setPosVar(posVar);
     return s;
   }
-  // Gives birth to n particles at once.
+  // Gives birth to n particles at once and writes them (a step without time).
   static void fill(CCParticleSystem* s, unsigned n) {
     for (unsigned i = 0; i < n; ++i) s->addParticle();
+    s->update(0);
   }
 
   Ptr<CCScene> scene;
