@@ -90,6 +90,19 @@ class DesignerReader {
   std::string badKey_;
 };
 
+// Unschedules the system's update when it goes out of scope before the load
+// is marked done, by a refusal or an assertion.
+struct UpdateUnscheduledUnlessLoaded {
+  explicit UpdateUnscheduledUnlessLoaded(CCNode* system) : system(system) {}
+  ~UpdateUnscheduledUnlessLoaded() {
+    if (!loaded) system->unscheduleUpdate();
+  }
+  UpdateUnscheduledUnlessLoaded(const UpdateUnscheduledUnlessLoaded&) = delete;
+  UpdateUnscheduledUnlessLoaded& operator=(const UpdateUnscheduledUnlessLoaded&) = delete;
+  CCNode* system;
+  bool loaded = false;
+};
+
 }  // namespace
 
 float ccRandomMinus1To1() { return static_cast<float>(platform::random()) / 1073741824.0f - 1.0f; }
@@ -97,7 +110,7 @@ float ccRandomMinus1To1() { return static_cast<float>(platform::random()) / 1073
 CCParticleSystem::CCParticleSystem() = default;
 
 CCParticleSystem::~CCParticleSystem() {
-  unscheduleUpdate();
+  if (scheduler_) unscheduleUpdate();
   std::free(particles_);
 }
 
@@ -151,6 +164,9 @@ bool CCParticleSystem::initWithDictionary(const platform::Value& dictionary) {
     return false;
   }
   if (!initWithTotalParticles(static_cast<unsigned>(maxParticles))) return false;
+  // The scheduler holds a scheduled system (and the system its scheduler): a
+  // file refused or asserted from here on must not leave it there.
+  UpdateUnscheduledUnlessLoaded guard(this);
 
   angle_ = read.number("angle");
   angleVar_ = read.number("angleVariance");
@@ -211,6 +227,7 @@ bool CCParticleSystem::initWithDictionary(const platform::Value& dictionary) {
     if (!loadTextureFromDictionary(dictionary)) return false;
     CCAssert(texture_ != nullptr, "CCParticleSystem: error loading the texture");
   }
+  guard.loaded = true;
   return true;
 }
 

@@ -37,7 +37,11 @@ CCParticleSystemQuad::~CCParticleSystemQuad() = default;
 
 bool CCParticleSystemQuad::initWithTotalParticles(unsigned numberOfParticles) {
   if (!CCParticleSystem::initWithTotalParticles(numberOfParticles)) return false;
-  if (!allocMemory()) return false;
+  if (!allocMemory()) {
+    // The scheduler holds a scheduled system: a failed one must not stay.
+    unscheduleUpdate();
+    return false;
+  }
   setShaderProgram(CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTextureColor));
   return true;
 }
