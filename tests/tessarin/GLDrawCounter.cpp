@@ -10,6 +10,8 @@
 namespace {
 
 std::atomic<uint64_t> drawCalls{0};
+std::atomic<int> elementCount{0};
+std::atomic<long> bufferUpload{0};
 
 // The GL library's function of that name: the next definition after this
 // executable's own.
@@ -28,6 +30,8 @@ Function glLibraryFunction(const char* name) {
 namespace gldraw {
 
 uint64_t callCount() { return drawCalls.load(); }
+int lastElementCount() { return elementCount.load(); }
+long lastBufferUpload() { return bufferUpload.load(); }
 
 }  // namespace gldraw
 
@@ -43,7 +47,15 @@ GL_APICALL void GL_APIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum ty
   static const auto forward =
       glLibraryFunction<void(GL_APIENTRY*)(GLenum, GLsizei, GLenum, const void*)>("glDrawElements");
   ++drawCalls;
+  elementCount = count;
   forward(mode, count, type, indices);
+}
+
+GL_APICALL void GL_APIENTRY glBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data) {
+  static const auto forward =
+      glLibraryFunction<void(GL_APIENTRY*)(GLenum, GLintptr, GLsizeiptr, const void*)>("glBufferSubData");
+  bufferUpload = static_cast<long>(size);
+  forward(target, offset, size, data);
 }
 
 }  // extern "C"
