@@ -124,6 +124,7 @@ TEST_F(TGAlibTest, RefusedImagesReportTheirStatus) {
       {"12 bits", {.depth = 12}, kCCTGAStatusUnsupportedType},
       {"no width", {.width = 0}, kCCTGAStatusUnsupportedType},
       {"negative height", {.height = 0x8000}, kCCTGAStatusUnsupportedType},
+      {"32767 x 32767", {.width = 0x7FFF, .height = 0x7FFF}, kCCTGAStatusNoMemory},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

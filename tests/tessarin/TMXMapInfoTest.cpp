@@ -238,6 +238,14 @@ TEST_F(TMXMapInfoTest, HostileFilesAreRefusedWithoutACrash) {
   EXPECT_EQ(huge->layers()[0]->cellCount(), 0u);
   EXPECT_TRUE(loggedContaining("TMX: layer 'ground' of 2000000000 x 2000000000 cells is refused"));
 
+  // Together the layers of a map have a budget too: the fifth of these is refused.
+  std::string layers;
+  for (int i = 0; i < 5; ++i) layers += "<layer name=\"big" + std::to_string(i) + "\" width=\"1024\" height=\"1024\"/>";
+  Ptr<CCTMXMapInfo> many = read(map(tileset() + layers));
+  EXPECT_EQ(many->layers()[3]->cellCount(), 1024u * 1024u);
+  EXPECT_EQ(many->layers()[4]->cellCount(), 0u);
+  EXPECT_TRUE(loggedContaining("TMX: layer 'big4' of 1024 x 1024 cells is refused"));
+
   // Compressed data cut in half does not inflate: an empty layer.
   Ptr<CCTMXMapInfo> truncated = CCTMXMapInfo::formatWithTMXFile(dataFile("truncated.tmx"));
   EXPECT_TRUE(logged("Tessarin: TiledMap: inflate data error"));

@@ -73,6 +73,11 @@ void CCTMXLayer::setupTiles() {
     tex->setAliasTexParameters();
   }
   parseInternalProperties();
+  // A record made by hand may come without cells: no quads to build.
+  if (!tiles_) {
+    CCLOG("TMX: layer '%s' has no cells to set up", layerName_.c_str());
+    return;
+  }
 
   const auto width = static_cast<unsigned>(layerSize_.width);
   const auto height = static_cast<unsigned>(layerSize_.height);
@@ -370,10 +375,4 @@ int CCTMXLayer::vertexZForPos(CGPoint pos) const {
       CCAssert(false, "TMX invalid value");
       return 0;
   }
-}
-
-std::optional<std::string> CCTMXLayer::propertyNamed(const std::string& name) const {
-  auto found = properties_.find(name);
-  if (found == properties_.end()) return std::nullopt;
-  return found->second;
 }

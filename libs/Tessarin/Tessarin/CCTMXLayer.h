@@ -48,7 +48,9 @@ class CCTMXLayer : public CCSpriteBatchNode {
   void removeTileAt(CGPoint pos);
   // The cell's bottom-left corner in the layer, in points.
   CGPoint positionAt(CGPoint pos) const;
-  std::optional<std::string> propertyNamed(const std::string& name) const;
+  std::optional<std::string> propertyNamed(const std::string& name) const {
+    return ccTMXPropertyNamed(properties_, name);
+  }
 
   // A layer takes no foreign children: always an assertion failure.
   void addChild(CCNode* child, int z, int tag) override;

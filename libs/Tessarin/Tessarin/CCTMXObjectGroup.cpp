@@ -9,9 +9,3 @@ const platform::Value::Dictionary* CCTMXObjectGroup::objectNamed(const std::stri
   }
   return nullptr;
 }
-
-std::optional<std::string> CCTMXObjectGroup::propertyNamed(const std::string& name) const {
-  auto found = properties_.find(name);
-  if (found == properties_.end()) return std::nullopt;
-  return found->second;
-}

@@ -19,6 +19,13 @@
 
 using CCTMXProperties = std::map<std::string, std::string>;
 
+// The property's text, or nullopt when there is none.
+inline std::optional<std::string> ccTMXPropertyNamed(const CCTMXProperties& properties, const std::string& name) {
+  auto found = properties.find(name);
+  if (found == properties.end()) return std::nullopt;
+  return found->second;
+}
+
 class CCTMXObjectGroup : public platform::Object {
  public:
   OBJECT_DECLARE_CLASS(CCTMXObjectGroup)
@@ -34,7 +41,9 @@ class CCTMXObjectGroup : public platform::Object {
 
   // The first object, in file order, whose "name" equals `name`; null when none does.
   const platform::Value::Dictionary* objectNamed(const std::string& name) const;
-  std::optional<std::string> propertyNamed(const std::string& name) const;
+  std::optional<std::string> propertyNamed(const std::string& name) const {
+    return ccTMXPropertyNamed(properties_, name);
+  }
 
  private:
   std::string groupName_;

@@ -24,19 +24,18 @@ platform::Ptr<CCTMXTiledMap> CCTMXTiledMap::tiledMapWithXML(const std::string& t
 bool CCTMXTiledMap::initWithTMXFile(const std::string& tmxFile) {
   CCAssert(!tmxFile.empty(), "TMXTiledMap: tmx file should not bi nil");
   if (!init()) return false;
-  setContentSize(CGSizeMake(0, 0));
-  platform::Ptr<CCTMXMapInfo> mapInfo = CCTMXMapInfo::formatWithTMXFile(tmxFile);
-  CCAssert(mapInfo && !mapInfo->tilesets().empty(), "TMXTiledMap: Map not found. Please check the filename.");
-  buildWithMapInfo(mapInfo.get());
-  return true;
+  return initWithMapInfo(CCTMXMapInfo::formatWithTMXFile(tmxFile).get());
 }
 
 bool CCTMXTiledMap::initWithXML(const std::string& tmxString, const std::string& resourcePath) {
   if (!init()) return false;
+  return initWithMapInfo(CCTMXMapInfo::formatWithXML(tmxString, resourcePath).get());
+}
+
+bool CCTMXTiledMap::initWithMapInfo(CCTMXMapInfo* mapInfo) {
   setContentSize(CGSizeMake(0, 0));
-  platform::Ptr<CCTMXMapInfo> mapInfo = CCTMXMapInfo::formatWithXML(tmxString, resourcePath);
   CCAssert(mapInfo && !mapInfo->tilesets().empty(), "TMXTiledMap: Map not found. Please check the filename.");
-  buildWithMapInfo(mapInfo.get());
+  buildWithMapInfo(mapInfo);
   return true;
 }
 
@@ -71,7 +70,7 @@ platform::Ptr<CCTMXLayer> CCTMXTiledMap::parseLayer(CCTMXLayerInfo* layerInfo, C
 }
 
 CCTMXTilesetInfo* CCTMXTiledMap::tilesetForLayer(CCTMXLayerInfo* layerInfo, CCTMXMapInfo* mapInfo) {
-  const uint64_t cells = layerInfo->cellCount();
+  const uint64_t cells = layerInfo->tiles_ ? layerInfo->cellCount() : 0;
   std::vector<platform::Ptr<CCTMXTilesetInfo>>& tilesets = mapInfo->tilesets();
   for (auto it = tilesets.rbegin(); it != tilesets.rend(); ++it) {
     for (uint64_t i = 0; i < cells; ++i) {
@@ -96,12 +95,6 @@ CCTMXObjectGroup* CCTMXTiledMap::objectGroupNamed(const std::string& name) const
   for (const platform::Ptr<CCTMXObjectGroup>& group : objectGroups_)
     if (group->groupName() == name) return group.get();
   return nullptr;
-}
-
-std::optional<std::string> CCTMXTiledMap::propertyNamed(const std::string& name) const {
-  auto found = properties_.find(name);
-  if (found == properties_.end()) return std::nullopt;
-  return found->second;
 }
 
 const CCTMXProperties* CCTMXTiledMap::propertiesForGID(uint32_t gid) const {

@@ -30,7 +30,9 @@ class CCTMXTiledMap : public CCNode {
 
   CCTMXLayer* layerNamed(const std::string& name) const;
   CCTMXObjectGroup* objectGroupNamed(const std::string& name) const;
-  std::optional<std::string> propertyNamed(const std::string& name) const;
+  std::optional<std::string> propertyNamed(const std::string& name) const {
+    return ccTMXPropertyNamed(properties_, name);
+  }
   // The tile's properties by plain GID; a GID with flag bits finds nothing.
   const CCTMXProperties* propertiesForGID(uint32_t gid) const;
 
@@ -41,6 +43,8 @@ class CCTMXTiledMap : public CCNode {
   CCTMXProperties& properties() { return properties_; }
 
  private:
+  // Checks that the reader found a tileset, then builds the layers.
+  bool initWithMapInfo(CCTMXMapInfo* mapInfo);
   void buildWithMapInfo(CCTMXMapInfo* mapInfo);
   platform::Ptr<CCTMXLayer> parseLayer(CCTMXLayerInfo* layerInfo, CCTMXMapInfo* mapInfo);
   CCTMXTilesetInfo* tilesetForLayer(CCTMXLayerInfo* layerInfo, CCTMXMapInfo* mapInfo);

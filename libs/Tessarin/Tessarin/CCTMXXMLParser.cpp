@@ -367,10 +367,12 @@ void CCTMXMapInfo::startLayer(const Attributes& attributes) {
   const int width = intAttribute(attributes, "width");
   const int height = intAttribute(attributes, "height");
   // Sizes come from the file: refused before anything is allocated for them.
-  if (width < 0 || height < 0 || uint64_t(width) * uint64_t(height) > kCCTMXMaxLayerCells) {
+  const uint64_t cells = (width < 0 || height < 0) ? UINT64_MAX : uint64_t(width) * uint64_t(height);
+  if (cells > kCCTMXMaxLayerCells || mapCells_ + cells > kCCTMXMaxMapCells) {
     CCLOG("TMX: layer '%s' of %d x %d cells is refused; it is left empty", layer->name_.c_str(), width, height);
   } else {
     layer->layerSize_ = CGSizeMake(float(width), float(height));
+    mapCells_ += cells;
   }
   const std::string* visible = attribute(attributes, "visible");
   layer->visible_ = !(visible && *visible == "0");

@@ -32,9 +32,10 @@ inline constexpr uint32_t kCCTMXTileFlipDiagonal = 0x20000000u;
 inline constexpr uint32_t kCCTMXTileFlipAll = 0xE0000000u;
 inline constexpr uint32_t kCCTMXTileGIDMask = 0x1FFFFFFFu;
 
-// The most cells a layer may have; larger layers are refused before anything
-// is allocated for them.
-inline constexpr uint64_t kCCTMXMaxLayerCells = uint64_t(1) << 24;
+// The most cells a layer may have, and all layers of a map together; layers
+// beyond them are refused (left empty) before anything is allocated for them.
+inline constexpr uint64_t kCCTMXMaxLayerCells = uint64_t(1) << 20;
+inline constexpr uint64_t kCCTMXMaxMapCells = uint64_t(1) << 22;
 // The largest TMX or tileset file the reader takes.
 inline constexpr size_t kCCTMXMaxFileSize = size_t(32) << 20;
 
@@ -157,4 +158,6 @@ class CCTMXMapInfo : public platform::Object {
   // referencing element gave.
   int tilesetFileDepth_ = 0;
   uint32_t externalFirstGid_ = 0;
+  // Cells of the layers accepted so far.
+  uint64_t mapCells_ = 0;
 };

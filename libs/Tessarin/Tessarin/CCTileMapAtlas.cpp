@@ -20,6 +20,10 @@ bool CCTileMapAtlas::initWithTileFile(const std::string& tile, const std::string
                                       int tileHeight) {
   loadTGAfile(mapFile);
   calculateItemsToRender();
+  if (tileWidth <= 0 || tileHeight <= 0) {
+    CCLOG("TileMapAtlas: tiles of %d x %d cannot be drawn", tileWidth, tileHeight);
+    return false;
+  }
   if (!CCAtlasNode::initWithTileFile(tile, static_cast<unsigned>(tileWidth), static_cast<unsigned>(tileHeight),
                                      static_cast<unsigned>(itemsToRender_)))
     return false;

@@ -114,6 +114,7 @@ sImageTGA* ccTGALoadFile(const char* path) {
   if (!supportedDepth(info->pixelDepth) || info->width < 1 || info->height < 1)
     return finish(kCCTGAStatusUnsupportedType);
 
+  if (pixelCount(info) > kCCTGAMaxPixels) return finish(kCCTGAStatusNoMemory);
   info->imageData = static_cast<unsigned char*>(calloc(pixelCount(info), bytesPerPixel(info)));
   if (!info->imageData) return finish(kCCTGAStatusNoMemory);
 

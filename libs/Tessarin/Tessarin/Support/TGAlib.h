@@ -7,8 +7,13 @@
 // come out in R, G, B(, A) order. Every outcome is reported through `status`
 // only, without log lines.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+
+// The most pixels an image may have; larger ones are refused with
+// kCCTGAStatusNoMemory before anything is allocated for them.
+inline constexpr size_t kCCTGAMaxPixels = size_t(1) << 22;
 
 enum {
   kCCTGAStatusOK = 0,
