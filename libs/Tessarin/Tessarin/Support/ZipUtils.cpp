@@ -22,8 +22,8 @@ constexpr int kWindowBitsAutoDetect = 15 + 32;  // accepts a zlib or a gzip head
 // Inflates into a buffer that starts at `hint` bytes and doubles while the
 // stream produces more output, up to the output limit. Returns a zlib code.
 int inflateMemoryWithHint(const unsigned char* in, unsigned int inLength, unsigned char** out, size_t* outLength,
-                          size_t hint) {
-  const size_t limit = std::max<size_t>(ccInflateOutputLimit(), 1);
+                          size_t hint, size_t maxOutput) {
+  const size_t limit = std::max<size_t>(std::min(ccInflateOutputLimit(), maxOutput), 1);
   size_t bufferSize = std::min(hint ? hint : size_t(kCCInflateMinimumHint), limit);
   *out = static_cast<unsigned char*>(malloc(bufferSize));
   if (!*out) return Z_MEM_ERROR;
@@ -90,8 +90,13 @@ size_t ccInflateOutputLimit() { return gOutputLimit.load(); }
 
 unsigned int ccInflateBufferWithHint(const unsigned char* in, unsigned int inLength, unsigned char** out,
                                      unsigned int outLengthHint) {
+  return ccInflateBufferWithHintAndLimit(in, inLength, out, outLengthHint, SIZE_MAX);
+}
+
+unsigned int ccInflateBufferWithHintAndLimit(const unsigned char* in, unsigned int inLength, unsigned char** out,
+                                             unsigned int outLengthHint, size_t maxOutput) {
   size_t outLength = 0;
-  int err = inflateMemoryWithHint(in, inLength, out, &outLength, outLengthHint);
+  int err = inflateMemoryWithHint(in, inLength, out, &outLength, outLengthHint, maxOutput);
   if (err != Z_OK || *out == nullptr) {
     if (err == Z_MEM_ERROR)
       CCLOG("ZipUtils: Out of memory while decompressing map data!");

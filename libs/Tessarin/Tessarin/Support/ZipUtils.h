@@ -19,6 +19,11 @@ constexpr size_t kCCInflateDefaultOutputLimit = size_t(256) << 20;
 // bad data, a stream that ends early, or output above the output limit.
 unsigned int ccInflateBufferWithHint(const unsigned char* in, unsigned int inLength, unsigned char** out,
                                      unsigned int outLengthHint);
+// ccInflateBufferWithHint that also fails when the output would pass
+// `maxOutput` bytes (or the output limit, whichever is lower): data whose size
+// is known in advance cannot make the inflater allocate more than that.
+unsigned int ccInflateBufferWithHintAndLimit(const unsigned char* in, unsigned int inLength, unsigned char** out,
+                                             unsigned int outLengthHint, size_t maxOutput);
 // ccInflateBufferWithHint with the 256 KB hint.
 unsigned int ccInflateBuffer(const unsigned char* in, unsigned int inLength, unsigned char** out);
 

@@ -1,0 +1,103 @@
+#include "CCTMXTiledMap.h"
+
+#include <algorithm>
+
+#include "CCTMXLayer.h"
+#include "Support/CCArray.h"
+#include "ccMacros.h"
+
+OBJECT_DEFINE_CLASS(CCTMXTiledMap, CCNode)
+
+platform::Ptr<CCTMXTiledMap> CCTMXTiledMap::tiledMapWithTMXFile(const std::string& tmxFile) {
+  auto map = platform::makeObject<CCTMXTiledMap>();
+  if (!map->initWithTMXFile(tmxFile)) return nullptr;
+  return map;
+}
+
+platform::Ptr<CCTMXTiledMap> CCTMXTiledMap::tiledMapWithXML(const std::string& tmxString,
+                                                            const std::string& resourcePath) {
+  auto map = platform::makeObject<CCTMXTiledMap>();
+  if (!map->initWithXML(tmxString, resourcePath)) return nullptr;
+  return map;
+}
+
+bool CCTMXTiledMap::initWithTMXFile(const std::string& tmxFile) {
+  CCAssert(!tmxFile.empty(), "TMXTiledMap: tmx file should not bi nil");
+  if (!init()) return false;
+  return initWithMapInfo(CCTMXMapInfo::formatWithTMXFile(tmxFile).get());
+}
+
+bool CCTMXTiledMap::initWithXML(const std::string& tmxString, const std::string& resourcePath) {
+  if (!init()) return false;
+  return initWithMapInfo(CCTMXMapInfo::formatWithXML(tmxString, resourcePath).get());
+}
+
+bool CCTMXTiledMap::initWithMapInfo(CCTMXMapInfo* mapInfo) {
+  setContentSize(CGSizeMake(0, 0));
+  CCAssert(mapInfo && !mapInfo->tilesets().empty(), "TMXTiledMap: Map not found. Please check the filename.");
+  buildWithMapInfo(mapInfo);
+  return true;
+}
+
+void CCTMXTiledMap::buildWithMapInfo(CCTMXMapInfo* mapInfo) {
+  mapSize_ = mapInfo->mapSize();
+  tileSize_ = mapInfo->tileSize();
+  mapOrientation_ = mapInfo->orientation();
+  objectGroups_ = mapInfo->objectGroups();
+  properties_ = mapInfo->properties();
+  tileProperties_ = mapInfo->tileProperties();
+
+  int index = 0;
+  for (const platform::Ptr<CCTMXLayerInfo>& layerInfo : mapInfo->layers()) {
+    if (!layerInfo->visible_) continue;
+    platform::Ptr<CCTMXLayer> layer = parseLayer(layerInfo.get(), mapInfo);
+    CCNode::addChild(layer.get(), index, index);
+    const CGSize own = contentSize();
+    const CGSize other = layer->contentSize();
+    setContentSize(CGSizeMake(std::max(own.width, other.width), std::max(own.height, other.height)));
+    ++index;
+  }
+}
+
+platform::Ptr<CCTMXLayer> CCTMXTiledMap::parseLayer(CCTMXLayerInfo* layerInfo, CCTMXMapInfo* mapInfo) {
+  CCTMXTilesetInfo* tileset = tilesetForLayer(layerInfo, mapInfo);
+  platform::Ptr<CCTMXLayer> layer = CCTMXLayer::layerWithTilesetInfo(tileset, layerInfo, mapInfo);
+  CCAssert(layer != nullptr, "TMXTiledMap: cannot create a layer");
+  // The layer frees the cells from now on.
+  layerInfo->ownTiles_ = false;
+  layer->setupTiles();
+  return layer;
+}
+
+CCTMXTilesetInfo* CCTMXTiledMap::tilesetForLayer(CCTMXLayerInfo* layerInfo, CCTMXMapInfo* mapInfo) {
+  const uint64_t cells = layerInfo->tiles_ ? layerInfo->cellCount() : 0;
+  std::vector<platform::Ptr<CCTMXTilesetInfo>>& tilesets = mapInfo->tilesets();
+  for (auto it = tilesets.rbegin(); it != tilesets.rend(); ++it) {
+    for (uint64_t i = 0; i < cells; ++i) {
+      const uint32_t value = layerInfo->tiles_[i];
+      if (value != 0 && (value & kCCTMXTileGIDMask) >= (*it)->firstGid_) return it->get();
+    }
+  }
+  CCLOG("Warning: TMX Layer '%s' has no tiles", layerInfo->name_.c_str());
+  return nullptr;
+}
+
+CCTMXLayer* CCTMXTiledMap::layerNamed(const std::string& name) const {
+  if (!children()) return nullptr;
+  for (platform::Object* object : *children()) {
+    auto* layer = dynamic_cast<CCTMXLayer*>(object);
+    if (layer && layer->layerName() == name) return layer;
+  }
+  return nullptr;
+}
+
+CCTMXObjectGroup* CCTMXTiledMap::objectGroupNamed(const std::string& name) const {
+  for (const platform::Ptr<CCTMXObjectGroup>& group : objectGroups_)
+    if (group->groupName() == name) return group.get();
+  return nullptr;
+}
+
+const CCTMXProperties* CCTMXTiledMap::propertiesForGID(uint32_t gid) const {
+  auto found = tileProperties_.find(gid);
+  return found == tileProperties_.end() ? nullptr : &found->second;
+}

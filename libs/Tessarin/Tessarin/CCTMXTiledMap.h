@@ -1,0 +1,58 @@
+#pragma once
+// CCTMXTiledMap: the node that shows a TMX tile map. It reads the map with
+// CCTMXMapInfo, makes one CCTMXLayer per visible layer (each with the tileset
+// its cells use) and adds them as children in file order, z order and tag
+// counting the visible layers from 0. It keeps the map's object groups, its
+// properties and the per-tile properties for look-ups by name or GID.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CCNode.h"
+#include "CCTMXObjectGroup.h"
+#include "CCTMXXMLParser.h"
+
+class CCTMXLayer;
+
+class CCTMXTiledMap : public CCNode {
+ public:
+  OBJECT_DECLARE_CLASS(CCTMXTiledMap)
+
+  static platform::Ptr<CCTMXTiledMap> tiledMapWithTMXFile(const std::string& tmxFile);
+  static platform::Ptr<CCTMXTiledMap> tiledMapWithXML(const std::string& tmxString, const std::string& resourcePath);
+
+  // A map without any tileset (also a file that cannot be read) is the
+  // assertion "TMXTiledMap: Map not found. Please check the filename.".
+  bool initWithTMXFile(const std::string& tmxFile);
+  bool initWithXML(const std::string& tmxString, const std::string& resourcePath);
+
+  CCTMXLayer* layerNamed(const std::string& name) const;
+  CCTMXObjectGroup* objectGroupNamed(const std::string& name) const;
+  std::optional<std::string> propertyNamed(const std::string& name) const {
+    return ccTMXPropertyNamed(properties_, name);
+  }
+  // The tile's properties by plain GID; a GID with flag bits finds nothing.
+  const CCTMXProperties* propertiesForGID(uint32_t gid) const;
+
+  CGSize mapSize() const { return mapSize_; }
+  CGSize tileSize() const { return tileSize_; }
+  int mapOrientation() const { return mapOrientation_; }
+  std::vector<platform::Ptr<CCTMXObjectGroup>>& objectGroups() { return objectGroups_; }
+  CCTMXProperties& properties() { return properties_; }
+
+ private:
+  // Checks that the reader found a tileset, then builds the layers.
+  bool initWithMapInfo(CCTMXMapInfo* mapInfo);
+  void buildWithMapInfo(CCTMXMapInfo* mapInfo);
+  platform::Ptr<CCTMXLayer> parseLayer(CCTMXLayerInfo* layerInfo, CCTMXMapInfo* mapInfo);
+  CCTMXTilesetInfo* tilesetForLayer(CCTMXLayerInfo* layerInfo, CCTMXMapInfo* mapInfo);
+
+  CGSize mapSize_{0, 0};
+  CGSize tileSize_{0, 0};
+  int mapOrientation_ = kCCTMXOrientationOrthogonal;
+  std::vector<platform::Ptr<CCTMXObjectGroup>> objectGroups_;
+  CCTMXProperties properties_;
+  std::map<uint32_t, CCTMXProperties> tileProperties_;
+};

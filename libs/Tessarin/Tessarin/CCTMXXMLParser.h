@@ -1,0 +1,163 @@
+#pragma once
+// The TMX tile-map reader and the plain records it fills: tilesets
+// (CCTMXTilesetInfo), layers with their decoded cells (CCTMXLayerInfo) and the
+// map itself (CCTMXMapInfo) with its object groups and properties. The reader
+// parses the XML with libxml2's SAX interface, once, inside its initialiser;
+// it draws nothing and loads no texture.
+//
+// A cell is an unsigned 32-bit GID: the top three bits are flip flags, the low
+// 29 bits a tile id over all tilesets of the map (0 is an empty cell). A
+// layer's cells are width x height GIDs, row-major, the top row first.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CCTMXObjectGroup.h"
+#include "Support/CGGeometry.h"
+#include "platform/ClassInfo.h"
+#include "platform/Object.h"
+#include "platform/Ptr.h"
+
+enum {
+  kCCTMXOrientationOrthogonal = 0,
+  kCCTMXOrientationHexagonal = 1,
+  kCCTMXOrientationIsometric = 2,
+};
+
+inline constexpr uint32_t kCCTMXTileFlipHorizontal = 0x80000000u;
+inline constexpr uint32_t kCCTMXTileFlipVertical = 0x40000000u;
+inline constexpr uint32_t kCCTMXTileFlipDiagonal = 0x20000000u;
+inline constexpr uint32_t kCCTMXTileFlipAll = 0xE0000000u;
+inline constexpr uint32_t kCCTMXTileGIDMask = 0x1FFFFFFFu;
+
+// The most cells a layer may have, and all layers of a map together; layers
+// beyond them are refused (left empty) before anything is allocated for them.
+inline constexpr uint64_t kCCTMXMaxLayerCells = uint64_t(1) << 20;
+inline constexpr uint64_t kCCTMXMaxMapCells = uint64_t(1) << 22;
+// The largest TMX or tileset file the reader takes.
+inline constexpr size_t kCCTMXMaxFileSize = size_t(32) << 20;
+
+class CCTMXTilesetInfo : public platform::Object {
+ public:
+  OBJECT_DECLARE_CLASS(CCTMXTilesetInfo)
+
+  // The tile's rectangle in the tileset image, in pixels, y from the image's
+  // top edge. An image narrower than one tile has no columns: the rectangle is
+  // empty (logged once per tileset).
+  CGRect rectForGID(uint32_t gid) const;
+
+  std::string name_;
+  uint32_t firstGid_ = 0;
+  CGSize tileSize_{0, 0};
+  uint32_t spacing_ = 0;
+  uint32_t margin_ = 0;
+  std::string sourceImage_;  // already resolved against the map's folder
+  CGSize imageSize_{0, 0};   // set by the layer from its texture
+
+ private:
+  mutable bool warnedNoColumns_ = false;
+};
+
+class CCTMXLayerInfo : public platform::Object {
+ public:
+  OBJECT_DECLARE_CLASS(CCTMXLayerInfo)
+  CCTMXLayerInfo() = default;
+  CCTMXLayerInfo(const CCTMXLayerInfo&) = delete;
+  CCTMXLayerInfo& operator=(const CCTMXLayerInfo&) = delete;
+
+  std::string name_;
+  CGSize layerSize_{0, 0};
+  uint32_t* tiles_ = nullptr;  // malloc'd, width x height cells; freed here while ownTiles_
+  bool visible_ = true;
+  uint8_t opacity_ = 255;
+  bool ownTiles_ = true;
+  uint32_t minGID_ = 100000;
+  uint32_t maxGID_ = 0;
+  CCTMXProperties properties_;
+  CGPoint offset_{0, 0};
+
+  // Cells in the layer (width x height), 0 for a size the reader refused.
+  uint64_t cellCount() const;
+
+ protected:
+  ~CCTMXLayerInfo() override;
+};
+
+class CCTMXMapInfo : public platform::Object {
+ public:
+  OBJECT_DECLARE_CLASS(CCTMXMapInfo)
+
+  // Reads the file (resolved with CCFileUtils); a file that cannot be read
+  // gives a reader without tilesets.
+  static platform::Ptr<CCTMXMapInfo> formatWithTMXFile(const std::string& tmxFile);
+  // Reads TMX text; relative names resolve against `resourcePath`.
+  static platform::Ptr<CCTMXMapInfo> formatWithXML(const std::string& tmxString, const std::string& resourcePath);
+
+  bool initWithTMXFile(const std::string& tmxFile);
+  bool initWithXML(const std::string& tmxString, const std::string& resourcePath);
+
+  int orientation() const { return orientation_; }
+  CGSize mapSize() const { return mapSize_; }
+  CGSize tileSize() const { return tileSize_; }
+  std::vector<platform::Ptr<CCTMXLayerInfo>>& layers() { return layers_; }
+  std::vector<platform::Ptr<CCTMXTilesetInfo>>& tilesets() { return tilesets_; }
+  std::vector<platform::Ptr<CCTMXObjectGroup>>& objectGroups() { return objectGroups_; }
+  CCTMXProperties& properties() { return properties_; }
+  std::map<uint32_t, CCTMXProperties>& tileProperties() { return tileProperties_; }
+  const std::string& filename() const { return filename_; }
+  const std::string& resources() const { return resources_; }
+
+  // Element and text callbacks of the parse (public for the SAX glue only).
+  void startElement(const std::string& name, const std::map<std::string, std::string>& attributes);
+  void endElement(const std::string& name);
+  void foundCharacters(const char* text, size_t length);
+
+ private:
+  void internalInit(const std::string& tmxFileName, const std::string& resourcePath);
+  void parseXMLFile(const std::string& path);
+  // Parses the bytes with this reader as the SAX handler. A parse error is the
+  // assertion "Error parsing TMX data: %s."; a failed assertion inside a
+  // callback stops the parse and is thrown once the parser has returned.
+  void parseXMLData(const std::string& data);
+  // The folder relative names in the map resolve against.
+  std::string mapDirectory() const;
+  // `name` from the file resolved against the map's folder; empty (logged) when refused.
+  std::string resolveDataName(const std::string& name) const;
+
+  void startMap(const std::map<std::string, std::string>& attributes);
+  void startTileset(const std::map<std::string, std::string>& attributes);
+  void startLayer(const std::map<std::string, std::string>& attributes);
+  void startObject(const std::map<std::string, std::string>& attributes);
+  void startProperty(const std::map<std::string, std::string>& attributes);
+  void startData(const std::map<std::string, std::string>& attributes);
+  void endData();
+  void endLayer();
+  // The decoded (and, when compressed, inflated) bytes become the cells of
+  // the last layer; false when they cannot.
+  bool storeCells(CCTMXLayerInfo* layer, unsigned char* decoded, unsigned decodedLength);
+
+  std::string currentString_;
+  bool storingCharacters_ = false;
+  int layerAttribs_ = 1;
+  int parentElement_ = 0;
+  uint32_t parentGID_ = 0;
+  std::string filename_;
+  std::string resources_;
+  int orientation_ = kCCTMXOrientationOrthogonal;
+  CGSize mapSize_{0, 0};
+  CGSize tileSize_{0, 0};
+  std::vector<platform::Ptr<CCTMXLayerInfo>> layers_;
+  std::vector<platform::Ptr<CCTMXTilesetInfo>> tilesets_;
+  std::vector<platform::Ptr<CCTMXObjectGroup>> objectGroups_;
+  CCTMXProperties properties_;
+  std::map<uint32_t, CCTMXProperties> tileProperties_;
+
+  // External tilesets: how deep the parse is nested, and the first GID the
+  // referencing element gave.
+  int tilesetFileDepth_ = 0;
+  uint32_t externalFirstGid_ = 0;
+  // Cells of the layers accepted so far.
+  uint64_t mapCells_ = 0;
+};

@@ -1,0 +1,266 @@
+// Reading TMX maps: cell data in every encoding, where properties land, object
+// coordinates, layer attributes, external tilesets, tile rectangles, and
+// damaged or hostile files that must be refused without a crash.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CCTMXXMLParser.h"
+#include "TileMapTestSupport.h"
+#include "platform/Assert.h"
+#include "support/DirectorTestFixture.h"
+#include "support/TempDir.h"
+
+using platform::Ptr;
+using namespace tilemaptest;
+
+namespace {
+
+class TMXMapInfoTest : public testsupport::DirectorTestFixture {
+ protected:
+  Ptr<CCTMXMapInfo> read(const std::string& xml) { return CCTMXMapInfo::formatWithXML(xml, dataDir()); }
+  bool loggedContaining(const std::string& text) const { return logCapture->contains(text); }
+};
+
+std::vector<uint32_t> cellsOf(const CCTMXLayerInfo* layer) {
+  const auto count = static_cast<size_t>(layer->cellCount());
+  return std::vector<uint32_t>(layer->tiles_, layer->tiles_ + count);
+}
+
+}  // namespace
+
+TEST_F(TMXMapInfoTest, OneMapGivesTheSameCellsInEveryEncoding) {
+  for (const char* file : {"cells-gzip.tmx", "cells-zlib.tmx", "cells-plain.tmx"}) {
+    SCOPED_TRACE(file);
+    Ptr<CCTMXMapInfo> info = CCTMXMapInfo::formatWithTMXFile(dataFile(file));
+    ASSERT_EQ(info->layers().size(), 1u);
+    EXPECT_EQ(cellsOf(info->layers()[0].get()), (std::vector<uint32_t>{0, 5, 0, 7, 0, 6}));
+    ASSERT_EQ(info->tilesets().size(), 1u);
+    EXPECT_EQ(info->tilesets()[0]->sourceImage_, dataFile("tiles.png"));
+    EXPECT_EQ(info->mapSize().width, 3);
+    EXPECT_EQ(info->tileSize().height, 8);
+  }
+}
+
+TEST_F(TMXMapInfoTest, PropertiesBelongToTheElementBeforeThem) {
+  const std::string tiles =
+      "<property name=\"early\" value=\"map\"/>"
+      "<tile id=\"3\"><properties><property name=\"kind\" value=\"wall\"/></properties></tile>"
+      "<property name=\"late\" value=\"tile\"/>";
+  const std::string group =
+      "<objectgroup name=\"things\"><properties><property name=\"before\" value=\"1\"/></properties>"
+      "<object name=\"door\" x=\"8\" y=\"0\"><properties><property name=\"locked\" value=\"yes\"/></properties>"
+      "</object><properties><property name=\"after\" value=\"2\"/></properties></objectgroup>";
+  Ptr<CCTMXMapInfo> info =
+      read(map("<properties><property name=\"title\" value=\"t\"/></properties>" + tileset(5, tiles) + group));
+  EXPECT_EQ(info->properties(), (CCTMXProperties{{"title", "t"}, {"early", "map"}}));
+  // Tile id 3 of the tileset starting at 5 is GID 8.
+  ASSERT_EQ(info->tileProperties().count(8), 1u);
+  EXPECT_EQ(info->tileProperties()[8], (CCTMXProperties{{"kind", "wall"}, {"late", "tile"}}));
+
+  ASSERT_EQ(info->objectGroups().size(), 1u);
+  const CCTMXObjectGroup* things = info->objectGroups()[0].get();
+  EXPECT_EQ(things->properties(), (CCTMXProperties{{"before", "1"}}));
+  ASSERT_EQ(things->objects().size(), 1u);
+  EXPECT_EQ(things->objects()[0].at("locked").asString(), "yes");
+  EXPECT_TRUE(
+      logged("Tessarin: TMX tile map: Parent element is unsupported. Cannot add property named 'after' "
+             "with value '2'"));
+}
+
+TEST_F(TMXMapInfoTest, ObjectsAreMeasuredUpFromTheMapsBottomEdge) {
+  const std::string group =
+      "<objectgroup name=\"g\" x=\"2\" y=\"0\">"
+      "<object name=\"a\" type=\"t\" x=\"10\" y=\"0\" width=\"16\" height=\"32\"/>"
+      "<object name=\"b\" y=\"40\"/>"
+      "<object name=\"c\" x=\"1\" y=\"2\"><polygon points=\"0,0 4,4\"/></object>"
+      "</objectgroup>";
+  Ptr<CCTMXMapInfo> info = read(map(tileset() + group, 10, 10, 32, 32));
+  const CCTMXObjectGroup* g = info->objectGroups()[0].get();
+  EXPECT_EQ(g->positionOffset().x, 64);
+  const auto& objects = g->objects();
+  ASSERT_EQ(objects.size(), 3u);
+  EXPECT_EQ(objects[0].at("x").integerValue(), 74);
+  EXPECT_EQ(objects[0].at("y").integerValue(), 288);
+  EXPECT_EQ(objects[0].at("width").asString(), "16");
+  EXPECT_EQ(objects[0].at("type").asString(), "t");
+  // Without "x" there is no "x"; without "height" the height is 0.
+  EXPECT_EQ(objects[1].count("x"), 0u);
+  EXPECT_EQ(objects[1].at("y").integerValue(), 320 - 40);
+  EXPECT_EQ(objects[2].at("polygonPoints").asString(), "0,0 4,4");
+  EXPECT_EQ(g->objectNamed("b"), &objects[1]);
+  EXPECT_EQ(g->objectNamed("B"), nullptr);
+}
+
+TEST_F(TMXMapInfoTest, LayerVisibilityAndOpacityAttributes) {
+  struct Case {
+    const char* attributes;
+    bool visible;
+    unsigned opacity;
+  } cases[] = {
+      {"", true, 255},
+      {"visible=\"false\"", true, 255},  // only "0" hides
+      {"visible=\"0\"", false, 255},
+      {"opacity=\"0.5\"", true, 127},
+      {"opacity=\"1\"", true, 255},
+      {"opacity=\"nan\"", true, 0},
+      {"x=\"2\" y=\"-1\"", true, 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    Ptr<CCTMXMapInfo> info = read(map(tileset() + layer("l", 3, 2, {0, 1, 0, 0, 0, 0}, c.attributes)));
+    const CCTMXLayerInfo* l = info->layers()[0].get();
+    EXPECT_EQ(l->visible_, c.visible);
+    EXPECT_EQ(l->opacity_, c.opacity);
+  }
+  Ptr<CCTMXMapInfo> info = read(map(tileset() + layer("l", 3, 2, {}, "x=\"2\" y=\"-1\"")));
+  EXPECT_EQ(info->layers()[0]->offset_.x, 2);
+  EXPECT_EQ(info->layers()[0]->offset_.y, -1);
+}
+
+TEST_F(TMXMapInfoTest, UnsupportedDataEncodingsAreAssertions) {
+  struct Case {
+    const char* data;
+    const char* message;
+  } cases[] = {
+      {"<data encoding=\"base64\" compression=\"lzma\">AAAA</data>", "TMX: unsupported compression method"},
+      {"<data encoding=\"csv\">0,1,0,0,0,0</data>", "TMX tile map: Only base64 and/or gzip/zlib maps are supported"},
+      {"<data>AAAA</data>", "TMX tile map: Only base64 and/or gzip/zlib maps are supported"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data);
+    const std::string xml = map(tileset() + "<layer name=\"l\" width=\"3\" height=\"2\">" + c.data + "</layer>");
+    try {
+      read(xml);
+      ADD_FAILURE() << "no assertion";
+    } catch (const platform::AssertionFailure& failure) {
+      EXPECT_NE(std::string(failure.what()).find(c.message), std::string::npos) << failure.what();
+      EXPECT_NE(std::string(failure.what()).find("CCTMXXMLParser"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(TMXMapInfoTest, ExternalTilesetTakesTheMapsFirstGid) {
+  Ptr<CCTMXMapInfo> info = CCTMXMapInfo::formatWithTMXFile(dataFile("external.tmx"));
+  ASSERT_EQ(info->tilesets().size(), 1u);
+  const CCTMXTilesetInfo* tiles = info->tilesets()[0].get();
+  EXPECT_EQ(tiles->name_, "outside");
+  EXPECT_EQ(tiles->firstGid_, 11u);
+  EXPECT_EQ(tiles->sourceImage_, dataFile("tiles.png"));
+  // Tile id 2 of the external file is GID 13 in this map.
+  EXPECT_EQ(info->tileProperties()[13], (CCTMXProperties{{"kind", "door"}}));
+  EXPECT_EQ(cellsOf(info->layers()[0].get()), (std::vector<uint32_t>{0, 15, 0, 17, 0, 16}));
+}
+
+TEST_F(TMXMapInfoTest, ExternalTilesetsNestOneLevelAndStayInsideTheMapsFolder) {
+  testsupport::TempDir dir;
+  dir.write("inner.tsx", "<tileset name=\"inner\" tilewidth=\"8\" tileheight=\"8\"/>");
+  dir.write("outer.tsx", "<tileset source=\"inner.tsx\"/>");
+  Ptr<CCTMXMapInfo> info = CCTMXMapInfo::formatWithXML(
+      map("<tileset firstgid=\"1\" source=\"outer.tsx\"/><tileset firstgid=\"9\" source=\"../secret.tsx\"/>"),
+      dir.path());
+  EXPECT_TRUE(info->tilesets().empty());
+  EXPECT_TRUE(loggedContaining("refers to another tileset file inner.tsx"));
+}
+
+TEST_F(TMXMapInfoTest, RectForGIDTakesTheIdModuloTheColumns) {
+  struct Case {
+    float tile, imageWidth;
+    uint32_t margin, spacing, tileNumber;
+    CGRect expected;
+  } cases[] = {
+      {32, 103, 1, 2, 4, CGRectMake(35, 35, 32, 32)},
+      {32, 256, 0, 0, 9, CGRectMake(32, 32, 32, 32)},
+      {32, 256, 0, 0, 0, CGRectMake(0, 0, 32, 32)},
+      // Narrower than a tile: no columns, an empty rectangle.
+      {32, 20, 0, 0, 3, CGRectZero},
+      {0, 0, 0, 0, 3, CGRectZero},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.imageWidth);
+    auto tileset = platform::makeObject<CCTMXTilesetInfo>();
+    tileset->name_ = "t";
+    tileset->firstGid_ = 5;
+    tileset->tileSize_ = CGSizeMake(c.tile, c.tile);
+    tileset->margin_ = c.margin;
+    tileset->spacing_ = c.spacing;
+    tileset->imageSize_ = CGSizeMake(c.imageWidth, 256);
+    // The flags do not move the tile.
+    for (uint32_t flags : {0u, kCCTMXTileFlipAll}) {
+      const CGRect r = tileset->rectForGID((5 + c.tileNumber) | flags);
+      EXPECT_EQ(r.origin.x, c.expected.origin.x);
+      EXPECT_EQ(r.origin.y, c.expected.origin.y);
+      EXPECT_EQ(r.size.width, c.expected.size.width);
+    }
+  }
+  EXPECT_TRUE(loggedContaining("TMX: the image of tileset 't' (20 pixels wide) is narrower than one tile"));
+}
+
+TEST_F(TMXMapInfoTest, ShortOrBrokenCellDataGivesEmptyCellsAndALogLine) {
+  // Two cells for a 3 x 2 layer, a layer without data, a broken layer followed
+  // by a good one: nothing is read past its end, nothing runs into the next.
+  const std::string xml = map(tileset() + layer("short", 3, 2, {4, 4}) +
+                              "<layer name=\"none\" width=\"3\" height=\"2\"/>"
+                              "<layer name=\"broken\" width=\"3\" height=\"2\"><data encoding=\"base64\">AAAAB=</data>"
+                              "</layer>" +
+                              layer("good", 3, 2, {1, 2, 3, 4, 5, 6}));
+  Ptr<CCTMXMapInfo> info = read(xml);
+  ASSERT_EQ(info->layers().size(), 4u);
+  EXPECT_EQ(cellsOf(info->layers()[0].get()), (std::vector<uint32_t>{4, 4, 0, 0, 0, 0}));
+  EXPECT_TRUE(logged("Tessarin: TiledMap: layer 'short' has 8 of 24 cell bytes; the missing cells are empty"));
+  EXPECT_EQ(cellsOf(info->layers()[1].get()), std::vector<uint32_t>(6, 0));
+  EXPECT_TRUE(logged("Tessarin: TiledMap: layer 'none' has no cell data; it is empty"));
+  EXPECT_TRUE(logged("Tessarin: TiledMap: decode data error"));
+  EXPECT_EQ(cellsOf(info->layers()[2].get()), std::vector<uint32_t>(6, 0));
+  EXPECT_EQ(cellsOf(info->layers()[3].get()), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(TMXMapInfoTest, VersionAndOrientationAreLoggedAndReadingGoesOn) {
+  Ptr<CCTMXMapInfo> info =
+      read("<map version=\"1.1\" orientation=\"hexagonal\" width=\"1\" height=\"1\">" + tileset() + "</map>");
+  EXPECT_TRUE(logged("Tessarin: TMXFormat: Unsupported TMX version: 1.1"));
+  EXPECT_EQ(info->orientation(), kCCTMXOrientationHexagonal);
+  info = read("<map version=\"1.0\" orientation=\"staggered\">" + tileset() + "</map>");
+  EXPECT_TRUE(logged("Tessarin: TMXFomat: Unsupported orientation: 0"));
+  EXPECT_EQ(info->tilesets().size(), 1u);
+}
+
+TEST_F(TMXMapInfoTest, HostileFilesAreRefusedWithoutACrash) {
+  // An external entity: the document type is refused, the file never read.
+  EXPECT_THROW(CCTMXMapInfo::formatWithTMXFile(dataFile("xxe.tmx")), platform::AssertionFailure);
+  EXPECT_TRUE(loggedContaining("Error on XML Parse: a document type declaration is not accepted"));
+
+  // Sizes no layer can have are refused before anything is allocated.
+  Ptr<CCTMXMapInfo> huge = CCTMXMapInfo::formatWithTMXFile(dataFile("huge.tmx"));
+  ASSERT_EQ(huge->layers().size(), 1u);
+  EXPECT_EQ(huge->layers()[0]->cellCount(), 0u);
+  EXPECT_TRUE(loggedContaining("TMX: layer 'ground' of 2000000000 x 2000000000 cells is refused"));
+
+  // Together the layers of a map have a budget too: the fifth of these is refused.
+  std::string layers;
+  for (int i = 0; i < 5; ++i) layers += "<layer name=\"big" + std::to_string(i) + "\" width=\"1024\" height=\"1024\"/>";
+  Ptr<CCTMXMapInfo> many = read(map(tileset() + layers));
+  EXPECT_EQ(many->layers()[3]->cellCount(), 1024u * 1024u);
+  EXPECT_EQ(many->layers()[4]->cellCount(), 0u);
+  EXPECT_TRUE(loggedContaining("TMX: layer 'big4' of 1024 x 1024 cells is refused"));
+
+  // Compressed data cut in half does not inflate: an empty layer.
+  Ptr<CCTMXMapInfo> truncated = CCTMXMapInfo::formatWithTMXFile(dataFile("truncated.tmx"));
+  EXPECT_TRUE(logged("Tessarin: TiledMap: inflate data error"));
+  EXPECT_EQ(cellsOf(truncated->layers()[0].get()), std::vector<uint32_t>(600, 0));
+
+  // Compressed data that inflates to more than the layer holds stops at its size.
+  const std::string bomb = "eJztwQENAAAAwqD3T20PBxQAAADwbhAAAAE=";  // 4096 zero bytes
+  read(map(tileset() +
+           "<layer name=\"l\" width=\"1\" height=\"1\">"
+           "<data encoding=\"base64\" compression=\"zlib\">" +
+           bomb + "</data></layer>"));
+  EXPECT_TRUE(logged("Tessarin: TiledMap: inflate data error"));
+
+  // Not well-formed, and a file that is not there.
+  EXPECT_THROW(read("<map><layer></map>"), platform::AssertionFailure);
+  Ptr<CCTMXMapInfo> missing = CCTMXMapInfo::formatWithTMXFile(dataFile("missing.tmx"));
+  EXPECT_TRUE(missing->tilesets().empty());
+}

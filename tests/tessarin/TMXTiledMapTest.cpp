@@ -1,0 +1,113 @@
+// TMX tiled maps: which layers become children and with which tags, the
+// content size, the tileset each layer gets, empty layers, and look-ups of
+// layers, object groups and tile properties.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CCDirector.h"
+#include "CCTMXLayer.h"
+#include "CCTMXTiledMap.h"
+#include "Support/CCArray.h"
+#include "TileMapTestSupport.h"
+#include "platform/Assert.h"
+#include "support/DirectorTestFixture.h"
+
+using platform::Ptr;
+using namespace tilemaptest;
+
+namespace {
+
+class TMXTiledMapTest : public testsupport::DirectorTestFixture {
+ protected:
+  Ptr<CCTMXTiledMap> mapFromXML(const std::string& xml) { return CCTMXTiledMap::tiledMapWithXML(xml, dataDir()); }
+};
+
+}  // namespace
+
+TEST_F(TMXTiledMapTest, InvisibleLayersAreSkippedWithoutATagStep) {
+  const std::vector<uint32_t> cells = {1, 0, 0, 0, 0, 0};
+  Ptr<CCTMXTiledMap> tiled = mapFromXML(
+      map(tileset() + layer("a", 3, 2, cells) + layer("b", 3, 2, cells, "visible=\"0\"") + layer("c", 3, 2, cells)));
+  ASSERT_EQ(tiled->children()->count(), 2u);
+  CCTMXLayer* a = tiled->layerNamed("a");
+  CCTMXLayer* c = tiled->layerNamed("c");
+  ASSERT_TRUE(a && c);
+  EXPECT_EQ(a->tag(), 0);
+  EXPECT_EQ(a->zOrder(), 0);
+  EXPECT_EQ(c->tag(), 1);
+  EXPECT_EQ(c->zOrder(), 1);
+  EXPECT_EQ(tiled->layerNamed("b"), nullptr);
+  EXPECT_EQ(tiled->layerNamed("A"), nullptr);
+}
+
+TEST_F(TMXTiledMapTest, ContentSizeIsTheLargestLayerInEachDirection) {
+  const float f = ccPointsToPixelsFactor;
+  const std::string first = layer("first", 10, 8, std::vector<uint32_t>(80, 1));
+  Ptr<CCTMXTiledMap> one = mapFromXML(map(tileset() + first, 10, 8, 32, 32));
+  EXPECT_EQ(one->contentSize().width, 320 / f);
+  EXPECT_EQ(one->contentSize().height, 256 / f);
+  Ptr<CCTMXTiledMap> two =
+      mapFromXML(map(tileset() + first + layer("second", 12, 6, std::vector<uint32_t>(72, 1)), 10, 8, 32, 32));
+  EXPECT_EQ(two->contentSize().width, 384 / f);
+  EXPECT_EQ(two->contentSize().height, 256 / f);
+}
+
+TEST_F(TMXTiledMapTest, ALayerGetsTheTilesetOfItsLargestId) {
+  Ptr<CCTMXTiledMap> tiled = mapFromXML(map(tileset(1) + tileset(101) + layer("high", 3, 2, {101, 0, 150, 0, 0, 120}) +
+                                            layer("low", 3, 2, {3, 0, 0, 0, 0, 0})));
+  EXPECT_EQ(tiled->layerNamed("high")->tileset()->firstGid_, 101u);
+  EXPECT_EQ(tiled->layerNamed("low")->tileset()->firstGid_, 1u);
+}
+
+TEST_F(TMXTiledMapTest, EmptyLayersAreStillChildren) {
+  // No cells at all, no data element, data that does not decode.
+  Ptr<CCTMXTiledMap> tiled = mapFromXML(
+      map(tileset() + layer("zero", 3, 2, std::vector<uint32_t>(6, 0)) +
+          "<layer name=\"nodata\" width=\"3\" height=\"2\"/>"
+          "<layer name=\"bad\" width=\"3\" height=\"2\"><data encoding=\"base64\" compression=\"gzip\">AAAA</data>"
+          "</layer>"));
+  for (const char* name : {"zero", "nodata", "bad"}) {
+    SCOPED_TRACE(name);
+    CCTMXLayer* l = tiled->layerNamed(name);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->tileset(), nullptr);
+    EXPECT_EQ(l->texture(), nullptr);
+    EXPECT_EQ(l->tileAt(CGPointMake(1, 1)), nullptr);
+    EXPECT_TRUE(logged(std::string("Tessarin: Warning: TMX Layer '") + name + "' has no tiles"));
+  }
+}
+
+TEST_F(TMXTiledMapTest, LookUpsByNameAndGid) {
+  const std::string tiles = "<tile id=\"7\"><properties><property name=\"p\" value=\"v\"/></properties></tile>";
+  const std::string groups =
+      "<objectgroup name=\"Spawn\"><object name=\"s\" x=\"1\" y=\"1\"/>"
+      "<object name=\"s\" x=\"2\" y=\"1\"/></objectgroup>";
+  Ptr<CCTMXTiledMap> tiled = mapFromXML(map("<properties><property name=\"m\" value=\"1\"/></properties>" +
+                                            tileset(1, tiles) + layer("l", 3, 2, {1, 0, 0, 0, 0, 0}) + groups));
+  ASSERT_NE(tiled->propertiesForGID(8), nullptr);
+  EXPECT_EQ(tiled->propertiesForGID(8)->at("p"), "v");
+  EXPECT_EQ(tiled->propertiesForGID(8 | kCCTMXTileFlipHorizontal), nullptr);
+  EXPECT_EQ(tiled->propertyNamed("m"), "1");
+  EXPECT_EQ(tiled->propertyNamed("x"), std::nullopt);
+  CCTMXObjectGroup* spawn = tiled->objectGroupNamed("Spawn");
+  ASSERT_NE(spawn, nullptr);
+  EXPECT_EQ(tiled->objectGroupNamed("spawn"), nullptr);
+  EXPECT_EQ(spawn->objectNamed("s")->at("x").integerValue(), 1);
+}
+
+TEST_F(TMXTiledMapTest, AMapWithoutTilesetsIsNotFound) {
+  for (const std::string& file : {dataFile("missing.tmx"), std::string()}) {
+    try {
+      CCTMXTiledMap::tiledMapWithTMXFile(file);
+      ADD_FAILURE() << "no assertion for '" << file << "'";
+    } catch (const platform::AssertionFailure& failure) {
+      const std::string what = failure.what();
+      EXPECT_TRUE(what.find("TMXTiledMap: Map not found. Please check the filename.") != std::string::npos ||
+                  what.find("TMXTiledMap: tmx file should not bi nil") != std::string::npos)
+          << what;
+    }
+  }
+  EXPECT_THROW(mapFromXML(map("")), platform::AssertionFailure);
+}
