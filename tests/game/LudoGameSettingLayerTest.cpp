@@ -250,6 +250,14 @@ TEST_F(LudoGameSettingLayerTest, StartHandsTheChosenSeatsAndFirstSeatToTheTurnCo
       {"first run", std::nullopt, 0, {"Player", "Computer", "Computer", "Computer"}, {1, 2, 2, 2}, 0, 0},
       {"seat 3 first but nobody", Seats{2, 0, 2, 1}, 3, {"None", "Player", "None", "Computer"}, {0, 1, 0, 2}, 2, 3},
       {"seat 2 first", Seats{1, 0, 0, 2}, 2, {"Computer", "Player", "Player", "None"}, {2, 1, 1, 0}, 1, 1},
+      // Values no item stands for leave their seats empty.
+      {"stored values out of range",
+       Seats{0, 1, 99, -1},
+       0,
+       {"Player", "Computer", "None", "None"},
+       {1, 2, 0, 0},
+       0,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -332,6 +340,11 @@ TEST_F(LudoGameSettingLayerTest, TheMenuFindsTheScreenByTheExecutableNameAndLeav
     EXPECT_EQ(setup->classInfo(), &QuorvinSettingLayer::staticClass());
     EXPECT_EQ(scene->balsamiqLayerArray().size(), 1u);  // its layout travels with the slide
   }
+
+  // Without its layout the screen is not made.
+  CCBalsamiqLayer::globals().reset();
+  EXPECT_EQ(QuorvinSettingLayer::scene(), nullptr);
+  EXPECT_TRUE(logCapture->contains("LudoGameSettingLayer: the layout 3-GameSetting.bmml cannot be built"));
 }
 
 }  // namespace
