@@ -44,8 +44,8 @@ namespace {
 std::vector<std::string> gEvents;
 
 // The screen an alert is shown over: a touch layer with the registered click
-// handlers "onOkClick:", which, when asked, closes the alert its sender is in,
-// and "onBackClick:". It records the creation, custom-data and radio
+// handlers "onOkClick:" and "onBackClick:", which, when asked, close the alert
+// their sender is in. It records the creation, custom-data and radio
 // callbacks it gets, with the caption at that moment.
 class AlertScreen : public CCLayer, public BalsamiqReaderDelegate {
  public:
@@ -57,7 +57,10 @@ class AlertScreen : public CCLayer, public BalsamiqReaderDelegate {
     if (closesAlert) CCAlertLayer::removeAlertFromNode(sender);
     if (opensNext) CCAlertLayer::showAlert(opensNext, this, 0);
   }
-  void onBackClick(CCMenuItem*) { gEvents.push_back("onBackClick"); }
+  void onBackClick(CCMenuItem* sender) {
+    gEvents.push_back("onBackClick");
+    if (closesAlert) CCAlertLayer::removeAlertFromNode(sender);
+  }
   void ccTouchesBegan(const platform::TouchSet&, const platform::TouchEvent&) override {
     gEvents.push_back("screen touched");
   }
@@ -108,8 +111,9 @@ OBJECT_DEFINE_CLASS(LookingLayer, CCLayer)
 
 namespace {
 
-// A window-sized alert layout with one button "Ok" (caption "OK") centred at
-// (160, 240), and one with no controls.
+// A window-sized alert layout with a button "Ok" (caption "OK") centred at
+// (160, 240) and a switch "switch_Back" centred at (160, 320), and one with no
+// controls.
 const char* const kAlertFile = "0-alert-test.bmml";
 const char* const kEmptyAlertFile = "0-alert-empty.bmml";
 const std::string kModal = control("ModalScreen", "x=\"0\" y=\"0\" w=\"320\" h=\"480\"");
@@ -142,6 +146,7 @@ std::string customData(const std::string& entries) {
 }
 
 const std::string kOkButton = imageControl("Ok", "ok-normal.png", geometry(140, 230, 40, 20), "<text>OK</text>");
+const std::string kBackSwitch = imageControl("switch_Back", "back-off.png", geometry(140, 150, 40, 20));
 
 // An item of `size` centred at `position` (menu coordinates) that records
 // `name` when activated, or runs `block`.
@@ -181,7 +186,9 @@ class CCAlertLayerTest : public testsupport::DirectorTestFixture {
     png("Ludo/ok-normal.png", {0, 0, 255, 255}, 40, 20);
     png("Ludo/radio.png", {0, 255, 0, 255}, 40, 40);
     png("Ludo/panel.png", {255, 0, 0, 255}, 200, 100);
-    writeLayout(kAlertFile, kOkButton);
+    png("Ludo/back-off.png", {255, 255, 255, 255}, 40, 20);
+    png("Ludo/back-on.png", {255, 0, 0, 255}, 40, 20);
+    writeLayout(kAlertFile, kOkButton + kBackSwitch);
     writeLayout(kEmptyAlertFile, "");
     writeLayout(kLayoutFile, "");
     package->index();
@@ -290,13 +297,27 @@ TEST_F(CCAlertLayerTest, TheAlertShownLastIsAskedFirst) {
   EXPECT_EQ(gEvents, (std::vector<std::string>{"looked"}));
 }
 
-// The handler closes the alert from within the click of its layout button,
-// while the entrance still runs: held elsewhere, the alert is seen taken off
-// with cleanup; owned by the screen alone, it goes away within the click.
+// The handler closes the alert from within the click of its layout button or
+// switch, while the entrance still runs: held elsewhere, the alert is seen
+// taken off with cleanup; owned by the screen alone, it goes away within the
+// click.
 TEST_F(CCAlertLayerTest, AButtonHandlerClosesTheAlertItIsIn) {
   screen->closesAlert = true;
-  for (bool heldElsewhere : {true, false}) {
-    SCOPED_TRACE(heldElsewhere ? "held elsewhere" : "owned by the screen");
+  struct Case {
+    const char* control;
+    float y;  // view point (160, y)
+    const char* handler;
+    bool heldElsewhere;
+  };
+  const Case cases[] = {
+      {"button, held elsewhere", 240, "onOkClick", true},
+      {"button, owned by the screen", 240, "onOkClick", false},
+      {"switch, held elsewhere", 160, "onBackClick", true},
+      {"switch, owned by the screen", 160, "onBackClick", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    const bool heldElsewhere = c.heldElsewhere;
     Ptr<CCAlertLayer> held(showWithOkButton());
     ASSERT_NE(held, nullptr);
     Ptr<CCBalsamiqLayer> layout(layoutOf(held.get()));
@@ -307,8 +328,8 @@ TEST_F(CCAlertLayerTest, AButtonHandlerClosesTheAlertItIsIn) {
       layout.reset();
     }
     gEvents.clear();
-    touches->tap(160, 240);
-    EXPECT_EQ(gEvents, (std::vector<std::string>{"looked", "notification", "onOkClick"}));
+    touches->tap(160, c.y);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"looked", "notification", c.handler}));
     EXPECT_EQ(alertsOnScreen(), 0u);
     if (heldElsewhere) {
       EXPECT_EQ(held->parent(), nullptr);
@@ -318,7 +339,7 @@ TEST_F(CCAlertLayerTest, AButtonHandlerClosesTheAlertItIsIn) {
     held.reset();
     layout.reset();
     gEvents.clear();
-    touches->tap(160, 240);
+    touches->tap(160, c.y);
     EXPECT_EQ(gEvents, (std::vector<std::string>{"looked", "screen touched"}));
   }
 }
