@@ -1,8 +1,11 @@
 // Pop-ups built from layout files over a running screen, driven by real
 // touches through the GL view: the alert swallows every touch its own buttons
-// leave, its buttons reach the screen's click handlers, a handler closes it
-// from a button nested in it, the layout pops in with an elastic scale, the
-// backdrop covers the window, and a layout that cannot be built shows nothing.
+// leave, its layout buttons and radio items reach the screen (the click
+// announced first), a handler closes it from a button nested in it, the call's
+// captions replace the layout's own, custom data reaches the screen, the
+// layout pops in with an elastic scale, the backdrop covers the window, a
+// panel image centres the layout, and a layout that cannot be built shows
+// nothing.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -21,12 +24,14 @@
 #include "CCScene.h"
 #include "CCSprite.h"
 #include "CCTextureCache.h"
+#include "ClickMonitor.h"
 #include "LayoutPackage.h"
 #include "Platforms/CCTouchDispatcher.h"
 #include "Support/CCArray.h"
 #include "Support/CGPointExtension.h"
 #include "platform/Device.h"
 #include "platform/ImageIO.h"
+#include "platform/NotificationCenter.h"
 #include "support/DirectorTestFixture.h"
 #include "support/TouchInjector.h"
 
@@ -38,9 +43,10 @@ namespace {
 
 std::vector<std::string> gEvents;
 
-// The screen an alert is shown over: a touch layer with one registered click
-// handler that, when asked, closes the alert its sender is in. It records the
-// creation callbacks the alert passes on, with the caption at that moment.
+// The screen an alert is shown over: a touch layer with the registered click
+// handlers "onOkClick:" and "onBackClick:", which, when asked, close the alert
+// their sender is in. It records the creation, custom-data and radio
+// callbacks it gets, with the caption at that moment.
 class AlertScreen : public CCLayer, public BalsamiqReaderDelegate {
  public:
   OBJECT_DECLARE_CLASS(AlertScreen)
@@ -48,6 +54,11 @@ class AlertScreen : public CCLayer, public BalsamiqReaderDelegate {
 
   void onOkClick(CCMenuItem* sender) {
     gEvents.push_back("onOkClick");
+    if (closesAlert) CCAlertLayer::removeAlertFromNode(sender);
+    if (opensNext) CCAlertLayer::showAlert(opensNext, this, 0);
+  }
+  void onBackClick(CCMenuItem* sender) {
+    gEvents.push_back("onBackClick");
     if (closesAlert) CCAlertLayer::removeAlertFromNode(sender);
   }
   void ccTouchesBegan(const platform::TouchSet&, const platform::TouchEvent&) override {
@@ -59,8 +70,22 @@ class AlertScreen : public CCLayer, public BalsamiqReaderDelegate {
   void onLabelCreated(CCShadowLabel* label, const std::optional<std::string>& name) override {
     gEvents.push_back("label " + name.value_or("(none)") + ": " + label->string());
   }
+  // Never called for an alert's layout: the alert does not pass it on.
+  void onFontSizeCreated(float, ccColor3B, const std::string& name) override { gEvents.push_back("font size " + name); }
+  void onLinkPathData(const std::string& link, const std::string& name) override {
+    gEvents.push_back("link " + name + ": " + link);
+  }
+  void onAdmobIDData(const std::string& admobID, const std::string& name) override {
+    gEvents.push_back("admob " + name + ": " + admobID);
+  }
+  bool onRadioItemSelected(CCMenuItem* item, const std::string& info) override {
+    gEvents.push_back("selected " + info);
+    if (closesAlert) CCAlertLayer::removeAlertFromNode(item);
+    return true;
+  }
 
   bool closesAlert = false;
+  const char* opensNext = nullptr;  // the layout "onOkClick:" shows next
 };
 
 // A targeted handler ahead of the menus (as the scroll layer is) that looks at
@@ -80,13 +105,48 @@ class LookingLayer : public CCLayer {
 
 OBJECT_DEFINE_CLASS(AlertScreen, CCLayer, [](platform::ClassInfo& c) {
   c.addMethod(platform::Purpose::ClickHandler, "onOkClick:", &AlertScreen::onOkClick);
+  c.addMethod(platform::Purpose::ClickHandler, "onBackClick:", &AlertScreen::onBackClick);
 })
 OBJECT_DEFINE_CLASS(LookingLayer, CCLayer)
 
 namespace {
 
+// A window-sized alert layout with a button "Ok" (caption "OK") centred at
+// (160, 240) and a switch "switch_Back" centred at (160, 320), and one with no
+// controls.
 const char* const kAlertFile = "0-alert-test.bmml";
-const char* const kFont = "DejaVu Sans";
+const char* const kEmptyAlertFile = "0-alert-empty.bmml";
+const std::string kModal = control("ModalScreen", "x=\"0\" y=\"0\" w=\"320\" h=\"480\"");
+
+std::string geometry(int x, int y, int w, int h) {
+  return "x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" w=\"" + std::to_string(w) + "\" h=\"" +
+         std::to_string(h) + "\"";
+}
+
+// An Image control: a picture ("image_..." or no name), a radio item
+// ("radio_...") or a button.
+std::string imageControl(const std::string& customID, const std::string& src, const std::string& where,
+                         const std::string& more = "") {
+  const std::string id = customID.empty() ? "" : "<customID>" + customID + "</customID>";
+  return control("Image", where, id + "<src>" + src + "</src>" + more);
+}
+
+std::string labelControl(const std::string& customID, const std::string& text, const std::string& where,
+                         const std::string& more = "") {
+  const std::string id = customID.empty() ? "" : "<customID>" + customID + "</customID>";
+  return control("Label", where, id + "<text>" + text + "</text>" + more);
+}
+
+// A customData property holding the entries, escaped as the mock-up tool
+// stores them.
+std::string customData(const std::string& entries) {
+  std::string escaped;
+  for (char c : "<DATA>" + entries + "</DATA>") escaped += c == '<' ? "%253C" : c == '>' ? "%253E" : std::string(1, c);
+  return "<customData>" + escaped + "</customData>";
+}
+
+const std::string kOkButton = imageControl("Ok", "ok-normal.png", geometry(140, 230, 40, 20), "<text>OK</text>");
+const std::string kBackSwitch = imageControl("switch_Back", "back-off.png", geometry(140, 150, 40, 20));
 
 // An item of `size` centred at `position` (menu coordinates) that records
 // `name` when activated, or runs `block`.
@@ -113,8 +173,9 @@ CCMenuEX* menuOf(CCAlertLayer* alert) { return dynamic_cast<CCMenuEX*>(layoutOf(
 
 // A running scene holding the screen (a standard touch layer with a menu of
 // its own, one item "screen item" at (60, 400)) and a handler at -129. The
-// alert layout is a plain window-sized mock-up, so after its entrance menu
-// coordinates are window coordinates: (x, y) is under view point (x, 480 - y).
+// alert layouts are window-sized mock-ups, so after the entrance menu
+// coordinates are window coordinates: (x, y) is under view point (x, 480 - y),
+// and a mock-up point (x, y) is under view point (x, y).
 class CCAlertLayerTest : public testsupport::DirectorTestFixture {
  protected:
   void SetUp() override {
@@ -122,9 +183,17 @@ class CCAlertLayerTest : public testsupport::DirectorTestFixture {
     if (HasFatalFailure()) return;
     gEvents.clear();
     package.emplace();
-    package->write("Ludo/" + std::string(kAlertFile),
-                   mockup(control("ModalScreen", "x=\"0\" y=\"0\" w=\"320\" h=\"480\"")));
+    png("Ludo/ok-normal.png", {0, 0, 255, 255}, 40, 20);
+    png("Ludo/radio.png", {0, 255, 0, 255}, 40, 40);
+    png("Ludo/panel.png", {255, 0, 0, 255}, 200, 100);
+    png("Ludo/back-off.png", {255, 255, 255, 255}, 40, 20);
+    png("Ludo/back-on.png", {255, 0, 0, 255}, 40, 20);
+    writeLayout(kAlertFile, kOkButton + kBackSwitch);
+    writeLayout(kEmptyAlertFile, "");
+    writeLayout(kLayoutFile, "");
     package->index();
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, kOnClickEventNotification, [](const platform::Notification&) { gEvents.push_back("notification"); });
     touches = std::make_unique<testsupport::TouchInjector>(view.get());
     scene = CCScene::node();
     Ptr<LookingLayer> looking = LookingLayer::node();
@@ -141,6 +210,7 @@ class CCAlertLayerTest : public testsupport::DirectorTestFixture {
     stepFrames(1);  // the director's first frame has no time step
   }
   void TearDown() override {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
     director->stopAnimation();
     if (scene) scene->removeAllChildrenWithCleanup(true);
     touches.reset();
@@ -151,15 +221,28 @@ class CCAlertLayerTest : public testsupport::DirectorTestFixture {
     gEvents.clear();
   }
 
-  // Shows the alert at full size and puts a button "onOkClick:" of the
-  // screen at (160, 240) into its layout menu.
+  // Shows the alert with its "Ok" button at full size.
   CCAlertLayer* showWithOkButton() {
     Ptr<CCAlertLayer> alert = CCAlertLayer::showAlert(kAlertFile, screen.get(), 0);
-    if (!alert) return nullptr;
-    menuOf(alert.get())->addChild(item(ccp(160, 240), CCBalsamiqLayer::clickBlock(screen.get(), "onOkClick:")).get());
     stepFrames(2);
     return alert.get();
   }
+
+  // A solid PNG below the package, `width` x `height` points on this retina
+  // screen.
+  void png(const std::string& name, testsupport::Rgba colour, int width, int height) const {
+    platform::Image image{2 * width, 2 * height, {}};
+    for (int i = 0; i < 4 * width * height; ++i) image.rgba.insert(image.rgba.end(), colour.begin(), colour.end());
+    ASSERT_TRUE(platform::writePng(package->write(name, ""), image));
+  }
+
+  // (Re)writes a window-sized layout with these controls; the index, made
+  // once in SetUp, finds it again.
+  void writeLayout(const std::string& name, const std::string& controls) const {
+    package->write("Ludo/" + name, mockup(kModal + controls));
+  }
+  // The layout each test writes for itself.
+  static constexpr const char* kLayoutFile = "0-alert-layout.bmml";
 
   size_t alertsOnScreen() const {
     size_t count = 0;
@@ -184,7 +267,7 @@ TEST_F(CCAlertLayerTest, SwallowsEveryTouchItsButtonsLeave) {
     std::vector<std::string> events;
   };
   const Case cases[] = {
-      {"on the alert's button", 160, 240, {"looked", "onOkClick"}},
+      {"on the alert's button", 160, 240, {"looked", "notification", "onOkClick"}},
       {"on the screen's own button below", 60, 80, {"looked"}},
       {"on nothing", 300, 20, {"looked"}},
   };
@@ -206,7 +289,7 @@ TEST_F(CCAlertLayerTest, SwallowsEveryTouchItsButtonsLeave) {
 TEST_F(CCAlertLayerTest, TheAlertShownLastIsAskedFirst) {
   CCAlertLayer* first = showWithOkButton();
   ASSERT_NE(first, nullptr);
-  Ptr<CCAlertLayer> second = CCAlertLayer::showAlert(kAlertFile, screen.get(), 0);
+  Ptr<CCAlertLayer> second = CCAlertLayer::showAlert(kEmptyAlertFile, screen.get(), 0);
   ASSERT_NE(second, nullptr);
   stepFrames(2);
   gEvents.clear();
@@ -214,34 +297,78 @@ TEST_F(CCAlertLayerTest, TheAlertShownLastIsAskedFirst) {
   EXPECT_EQ(gEvents, (std::vector<std::string>{"looked"}));
 }
 
+// The handler closes the alert from within the click of its layout button or
+// switch, while the entrance still runs: held elsewhere, the alert is seen
+// taken off with cleanup; owned by the screen alone, it goes away within the
+// click.
 TEST_F(CCAlertLayerTest, AButtonHandlerClosesTheAlertItIsIn) {
-  CCAlertLayer* alert = showWithOkButton();
-  ASSERT_NE(alert, nullptr);
-  Ptr<CCAlertLayer> held(alert);
   screen->closesAlert = true;
-  // Still springing when closed: the cleanup stops the entrance.
-  layoutOf(alert)->runAction(CCAlertLayer::getShowAction(CCAlertLayer::kShowTypePopIn).get());
-  stepFrames(1);
-  gEvents.clear();
+  struct Case {
+    const char* control;
+    float y;  // view point (160, y)
+    const char* handler;
+    bool heldElsewhere;
+  };
+  const Case cases[] = {
+      {"button, held elsewhere", 240, "onOkClick", true},
+      {"button, owned by the screen", 240, "onOkClick", false},
+      {"switch, held elsewhere", 160, "onBackClick", true},
+      {"switch, owned by the screen", 160, "onBackClick", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    const bool heldElsewhere = c.heldElsewhere;
+    Ptr<CCAlertLayer> held(showWithOkButton());
+    ASSERT_NE(held, nullptr);
+    Ptr<CCBalsamiqLayer> layout(layoutOf(held.get()));
+    layout->runAction(CCAlertLayer::getShowAction(CCAlertLayer::kShowTypePopIn).get());
+    stepFrames(1);
+    if (!heldElsewhere) {
+      held.reset();
+      layout.reset();
+    }
+    gEvents.clear();
+    touches->tap(160, c.y);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"looked", "notification", c.handler}));
+    EXPECT_EQ(alertsOnScreen(), 0u);
+    if (heldElsewhere) {
+      EXPECT_EQ(held->parent(), nullptr);
+      EXPECT_EQ(CCDirector::sharedDirector()->actionManager()->numberOfRunningActionsInTarget(layout.get()), 0u);
+    }
+    // Nothing of the alert is asked for touches any more.
+    held.reset();
+    layout.reset();
+    gEvents.clear();
+    touches->tap(160, c.y);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"looked", "screen touched"}));
+  }
+}
+
+// One click closes its alert and opens the next over the same spot: the next
+// alert takes the following touches, not the one that opened it.
+TEST_F(CCAlertLayerTest, AHandlerMayCloseItsAlertAndOpenTheNext) {
+  ASSERT_NE(showWithOkButton(), nullptr);
+  screen->closesAlert = true;
+  screen->opensNext = kAlertFile;
+  for (int click = 0; click < 2; ++click) {
+    SCOPED_TRACE(click);
+    gEvents.clear();
+    touches->tap(160, 240);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"looked", "notification", "onOkClick", "button Ok: OK"}));
+    EXPECT_EQ(alertsOnScreen(), 1u);
+    stepFrames(2);
+  }
+  screen->opensNext = nullptr;
   touches->tap(160, 240);
-  EXPECT_EQ(gEvents, (std::vector<std::string>{"looked", "onOkClick"}));
   EXPECT_EQ(alertsOnScreen(), 0u);
-  EXPECT_EQ(held->parent(), nullptr);
-  EXPECT_EQ(CCDirector::sharedDirector()->actionManager()->numberOfRunningActionsInTarget(layoutOf(alert)), 0u);
-  // Nothing of the alert is asked for touches any more.
-  held.reset();
-  gEvents.clear();
-  touches->tap(160, 240);
-  EXPECT_EQ(gEvents, (std::vector<std::string>{"looked", "screen touched"}));
 }
 
 TEST_F(CCAlertLayerTest, FindsTheNearestAlertAtOrAboveANode) {
   Ptr<CCAlertLayer> outer = CCAlertLayer::showAlert(kAlertFile, screen.get(), 0);
   ASSERT_NE(outer, nullptr);
   Ptr<CCNode> inOuter = CCNode::node();
-  menuOf(outer.get())->addChild(item(ccp(0, 0), nullptr).get());
   layoutOf(outer.get())->addChild(inOuter.get());
-  Ptr<CCAlertLayer> inner = CCAlertLayer::showAlert(kAlertFile, inOuter.get(), 0);
+  Ptr<CCAlertLayer> inner = CCAlertLayer::showAlert(kEmptyAlertFile, inOuter.get(), 0);
   ASSERT_NE(inner, nullptr);
   auto* button = static_cast<CCMenuItem*>(menuOf(outer.get())->children()->objectAtIndex(0));
   Ptr<platform::Object> notANode = platform::makeObject<platform::Object>();
@@ -373,39 +500,123 @@ TEST_F(CCAlertLayerTest, ShowsNothingWithoutANameAParentOrALayout) {
   }
 }
 
-// What the layout's creators hand the alert: a caption of the call's
-// dictionaries replaces the control's own before the screen hears of it; an
-// entry for another control changes nothing.
-TEST_F(CCAlertLayerTest, CaptionsAreReplacedBeforeTheScreenHearsOfThem) {
-  platform::Image grey{40, 20, {}};
-  grey.rgba.assign(40 * 20 * 4, 128);
-  ASSERT_TRUE(platform::writePng(package->write("grey.png", ""), grey));
-  const CCAlertLayer::TextDic buttonTexts{{"button_ok", "Play again"}, {"label_score", "not a label text"}};
-  const CCAlertLayer::TextDic labelTexts{{"label_title", "Red wins"}, {"button_back", "not a button text"}};
-  Ptr<CCAlertLayer> alert = CCAlertLayer::showAlert(kAlertFile, screen.get(), &labelTexts, &buttonTexts);
-  ASSERT_NE(alert, nullptr);
-  alert->setLabelInfoDic(&labelTexts);
-  alert->setButtonInfoDic(&buttonTexts);
+// What the layout's controls hand the screen through the alert: a caption of
+// the call's dictionaries replaces the control's own before the screen hears
+// of it; an entry meant for another kind of control, or for none, changes
+// nothing.
+TEST_F(CCAlertLayerTest, CaptionsOfTheCallReplaceTheLayoutsOwnBeforeTheScreenHearsOfThem) {
+  writeLayout(kLayoutFile, kOkButton +
+                               imageControl("Back", "ok-normal.png", geometry(0, 0, 40, 20), "<text>Back</text>") +
+                               labelControl("Ok", "Title", geometry(0, 100, 200, 30)) +
+                               labelControl("label_title", "Game over", geometry(0, 150, 200, 30)) +
+                               labelControl("label_score", "Score", geometry(0, 200, 200, 30)) +
+                               labelControl("", "Nameless", geometry(0, 250, 200, 30)));
+  struct Case {
+    const char* what;
+    bool withTexts;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"the layout's own",
+       false,
+       {"button Ok: OK", "button Back: Back", "label Ok: Title", "label label_title: Game over",
+        "label label_score: Score", "label (none): Nameless"}},
+      {"the call's",
+       true,
+       {"button Ok: Play again", "button Back: Back", "label Ok: Title", "label label_title: Red wins",
+        "label label_score: Score", "label (none): Nameless"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CCAlertLayer::TextDic buttonTexts{{"Ok", "Play again"}, {"label_score", "not a label text"}, {"None", "?"}};
+    const CCAlertLayer::TextDic labelTexts{{"label_title", "Red wins"}, {"Back", "not a button text"}, {"None", "?"}};
+    gEvents.clear();
+    Ptr<CCAlertLayer> alert = CCAlertLayer::showAlert(kLayoutFile, screen.get(), c.withTexts ? &labelTexts : nullptr,
+                                                      c.withTexts ? &buttonTexts : nullptr);
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(gEvents, c.events);
+    CCAlertLayer::removeAlertFromNode(alert.get());
+  }
+}
 
-  const ccColor3B white{255, 255, 255};
-  const ccColor4B shadow{0, 0, 0, 255};
-  auto button = [&](const char* caption) {
-    Ptr<CCMenuItemButton> made = CCMenuItemButton::itemWithNormalImage("grey.png", "");
-    made->initLabel(caption, kFont, 12, white, white, white, shadow, shadow);
-    return made;
-  };
-  auto label = [&](const char* text) {
-    return CCShadowLabel::labelWithString(text, kFont, 12, CGSizeMake(0, -1), shadow, white);
-  };
+// The LINK and ADMOBID entries of any control's custom data reach the screen
+// with the control's name.
+TEST_F(CCAlertLayerTest, CustomDataLinksReachTheScreen) {
+  writeLayout(kLayoutFile, imageControl("Ok", "ok-normal.png", geometry(0, 0, 40, 20),
+                                        customData("<LINK>http://example.org/more</LINK>")) +
+                               imageControl("image_logo", "panel.png", geometry(0, 100, 200, 100),
+                                            customData("<ADMOBID>ca-app-pub-1</ADMOBID>")) +
+                               labelControl("label_ad", "Free games", geometry(0, 300, 200, 30),
+                                            customData("<LINK>more.html</LINK><ADMOBID>ca-app-pub-2</ADMOBID>")));
   gEvents.clear();
-  alert->onButtonCreated(button("OK").get(), "button_ok");
-  alert->onButtonCreated(button("Back").get(), "button_back");
-  alert->onLabelCreated(label("Game over").get(), std::string("label_title"));
-  alert->onLabelCreated(label("Score").get(), std::string("label_score"));
-  alert->onLabelCreated(label("Nameless").get(), std::nullopt);
-  EXPECT_EQ(gEvents, (std::vector<std::string>{"button button_ok: Play again", "button button_back: Back",
-                                               "label label_title: Red wins", "label label_score: Score",
-                                               "label (none): Nameless"}));
+  ASSERT_NE(CCAlertLayer::showAlert(kLayoutFile, screen.get(), 0), nullptr);
+  EXPECT_EQ(gEvents, (std::vector<std::string>{
+                         "link Ok: http://example.org/more", "button Ok: ", "admob image_logo: ca-app-pub-1",
+                         "link label_ad: more.html", "admob label_ad: ca-app-pub-2", "label label_ad: Free games"}));
+}
+
+// Radio items of an alert report to the screen itself, at once for the
+// remembered choice and then for each tap, the click announced first; a
+// screen may close the alert from its radio callback.
+TEST_F(CCAlertLayerTest, RadioItemsReportToTheScreen) {
+  writeLayout(kLayoutFile, imageControl("radio_seat_1", "radio.png", geometry(0, 400, 40, 40)) +
+                               imageControl("radio_seat_2", "radio.png", geometry(50, 400, 40, 40)));
+  gEvents.clear();
+  ASSERT_NE(CCAlertLayer::showAlert(kLayoutFile, screen.get(), 0), nullptr);
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"selected radio_seat_1"}));
+  stepFrames(2);
+  gEvents.clear();
+  touches->tap(70, 420);  // radio_seat_2
+  touches->tap(20, 420);  // radio_seat_1
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"looked", "notification", "selected radio_seat_2", "looked",
+                                               "notification", "selected radio_seat_1"}));
+
+  screen->closesAlert = true;
+  gEvents.clear();
+  touches->tap(70, 420);
+  EXPECT_EQ(alertsOnScreen(), 0u);
+  touches->tap(70, 420);
+  EXPECT_EQ(gEvents,
+            (std::vector<std::string>{"looked", "notification", "selected radio_seat_2", "looked", "screen touched"}));
+}
+
+// A panel image "image_background" of 200 x 100 on the 320 x 480 layout gives
+// the start coordinate (60, 190): the panel is drawn centred over the
+// backdrop, and a button at (10, 10) of the mock-up is under view point
+// (90, 210).
+TEST_F(CCAlertLayerTest, APanelImageCentresTheAlertLayout) {
+  const testsupport::Rgba kBackdrop{0, 0, 200, 255};
+  const testsupport::Rgba kPanel{255, 0, 0, 255};
+  png("UI-Common/0-Common/0-alert-background.png", kBackdrop, 4, 4);
+  writeLayout(kLayoutFile, imageControl("image_background", "panel.png", geometry(0, 0, 200, 100)) +
+                               imageControl("Ok", "ok-normal.png", geometry(10, 10, 40, 20)));
+  Ptr<CCAlertLayer> alert = CCAlertLayer::showAlert(kLayoutFile, screen.get(), 0);
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(layoutOf(alert.get())->sceneStartCoordinate().x, 60);
+  EXPECT_EQ(layoutOf(alert.get())->sceneStartCoordinate().y, 190);
+  stepFrames(2);
+  struct Pixel {
+    int x, y;  // GL pixels, from the bottom left
+    testsupport::Rgba colour;
+  };
+  const Pixel pixels[] = {
+      {2 * 62, 2 * 192, kPanel},     {2 * 258, 2 * 288, kPanel},    {2 * 58, 2 * 240, kBackdrop},
+      {2 * 262, 2 * 240, kBackdrop}, {2 * 160, 2 * 188, kBackdrop}, {2 * 160, 2 * 292, kBackdrop},
+  };
+  for (const Pixel& p : pixels) expectPixel(p.x, p.y, p.colour);
+  struct Case {
+    float x, y;  // view points
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {90, 210, {"looked", "notification", "onOkClick"}}, {160, 240, {"looked"}},  // on the panel only
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+    gEvents.clear();
+    touches->tap(c.x, c.y);
+    EXPECT_EQ(gEvents, c.events);
+  }
 }
 
 }  // namespace
