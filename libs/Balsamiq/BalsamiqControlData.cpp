@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "HardenedXmlDocument.h"
 #include "ccMacros.h"
 #include "platform/Paths.h"
 
@@ -15,35 +16,13 @@ OBJECT_DEFINE_CLASS(BalsamiqControlData, platform::Object)
 
 namespace {
 
-struct DocumentDeleter {
-  void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-struct ParserDeleter {
-  void operator()(xmlParserCtxt* parser) const { xmlFreeParserCtxt(parser); }
-};
 struct XPathContextDeleter {
   void operator()(xmlXPathContext* context) const { xmlXPathFreeContext(context); }
 };
 struct XPathResultDeleter {
   void operator()(xmlXPathObject* result) const { xmlXPathFreeObject(result); }
 };
-using Document = std::unique_ptr<xmlDoc, DocumentDeleter>;
 using XPathResult = std::unique_ptr<xmlXPathObject, XPathResultDeleter>;
-
-// Set by the document-type callback: a layout never declares one, and a
-// declaration is where entity bombs and external subsets come from.
-struct ParseGuard {
-  bool declaresDocumentType = false;
-};
-
-void refuseDocumentType(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
-  auto* parser = static_cast<xmlParserCtxt*>(context);
-  static_cast<ParseGuard*>(parser->_private)->declaresDocumentType = true;
-  xmlStopParser(parser);
-}
-
-// Nothing outside the text itself is ever loaded.
-xmlParserInput* refuseExternalEntity(void*, const xmlChar*, const xmlChar*) { return nullptr; }
 
 std::string text(const xmlChar* value) { return value ? reinterpret_cast<const char*>(value) : ""; }
 
@@ -53,23 +32,15 @@ std::string ownedText(xmlChar* value) {
   return result;
 }
 
-// Parses without network, substitution or external loading; null when the
-// text is not well-formed or declares a document type (with a log line).
-Document parseLayout(std::string_view data) {
-  std::unique_ptr<xmlParserCtxt, ParserDeleter> parser(xmlNewParserCtxt());
-  if (!parser) return nullptr;
-  ParseGuard guard;
-  parser->_private = &guard;
-  parser->sax->internalSubset = refuseDocumentType;
-  parser->sax->externalSubset = nullptr;
-  parser->sax->resolveEntity = refuseExternalEntity;
-  Document doc(xmlCtxtReadMemory(parser.get(), data.data(), static_cast<int>(data.size()), "layout.bmml", "UTF-8",
-                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-  if (guard.declaresDocumentType || (doc && doc->intSubset)) {
+// Parses without network, substitution or external loading; no document when
+// the text is not well-formed or declares a document type (with a log line).
+HardenedXmlDocument parseLayout(std::string_view data) {
+  HardenedXmlDocument doc(data, "layout.bmml");
+  if (doc.outcome() == HardenedXmlDocument::Outcome::DeclaresDocumentType) {
     CCLOG("BalsamiqControlData#parseData layout declares a document type, refused");
-    return nullptr;
+  } else if (doc.outcome() == HardenedXmlDocument::Outcome::NotWellFormed) {
+    CCLOG("BalsamiqControlData#parseData layout is not well-formed XML, no controls read");
   }
-  if (!doc) CCLOG("BalsamiqControlData#parseData layout is not well-formed XML, no controls read");
   return doc;
 }
 
@@ -133,9 +104,9 @@ std::optional<BalsamiqControlData::List> BalsamiqControlData::parseData(std::str
     return std::nullopt;
   }
   List controls;
-  Document doc = parseLayout(data);
-  if (!doc) return controls;
-  std::unique_ptr<xmlXPathContext, XPathContextDeleter> context(xmlXPathNewContext(doc.get()));
+  HardenedXmlDocument doc = parseLayout(data);
+  if (!doc.doc()) return controls;
+  std::unique_ptr<xmlXPathContext, XPathContextDeleter> context(xmlXPathNewContext(doc.doc()));
   if (!context) return controls;
   XPathResult found = evaluate("//control", context.get());
   size_t count = static_cast<size_t>(nodeCount(found));

@@ -189,6 +189,12 @@ TEST_F(HttpClientTest, FailedResumableDownloadKeepsItsPartialDataButNotOverTheCa
   EXPECT_FALSE(cut.succeeded);
   EXPECT_FALSE(std::filesystem::exists(target()));
   EXPECT_EQ(readFile(temporary()), whole.substr(0, 50000));
+  // An error page leaves it as it was.
+  for (const char* error : {"/status/404/resources.zip", "/status/503/resources.zip"}) {
+    HttpResult refused = fetch(download(error, platform::HttpLimits::kArchive, true));
+    EXPECT_FALSE(refused.succeeded);
+    EXPECT_EQ(readFile(temporary()), whole.substr(0, 50000)) << error;
+  }
   // The next attempt resumes from it.
   HttpResult resumed = fetch(download("/resources.zip", platform::HttpLimits::kArchive, true));
   ASSERT_TRUE(resumed.succeeded) << resumed.error;
