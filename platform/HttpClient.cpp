@@ -202,9 +202,10 @@ bool configure(Transfer& transfer) {
     const std::string range = std::to_string(transfer.resumeFrom) + "-";
     curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str());
   }
-  if (transfer.resumeFrom < request.maxBytes) {
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes - transfer.resumeFrom));
-  }
+  // An announced length over the cap fails before any byte is read. The
+  // whole cap: a resumed request may be answered with the whole resource;
+  // the body callback counts the bytes kept from the earlier attempt.
+  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
   return true;
 }
 

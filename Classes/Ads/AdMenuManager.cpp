@@ -304,10 +304,12 @@ int AdMenuManager::getHouseAdSetting(unsigned position) const {
   return digit >= '0' && digit <= '9' ? digit - '0' : 0;
 }
 
+bool AdMenuManager::delegateAnswersDownloadInfo() const {
+  return downLoadDelegate_ && downLoadDelegate_->respondsTo(DownLoadLayerDelegate::Operation::DownloadInfo);
+}
+
 void AdMenuManager::sendDownloadInfo(int32_t kind) {
-  if (downLoadDelegate_ && downLoadDelegate_->respondsTo(DownLoadLayerDelegate::Operation::DownloadInfo)) {
-    downLoadDelegate_->downloadInfo(kind);
-  }
+  if (delegateAnswersDownloadInfo()) downLoadDelegate_->downloadInfo(kind);
 }
 
 void AdMenuManager::onDetectPopAds() {
@@ -332,10 +334,9 @@ void AdMenuManager::startDownLoadResources() {
   const int firstDigit = getHouseAdSetting(1);
   if (firstDigit == 0) {
     isPopCustomAd_ = false;
-  } else if (firstDigit == 2 && downLoadDelegate_ &&
-             downLoadDelegate_->respondsTo(DownLoadLayerDelegate::Operation::DownloadInfo)) {
+  } else if (firstDigit == 2 && delegateAnswersDownloadInfo()) {
     isPopCustomAd_ = false;
-    downLoadDelegate_->downloadInfo(2);
+    sendDownloadInfo(2);
   }
   if (resourcesHook_) resourcesHook_(*this);
 }

@@ -115,6 +115,7 @@ class AdMenuManager : public platform::Object {
  private:
   void applyReply(const std::string& body);
   void startSdkFromReply();
+  bool delegateAnswersDownloadInfo() const;
   void sendDownloadInfo(int32_t kind);
 
   std::unique_ptr<platform::HttpClient> netWorkQueue_;

@@ -225,15 +225,22 @@ TEST_F(AdMenuManagerTest, SecondDeviceIdentifierBySystemVersionMadeOnce) {
 }
 
 TEST_F(AdMenuManagerTest, BusyClientIgnoresTheMenuAndAnswersMinusOne) {
+  // A first reply leaves the interstitial pop-up due (no screen to tell yet).
+  reply("<R><SETTINGS><HOUSEADS><STATUS>2</STATUS></HOUSEADS></SETTINGS></R>");
+  AdMenuManager* m = load();
+  ASSERT_TRUE(m->isPopCustomAd());
+  RecordingScreen screen;
+  m->setDownLoadDelegate(&screen);
   usePackage(server_.url("/stall/1"));
-  AdMenuManager* m = manager();
   m->onStartLoadInfo();
   EXPECT_TRUE(m->isDownLoadStatus());
   EXPECT_EQ(m->getCustomAds(), -1);
   m->loadMenuAdSetting();
+  EXPECT_TRUE(screen.kinds.empty());  // not even the pop-up report
   settle();
-  EXPECT_EQ(server_.requests().size(), 1u);
+  EXPECT_EQ(server_.requests().size(), 2u);
   EXPECT_EQ(m->getCustomAds(), -1);  // no ENABLED received: house ads off
+  m->setDownLoadDelegate(nullptr);
 }
 
 TEST_F(AdMenuManagerTest, BannerUnitsFillSlotsAcrossReplies) {

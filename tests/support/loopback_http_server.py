@@ -56,10 +56,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         cut = None
         honour_range = True
         if path == "/location":
-            self.send_response(302)
-            self.send_header("Location", urllib.parse.parse_qs(query).get("to", [""])[0])
-            self.send_header("Content-Length", "0")
-            self.end_headers()
+            self.send_body(302, b"", [("Location", urllib.parse.parse_qs(query).get("to", [""])[0])])
             return
         while True:
             match = re.match(r"^/(status|stall|cut)/(\d+)(/.*)$", path) or re.match(r"^/(redirect|norange)()(/.*)$", path)
@@ -76,10 +73,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if kind == "norange":
                 honour_range = False
             if kind == "redirect":
-                self.send_response(302)
-                self.send_header("Location", path)
-                self.send_header("Content-Length", "0")
-                self.end_headers()
+                self.send_body(302, b"", [("Location", path)])
                 return
         file = os.path.realpath(os.path.join(ROOT, path.lstrip("/")))
         if not file.startswith(ROOT + os.sep) or not os.path.isfile(file):
