@@ -23,9 +23,11 @@ OBJECT_DEFINE_CLASS(AdMenuManager, platform::Object)
 
 namespace {
 
+// Never destroyed: the manager and its queue live until the process ends, so
+// no worker thread outlives the main queue it reports to during exit.
 platform::Ptr<AdMenuManager>& sharedManager() {
-  static platform::Ptr<AdMenuManager> manager;
-  return manager;
+  static auto* manager = new platform::Ptr<AdMenuManager>();
+  return *manager;
 }
 
 // A setting of the Info.plist "Ad Server" dictionary; empty when absent.
