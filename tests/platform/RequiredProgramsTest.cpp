@@ -19,6 +19,7 @@ TEST(RequiredPrograms, TestsFailAndNameTheMissingProgram) {
   const Case cases[] = {
       {"WindowTest.FrameInTheWindowReadsBackItsClearColour", "Xvfb is not installed"},
       {"KeyedArchiver.PythonReadsTheFileAsAnArchiveOfTheData", "python3 is not installed"},
+      {"HttpClientTest.InMemoryAnswersByStatusAndScheme", "python3 is not installed"},
   };
   testsupport::TempDir dir;
   for (const Case& c : cases) {

@@ -1,0 +1,344 @@
+#include "AdMenuManager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <vector>
+
+#include "DeviceIdentifierFallback.h"
+#include "HardenedXmlDocument.h"
+#include "StoreAppID.h"
+#include "platform/Bundle.h"
+#include "platform/Device.h"
+#include "platform/Digest.h"
+#include "platform/InterstitialAds.h"
+#include "platform/Log.h"
+#include "platform/Ptr.h"
+#include "platform/UserDefaults.h"
+
+OBJECT_DEFINE_CLASS(AdMenuManager, platform::Object)
+
+namespace {
+
+// Never destroyed: the manager and its queue live until the process ends, so
+// no worker thread outlives the main queue it reports to during exit.
+platform::Ptr<AdMenuManager>& sharedManager() {
+  static auto* manager = new platform::Ptr<AdMenuManager>();
+  return *manager;
+}
+
+// A setting of the Info.plist "Ad Server" dictionary; empty when absent.
+std::string serverSetting(const std::string& key) {
+  const platform::Value& server = platform::Bundle::mainBundle().objectForInfoDictionaryKey("Ad Server");
+  const platform::Value* value = server.find(key);
+  return value ? value->stringValue() : std::string();
+}
+
+std::string withoutBlanks(std::string text) {
+  std::erase(text, ' ');
+  return text;
+}
+
+// Everything but the unreserved characters as %XX, so that no value can add a
+// key, end the query or break the address.
+std::string escaped(const std::string& value) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : value) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    }
+  }
+  return out;
+}
+
+// The text's leading integer, as the platform's intValue reads it: blanks,
+// a sign and digits; 0 when there is none, clamped to the 32-bit range.
+int32_t intValueOf(const std::string& text) {
+  const long long value = std::strtoll(text.c_str(), nullptr, 10);
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+// Whether a dotted version is numerically greater than another ("6.0.1" and
+// "6.1" are greater than "6.0"; "6.0" is not).
+bool versionGreaterThan(const std::string& version, const std::string& than) {
+  const auto parts = [](const std::string& text) {
+    std::vector<long> numbers;
+    size_t start = 0;
+    while (start <= text.size()) {
+      const size_t dot = text.find('.', start);
+      numbers.push_back(std::strtol(text.substr(start, dot - start).c_str(), nullptr, 10));
+      if (dot == std::string::npos) break;
+      start = dot + 1;
+    }
+    return numbers;
+  };
+  std::vector<long> a = parts(version);
+  std::vector<long> b = parts(than);
+  a.resize(std::max(a.size(), b.size()));
+  b.resize(a.size());
+  return a > b;
+}
+
+std::string todayInUtc() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &utc);
+  return text;
+}
+
+const char* const kRequestID = "RequestID";
+
+}  // namespace
+
+AdMenuManager* AdMenuManager::insert() {
+  platform::Ptr<AdMenuManager>& manager = sharedManager();
+  if (manager) return manager.get();
+  manager = platform::makeObject<AdMenuManager>();
+  manager->init();
+  // The documents folder would be marked to stay out of device backups
+  // ("com.apple.MobileBackup"); the desktop makes no device backups, so there
+  // is nothing to mark.
+  return manager.get();
+}
+
+void AdMenuManager::purgeSharedManager() { sharedManager() = nullptr; }
+
+void AdMenuManager::forgetDelegate(const DownLoadLayerDelegate* delegate) {
+  AdMenuManager* manager = sharedManager().get();
+  if (!manager) return;
+  if (manager->downLoadDelegate_ == delegate) manager->downLoadDelegate_ = nullptr;
+  if (manager->buttonLinkDelegate_ == delegate) manager->buttonLinkDelegate_ = nullptr;
+}
+
+DownLoadLayerDelegate::~DownLoadLayerDelegate() { AdMenuManager::forgetDelegate(this); }
+
+AdMenuManager::AdMenuManager() = default;
+AdMenuManager::~AdMenuManager() = default;
+
+bool AdMenuManager::init() {
+  netWorkQueue_ = std::make_unique<platform::HttpClient>(20);
+  ADMobDic_ = {{"MODE", "3"}, {"0", serverSetting("BannerUnitID")}};
+  houseADDic_.clear();
+  moreGamesDic_.clear();
+  houseAdsSetting_ = true;
+  isPopCustomAd_ = true;
+  isDownLoadStatus_ = false;
+  AdMobCountID_ = 1;
+  CustomAdsStatus_ = 0;
+  traverseImage_ = 0;
+  return true;
+}
+
+void AdMenuManager::loadMenuAdSetting() {
+  if (isDownLoadStatus_) return;
+  onDetectPopAds();
+  switch (getCustomAds()) {
+    case 0:
+      onStartLoadInfo();
+      break;
+    case 1:
+      if (downloadRestartHook_) downloadRestartHook_(*this);
+      break;
+    default:
+      break;
+  }
+}
+
+std::string AdMenuManager::getDeviceID() const {
+  return platform::UserDefaults::standardUserDefaults().stringForKey("DEVICE_ID");
+}
+
+std::string AdMenuManager::getCheckcode() const {
+  return platform::md5Hex(serverSetting("CheckPrefix") + getDeviceID());
+}
+
+int AdMenuManager::getCustomAds() const {
+  if (isDownLoadStatus_ || !houseAdsSetting_) return -1;
+  return CustomAdsStatus_;
+}
+
+void AdMenuManager::stopAssignLoadDown(int32_t requestNumber) {
+  netWorkQueue_->cancelMatching(kRequestID, platform::Value(requestNumber));
+}
+
+std::string AdMenuManager::serverBaseAddress() { return withoutBlanks(serverSetting("BaseURL")); }
+
+std::string AdMenuManager::configurationAddress() {
+  platform::UserDefaults& defaults = platform::UserDefaults::standardUserDefaults();
+  if (defaults.objectForKey("UIDEVICE_STRING").type() == platform::Value::Type::Null) {
+    const bool hasVendorIdentifier = versionGreaterThan(platform::Device::systemVersion(), "6.0");
+    defaults.setString(hasVendorIdentifier ? platform::Device::identifierForVendor() : deviceIdentifierFallback(),
+                       "UIDEVICE_STRING");
+  }
+  const platform::Value::Array languages = defaults.arrayForKey("AppleLanguages");
+  const int64_t requestCount = defaults.integerForKey("gameRequestCount") + 1;
+  defaults.setInteger(requestCount, "gameRequestCount");
+  const platform::ScreenSize screen = platform::Device::screenSize();
+  const float scale = platform::Device::screenScale();
+  const platform::Bundle& bundle = platform::Bundle::mainBundle();
+  const std::pair<const char*, std::string> query[] = {
+      {"id", getDeviceID()},
+      {"uid", defaults.stringForKey("UIDEVICE_STRING")},
+      {"device", defaults.stringForKey("KEY_DEVICE_MODAL")},
+      {"ios", platform::Device::systemVersion()},
+      {"interface", std::to_string(platform::deviceUserInterfaceIdiom() == 1 ? 1 : 0)},
+      {"language", languages.empty() ? std::string() : languages.front().stringValue()},
+      {"app", bundle.bundleIdentifier()},
+      {"version", bundle.version()},
+      {"code", getCheckcode()},
+      {"time", todayInUtc()},
+      {"action", std::to_string(requestCount)},
+      {"net", "1"},
+      {"screensize",
+       platform::format("%dx%d", static_cast<int>(screen.width * scale), static_cast<int>(screen.height * scale))},
+      {"googlesdk", "1"},
+  };
+  std::string address = serverBaseAddress() + "/api/get.php?";
+  for (const auto& [key, value] : query) {
+    if (address.back() != '?') address += '&';
+    // A value loses its blanks, as the whole address does, and is then escaped.
+    address += std::string(key) + "=" + escaped(withoutBlanks(value));
+  }
+  return address;
+}
+
+void AdMenuManager::onStartLoadInfo() {
+  platform::HttpRequest request;
+  request.url = configurationAddress();
+  isDownLoadStatus_ = true;
+  request.userInfo[kRequestID] = 0;
+  request.maxBytes = platform::HttpLimits::kReply;
+  // The manager outlives its queue's callbacks: the queue goes with it.
+  request.completion = [this](const platform::HttpResult& result) {
+    const bool answered = result.status != 0 && (result.status < 200 || result.status > 299);
+    if (result.succeeded || answered) {
+      settingInfoFinish(result);
+    } else {
+      settingInfoFail(result);
+    }
+  };
+  netWorkQueue_->start(std::move(request));
+}
+
+void AdMenuManager::settingInfoFinish(const platform::HttpResult& result) {
+  isDownLoadStatus_ = false;
+  if (result.succeeded) {
+    if (result.body.empty()) return;
+    applyReply(result.body);
+  } else {
+    platform::logLine(platform::format("AdMenuManager settingInfoFinish: status %d, reply ignored", result.status));
+  }
+  startSdkFromReply();
+  startDownLoadResources();
+}
+
+void AdMenuManager::applyReply(const std::string& body) {
+  HardenedXmlDocument doc(body, "reply.xml");
+  if (doc.outcome() != HardenedXmlDocument::Outcome::Parsed) {
+    platform::logLine("AdMenuManager settingInfoFinish: the reply is not a usable XML document");
+    return;
+  }
+  const auto name = [](xmlNode* node) { return std::string(reinterpret_cast<const char*>(node->name)); };
+  for (xmlNode* ads : doc.select("//ADS")) {
+    for (xmlNode* mode : doc.select("//MODE", ads)) ADMobDic_[name(mode)] = HardenedXmlDocument::textOf(mode);
+    for (xmlNode* rate : doc.select("REFRESHRATE/*", ads)) ADMobDic_[name(rate)] = HardenedXmlDocument::textOf(rate);
+    for (xmlNode* unit : doc.select("ADMOB/*", ads)) {
+      ADMobDic_[std::to_string(AdMobCountID_ - 1)] = HardenedXmlDocument::textOf(unit);
+      if (AdMobCountID_ < INT32_MAX) ++AdMobCountID_;
+    }
+  }
+  const std::pair<const char*, StringDictionary*> settings[] = {{"HOUSEADS/*", &houseADDic_},
+                                                                {"MOREGAMES/*", &moreGamesDic_}};
+  for (const auto& [query, dictionary] : settings) {
+    for (xmlNode* section : doc.select("//SETTINGS")) {
+      for (xmlNode* item : doc.select(query, section)) (*dictionary)[name(item)] = HardenedXmlDocument::textOf(item);
+    }
+  }
+  for (xmlNode* rate : doc.select("//RATEID")) setStoreAppID(intValueOf(HardenedXmlDocument::textOf(rate)));
+  for (xmlNode* link : doc.select("//LINK")) updateVersionsURL_ = HardenedXmlDocument::textOf(link);
+  for (xmlNode* latest : doc.select("//LATESTVERSION")) {
+    if (latestVersionHook_) latestVersionHook_(HardenedXmlDocument::textOf(latest));
+  }
+}
+
+void AdMenuManager::startSdkFromReply() {
+  const auto id = houseADDic_.find("CHARTBOOSTID");
+  const auto signature = houseADDic_.find("CHARTBOOSTSIGNATURE");
+  if (id != houseADDic_.end() && signature != houseADDic_.end()) {
+    platform::InterstitialAds::shared().startWithAppId(id->second, signature->second);
+  }
+}
+
+void AdMenuManager::settingInfoFail(const platform::HttpResult&) {
+  if (!isAlradyShowStartupAds_) {
+    isAlradyShowStartupAds_ = true;
+    const platform::Value& defaults = platform::Bundle::mainBundle().objectForInfoDictionaryKey("Default AD Settings");
+    const platform::Value* chartboost = defaults.find("Chartboost");
+    if (chartboost && chartboost->type() == platform::Value::Type::Dictionary) {
+      showAdsSetting_ = "220";
+      const platform::Value* id = chartboost->find("ID");
+      const platform::Value* signature = chartboost->find("Signature");
+      platform::InterstitialAds& ads = platform::InterstitialAds::shared();
+      ads.startWithAppId(id ? id->stringValue() : "", signature ? signature->stringValue() : "");
+      ads.showInterstitial("Home Screen");
+    }
+  }
+  platform::logLine("AdMenuManager settingInfoFail");
+  isDownLoadStatus_ = false;
+  CustomAdsStatus_ = 0;
+}
+
+int AdMenuManager::getHouseAdSetting(unsigned position) const {
+  if (position == 0 || position > showAdsSetting_.size()) return 0;
+  const char digit = showAdsSetting_[position - 1];
+  return digit >= '0' && digit <= '9' ? digit - '0' : 0;
+}
+
+bool AdMenuManager::delegateAnswersDownloadInfo() const {
+  return downLoadDelegate_ && downLoadDelegate_->respondsTo(DownLoadLayerDelegate::Operation::DownloadInfo);
+}
+
+void AdMenuManager::sendDownloadInfo(int32_t kind) {
+  if (delegateAnswersDownloadInfo()) downLoadDelegate_->downloadInfo(kind);
+}
+
+void AdMenuManager::onDetectPopAds() {
+  if (!isPopCustomAd_) return;
+  int32_t kind = 0;
+  if (getHouseAdSetting(1) == 2) {
+    kind = 2;
+  } else if (CustomAdsStatus_ == 2) {
+    kind = 1;
+  } else {
+    return;
+  }
+  isPopCustomAd_ = false;
+  sendDownloadInfo(kind);
+}
+
+void AdMenuManager::startDownLoadResources() {
+  const auto enabled = houseADDic_.find("ENABLED");
+  houseAdsSetting_ = enabled != houseADDic_.end() && intValueOf(enabled->second) != 0;
+  const auto status = houseADDic_.find("STATUS");
+  showAdsSetting_ = status != houseADDic_.end() ? status->second : "0";
+  const int firstDigit = getHouseAdSetting(1);
+  if (firstDigit == 0) {
+    isPopCustomAd_ = false;
+  } else if (firstDigit == 2 && delegateAnswersDownloadInfo()) {
+    isPopCustomAd_ = false;
+    sendDownloadInfo(2);
+  }
+  if (resourcesHook_) resourcesHook_(*this);
+}

@@ -1,0 +1,139 @@
+#pragma once
+// The app's remote-configuration and cross-promotion client. It asks the
+// configuration server for the ad and cross-promotion settings with one GET
+// request, keeps what the XML reply says, starts the interstitial-ad SDK, and
+// owns the request queue on which every download of the ads library runs.
+// One shared instance, created on first use and kept for the process; all of
+// its methods run on the main (director) thread, where the queue reports.
+//
+// The server's base address, the check prefix and the built-in banner unit
+// come from the Info.plist dictionary "Ad Server" ("BaseURL", "CheckPrefix",
+// "BannerUnitID"). With no base address every request fails at once, without
+// traffic, and takes the failure path.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "DownLoadLayerDelegate.h"
+#include "platform/ClassInfo.h"
+#include "platform/HttpClient.h"
+#include "platform/Object.h"
+
+class AdMenuManager : public platform::Object {
+ public:
+  OBJECT_DECLARE_CLASS(AdMenuManager)
+  using StringDictionary = std::map<std::string, std::string>;
+
+  // The shared manager, made on first use.
+  static AdMenuManager* insert();
+  // Ends the shared manager, cancelling its requests (tests; a restart).
+  static void purgeSharedManager();
+  // Clears `delegate` from the shared manager's delegates, if it is there.
+  static void forgetDelegate(const DownLoadLayerDelegate* delegate);
+
+  AdMenuManager();
+  ~AdMenuManager() override;
+  bool init();
+
+  // Repeats what is still missing: the configuration request after a failure,
+  // the house-ad download after a failed download. Ignored while busy.
+  void loadMenuAdSetting();
+  // Sends the configuration request.
+  void onStartLoadInfo();
+  // The "DEVICE_ID" user default; empty when absent.
+  std::string getDeviceID() const;
+  // MD5 of the check prefix followed by the device id: 32 lowercase hex digits.
+  std::string getCheckcode() const;
+  // -1 while busy or while house ads are disabled, otherwise the resources
+  // status (0 none yet, 1 failed, 2 ready).
+  int getCustomAds() const;
+  void closeCustomizeAds() { isPopCustomAd_ = false; }
+  // Cancels the queued requests whose "RequestID" is `requestNumber`.
+  void stopAssignLoadDown(int32_t requestNumber);
+
+  // Not retained; a delegate that goes away clears itself.
+  DownLoadLayerDelegate* downLoadDelegate() const { return downLoadDelegate_; }
+  void setDownLoadDelegate(DownLoadLayerDelegate* delegate) { downLoadDelegate_ = delegate; }
+  DownLoadLayerDelegate* buttonLinkDelegate() const { return buttonLinkDelegate_; }
+  void setButtonLinkDelegate(DownLoadLayerDelegate* delegate) { buttonLinkDelegate_ = delegate; }
+
+  // The configuration request's outcomes. A reply (any complete answer, an
+  // error status included: its body is then ignored) updates the settings,
+  // starts the SDK and the resources; a request that got no complete answer
+  // runs the once-per-process fallback.
+  void settingInfoFinish(const platform::HttpResult& result);
+  void settingInfoFail(const platform::HttpResult& result);
+  // Digit `position` (from 1) of the STATUS text; 0 when absent or not a digit.
+  int getHouseAdSetting(unsigned position) const;
+  // Reports a due start-of-app pop-up to the download delegate.
+  void onDetectPopAds();
+  // Reads ENABLED and STATUS, decides the pop-up, then selects the house-ad
+  // resources and refreshes the more-games list (the resources hook).
+  void startDownLoadResources();
+
+  // Settings of the replies.
+  const StringDictionary& ADMobDic() const { return ADMobDic_; }
+  const StringDictionary& houseADDic() const { return houseADDic_; }
+  const StringDictionary& moreGamesDic() const { return moreGamesDic_; }
+  void setADMobDic(StringDictionary dic) { ADMobDic_ = std::move(dic); }
+  void setHouseADDic(StringDictionary dic) { houseADDic_ = std::move(dic); }
+  void setMoreGamesDic(StringDictionary dic) { moreGamesDic_ = std::move(dic); }
+  int32_t AdMobCountID() const { return AdMobCountID_; }
+  const std::string& updateVersionsURL() const { return updateVersionsURL_; }
+  void setUpdateVersionsURL(std::string url) { updateVersionsURL_ = std::move(url); }
+  const std::string& showAdsSetting() const { return showAdsSetting_; }
+
+  // State flags.
+  bool isDownLoadStatus() const { return isDownLoadStatus_; }
+  void setDownLoadStatus(bool busy) { isDownLoadStatus_ = busy; }
+  int32_t CustomAdsStatus() const { return CustomAdsStatus_; }
+  void setCustomAdsStatus(int32_t status) { CustomAdsStatus_ = status; }
+  bool houseAdsSetting() const { return houseAdsSetting_; }
+  bool isPopCustomAd() const { return isPopCustomAd_; }
+  bool isAlradyShowStartupAds() const { return isAlradyShowStartupAds_; }
+  int32_t traverseImage() const { return traverseImage_; }
+  void setTraverseImage(int32_t count) { traverseImage_ = count; }
+
+  // The queue every request of the ads library runs on.
+  platform::HttpClient& netWorkQueue() { return *netWorkQueue_; }
+  // "Ad Server" "BaseURL" of the Info.plist, blanks removed.
+  static std::string serverBaseAddress();
+  // The configuration request's address.
+  std::string configurationAddress();
+
+  // Where the parts built on this one attach: the house-ad resources and the
+  // more-games list refresh (run by startDownLoadResources), the house-ad
+  // download restart (run by loadMenuAdSetting on a failed download), and the
+  // receiver of the latest version text (the update notice).
+  void setResourcesHook(std::function<void(AdMenuManager&)> hook) { resourcesHook_ = std::move(hook); }
+  void setDownloadRestartHook(std::function<void(AdMenuManager&)> hook) { downloadRestartHook_ = std::move(hook); }
+  void setLatestVersionHook(std::function<void(const std::string&)> hook) { latestVersionHook_ = std::move(hook); }
+
+ private:
+  void applyReply(const std::string& body);
+  void startSdkFromReply();
+  bool delegateAnswersDownloadInfo() const;
+  void sendDownloadInfo(int32_t kind);
+
+  std::unique_ptr<platform::HttpClient> netWorkQueue_;
+  StringDictionary ADMobDic_;
+  StringDictionary houseADDic_;
+  StringDictionary moreGamesDic_;
+  bool houseAdsSetting_ = true;
+  bool isPopCustomAd_ = true;
+  bool isDownLoadStatus_ = false;
+  int32_t AdMobCountID_ = 1;
+  int32_t CustomAdsStatus_ = 0;
+  int32_t traverseImage_ = 0;
+  std::string showAdsSetting_;
+  bool isAlradyShowStartupAds_ = false;
+  DownLoadLayerDelegate* downLoadDelegate_ = nullptr;    // not retained
+  DownLoadLayerDelegate* buttonLinkDelegate_ = nullptr;  // not retained
+  std::string updateVersionsURL_;
+  std::function<void(AdMenuManager&)> resourcesHook_;
+  std::function<void(AdMenuManager&)> downloadRestartHook_;
+  std::function<void(const std::string&)> latestVersionHook_;
+};
