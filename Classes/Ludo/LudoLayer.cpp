@@ -308,9 +308,13 @@ void LudoLayer::loadChess(int tag, int square) {
 }
 
 void LudoLayer::cleanChessPiece() {
-  // A piece may be listed as movable: the list must not keep it.
+  // A piece may be listed as movable: the list must not keep it. Their moves
+  // end with them, and so do the blocks those moves hold.
   canMovableChess_.clear();
   menu_->removeAllChildrenWithCleanup(true);
+  movePieceNode_ = nullptr;
+  remainMoveCount_ = 0;
+  blockCount_ = 0;
 }
 
 void LudoLayer::showCanMoveChess(int tag) {
@@ -366,21 +370,29 @@ void LudoLayer::moveChess(int tag, int square) {
       remainMoveCount_ = square - pieceJumpIndex_ + 1;
     }
     controller().setChessPoint();
-    moveAnimation();
+    startWalk();
     return;
   }
   // Into the home column, onto a finish spot or home after a capture: one
   // move, once the walking piece (if any) has arrived.
-  float delay = remainMoveCount_ >= 0 && remainMoveCount_ <= 5 ? kStepTime * float(remainMoveCount_ + 1) : 0.0f;
+  // The steps the walking piece has still to take, the one under way
+  // included; with none under way the move starts after one step's time.
+  float delay = remainMoveCount_ == 0                           ? kStepTime
+                : remainMoveCount_ > 0 && remainMoveCount_ <= 6 ? kStepTime * float(remainMoveCount_)
+                                                                : 0.0f;
   item->runAction(CCSequence::actions({CCDelayTime::actionWithDuration(delay),
                                        CCMoveTo::actionWithDuration(kDirectMoveTime, squarePosition(square)),
                                        CCCallFunc::actionWithTarget(this, "unBlock")})
                       .get());
 }
 
-void LudoLayer::moveAnimation() {
+int LudoLayer::nextWalkSquare(int square) const {
+  if (square == jumpPointIndex_) return pieceJumpIndex_;
+  return square == kRingSquares ? 1 : square + 1;
+}
+
+void LudoLayer::startWalk() {
   CCNode* node = movePieceNode_.get();
-  CCNode* end = square(endPointIndex_);
   if (!node) return;
   if (remainMoveCount_ == -1) {
     remainMoveCount_ = 0;
@@ -389,30 +401,44 @@ void LudoLayer::moveAnimation() {
                         .get());
     return;
   }
-  if (remainMoveCount_ == 0) {
-    if (end) node->setPosition(end->position());
-    unBlock();
+  // The whole walk is one sequence of steps, each followed by moveAnimation,
+  // so every step starts exactly when the one before ends whatever the frame
+  // rate.
+  std::vector<Ptr<CCFiniteTimeAction>> steps;
+  steps.reserve(2 * static_cast<size_t>(remainMoveCount_));
+  int at = curMoveIndex_;
+  int reached = curMoveIndex_;
+  for (int k = 0; k < remainMoveCount_; ++k) {
+    at = nextWalkSquare(at);
+    CCNode* next = square(at);
+    if (!next) {
+      // The walk stops on the last square it can reach.
+      platform::logLine(platform::format("LudoLayer: no square %d, the walk stops", at));
+      remainMoveCount_ = k;
+      endPointIndex_ = reached;
+      break;
+    }
+    reached = at;
+    steps.push_back(CCMoveTo::actionWithDuration(kStepTime, next->position()));
+    steps.push_back(CCCallFunc::actionWithTarget(this, "moveAnimation"));
+  }
+  if (steps.empty()) {
+    moveAnimation();
     return;
   }
-  --remainMoveCount_;
-  if (curMoveIndex_ == jumpPointIndex_)
-    curMoveIndex_ = pieceJumpIndex_;
-  else if (curMoveIndex_ == kRingSquares)
-    curMoveIndex_ = 1;
-  else
-    ++curMoveIndex_;
-  CCNode* next = square(curMoveIndex_);
-  if (!next) {
-    // The walk stops where it stands; the block goes with it so the screen
-    // does not stay locked.
-    platform::logLine(platform::format("LudoLayer: no square %d, the walk stops", curMoveIndex_));
-    remainMoveCount_ = 0;
-    unBlock();
-    return;
+  node->runAction(CCSequence::actionWithArray(steps).get());
+}
+
+void LudoLayer::moveAnimation() {
+  if (remainMoveCount_ > 0) {
+    --remainMoveCount_;
+    curMoveIndex_ = nextWalkSquare(curMoveIndex_);
   }
-  node->runAction(CCSequence::actions({CCMoveTo::actionWithDuration(kStepTime, next->position()),
-                                       CCCallFunc::actionWithTarget(this, "moveAnimation")})
-                      .get());
+  if (remainMoveCount_ != 0) return;
+  // The walk is over: the piece stands on its end square.
+  CCNode* end = square(endPointIndex_);
+  if (movePieceNode_ && end) movePieceNode_->setPosition(end->position());
+  unBlock();
 }
 
 void LudoLayer::soundType(int type) {

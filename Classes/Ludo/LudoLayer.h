@@ -99,7 +99,8 @@ class LudoLayer : public CCLayer, public LudoLayerDelegate, public BalsamiqReade
   void hideCanMoveChess();
 
   // --- Moves.
-  // One step of the walking piece.
+  // The end of one step of the walking piece; the last one puts it on its
+  // end square and releases the block.
   void moveAnimation();
   void inBlock() { ++blockCount_; }
   void unBlock() { --blockCount_; }
@@ -138,6 +139,11 @@ class LudoLayer : public CCLayer, public LudoLayerDelegate, public BalsamiqReade
   // The position of square node `number`, or the origin when there is none.
   CGPoint squarePosition(int number) const;
   CCSprite* header(int seat) const;
+  // Runs the walk set up by moveChess.
+  void startWalk();
+  // The square after `square` on the walk: the entry square after the base
+  // spot it leaves, 1 after 68.
+  int nextWalkSquare(int square) const;
   // The localized text of a key, the key itself when the table has none.
   static std::string localized(const std::string& key);
   void removeWinnerAlert();
