@@ -380,7 +380,11 @@ void LudoLayer::moveChess(int tag, int square) {
   float delay = remainMoveCount_ == 0                           ? kStepTime
                 : remainMoveCount_ > 0 && remainMoveCount_ <= 6 ? kStepTime * float(remainMoveCount_)
                                                                 : 0.0f;
-  item->runAction(CCSequence::actions({CCDelayTime::actionWithDuration(delay),
+  moveDirect(item, delay, square);
+}
+
+void LudoLayer::moveDirect(CCNode* node, float delay, int square) {
+  node->runAction(CCSequence::actions({CCDelayTime::actionWithDuration(delay),
                                        CCMoveTo::actionWithDuration(kDirectMoveTime, squarePosition(square)),
                                        CCCallFunc::actionWithTarget(this, "unBlock")})
                       .get());
@@ -396,9 +400,7 @@ void LudoLayer::startWalk() {
   if (!node) return;
   if (remainMoveCount_ == -1) {
     remainMoveCount_ = 0;
-    node->runAction(CCSequence::actions({CCMoveTo::actionWithDuration(kDirectMoveTime, squarePosition(endPointIndex_)),
-                                         CCCallFunc::actionWithTarget(this, "unBlock")})
-                        .get());
+    moveDirect(node, 0, endPointIndex_);
     return;
   }
   // The whole walk is one sequence of steps, each followed by moveAnimation,

@@ -139,6 +139,8 @@ class LudoLayer : public CCLayer, public LudoLayerDelegate, public BalsamiqReade
   // The position of square node `number`, or the origin when there is none.
   CGPoint squarePosition(int number) const;
   CCSprite* header(int seat) const;
+  // One 0.5 s move of a node to a square after a delay, then unBlock.
+  void moveDirect(CCNode* node, float delay, int square);
   // Runs the walk set up by moveChess.
   void startWalk();
   // The square after `square` on the walk: the entry square after the base

@@ -41,6 +41,7 @@
 #include "screenkit/LayoutPackage.h"
 #include "support/DirectorTestFixture.h"
 #include "support/TempDir.h"
+#include "support/TouchInjector.h"
 
 using platform::Ptr;
 using screenkittest::control;
@@ -317,7 +318,14 @@ TEST_F(LudoLayerTest, MovablePiecesGrowToDoubleSizeAndATouchMovesOne) {
     EXPECT_TRUE(layer->piece(tag)->isEnabled());
   }
 
-  layer->onChessClick(layer->piece(212));  // as the touch on the piece calls it
+  // A touch on a piece that may not move reaches nothing; one on a movable
+  // piece moves it.
+  testsupport::TouchInjector touches(view.get());
+  auto tap = [&](CGPoint at) { touches.tap(at.x, 480 - at.y); };
+  tap(layer->pieceStart(4));  // player 2 is the computer's
+  EXPECT_EQ(layer->blockCount(), 0);
+  EXPECT_EQ(layer->movablePieces().size(), 4u);
+  tap(layer->piece(212)->position());
   EXPECT_EQ(layer->selectChessID(), -1);
   EXPECT_TRUE(layer->movablePieces().empty());
   EXPECT_EQ(layer->blockCount(), 1);
@@ -328,6 +336,22 @@ TEST_F(LudoLayerTest, MovablePiecesGrowToDoubleSizeAndATouchMovesOne) {
     EXPECT_FLOAT_EQ(layer->piece(tag)->scale(), 1.0f) << tag;
     EXPECT_FALSE(layer->piece(tag)->isEnabled());
   }
+
+  // A loaded game's throw is shown and played again: its movable pieces come
+  // back, and the die takes no second roll.
+  startGame({kLudoPlayerPerson, kLudoPlayerComputer, kLudoPlayerNobody, kLudoPlayerNobody}, 0);
+  layer->setDicePoint(6);
+  EXPECT_EQ(layer->movablePieces().size(), 4u);
+  EXPECT_FALSE(DiceLayer::instance()->canClick());
+  EXPECT_EQ(DiceLayer::instance()->dicePoint(0), 6);
+
+  // Removing the pieces (a load) mid-move ends that move and its block.
+  layer->onChessClick(layer->piece(213));
+  ASSERT_EQ(layer->blockCount(), 1);
+  layer->cleanChessPiece();
+  EXPECT_EQ(layer->blockCount(), 0);
+  stepFrames(20, 0.05);
+  EXPECT_EQ(layer->blockCount(), 0);
 }
 
 // Walks sampled every 10 ms: the squares a piece stands on in order, with
