@@ -24,6 +24,8 @@
 #include "CCMenuItem.h"
 #include "CCScene.h"
 #include "CCSprite.h"
+#include "CCTexture2D.h"
+#include "CCTextureCache.h"
 #include "CDAudioManager.h"
 #include "DiceLayer.h"
 #include "GameSound.h"
@@ -481,6 +483,14 @@ TEST_F(LudoLayerTest, TheHeaderBlinksTheDieIsHandedOverAndTheComputerRollsAfterO
   EXPECT_EQ(DiceLayer::instance()->diceSprite(0)->position(), CGPointZero) << "at 0.9 s";
   stepFrames(2, 0.1);
   EXPECT_EQ(DiceLayer::instance()->diceSprite(0)->position(), ccpSub(kDicePlaces[0], kDicePlaces[4])) << "at 1.1 s";
+
+  // A new turn cancels a computer roll that has not started.
+  startGame({kLudoPlayerComputer, kLudoPlayerPerson, kLudoPlayerNobody, kLudoPlayerNobody}, 0);
+  int before = rolls;
+  stepFrames(10, 0.1);
+  layer->onTurnBegin(1);
+  stepFrames(10, 0.1);
+  EXPECT_EQ(rolls, before);
 }
 
 TEST_F(LudoLayerTest, FourComputersPlayAWholeGameToTheWinnerPopUp) {
@@ -516,7 +526,7 @@ TEST_F(LudoLayerTest, FourComputersPlayAWholeGameToTheWinnerPopUp) {
   EXPECT_FALSE(layer->isGameOver());
 }
 
-TEST_F(LudoLayerTest, TheWinnerTextAndSoundFollowTheWinnersSeat) {
+TEST_F(LudoLayerTest, TheWinnerTextAndSoundFollowTheWinnersSeatAndTheNextGameEventClosesThePopUp) {
   package.write("Resources/en.lproj/Localizable.strings", "\"Computer\" = \"Robot\";\n");
   buildScreen();
   ASSERT_FALSE(HasFatalFailure());
@@ -542,11 +552,37 @@ TEST_F(LudoLayerTest, TheWinnerTextAndSoundFollowTheWinnersSeat) {
     EXPECT_TRUE(soundLoaded(c.sound));
     EXPECT_TRUE(logged(platform::format("playerInfo->playerThemeID = %d", c.seat)));
     ASSERT_NE(layer->winnerAlert(), nullptr);
+    // The pop-up's "image_Header" shows the winner's picture.
+    Ptr<CCTexture2D> picture =
+        CCTextureCache::sharedTextureCache()->addImage(LudoPlayerController::instance()->getWinPicturePath(c.seat));
+    std::function<bool(CCNode*)> shows = [&](CCNode* node) {
+      auto* sprite = dynamic_cast<CCSprite*>(node);
+      if (sprite && sprite->texture() == picture.get()) return true;
+      CCArray* children = node->children();
+      for (unsigned i = 0; children && i < children->count(); ++i) {
+        if (shows(static_cast<CCNode*>(children->objectAtIndex(i)))) return true;
+      }
+      return false;
+    };
+    EXPECT_TRUE(shows(layer->winnerAlert()));
   }
-  int32_t event = kLudoEventCleared;
-  layer->onGameEvent(&event);
-  EXPECT_EQ(event, kLudoEventNone);
-  EXPECT_EQ(layer->winnerAlert(), nullptr);
+  // Deferred button events: carried out and cleared; every call closes the
+  // pop-up the screen holds.
+  struct Event {
+    int32_t code, after;
+    bool gameOverAfter;
+  };
+  for (const Event& e : {Event{kLudoEventCleared, kLudoEventNone, true}, Event{7, 7, true},
+                         Event{kLudoEventNewGame, kLudoEventNone, false}}) {
+    SCOPED_TRACE(e.code);
+    PlayerInfo info;
+    layer->onGameDone(0, info);
+    int32_t event = e.code;
+    layer->onGameEvent(&event);
+    EXPECT_EQ(event, e.after);
+    EXPECT_EQ(layer->winnerAlert(), nullptr);
+    EXPECT_EQ(layer->isGameOver(), e.gameOverAfter);
+  }
 }
 
 TEST_F(LudoLayerTest, CallsAboutMissingPiecesSquaresPlaceholdersAndLabelsDoNothing) {
