@@ -19,7 +19,6 @@
 #include "ChangeScene.h"
 #include "DiceLayer.h"
 #include "GameSound.h"
-#include "LudoBoard.h"
 #include "LudoBoardLayout.h"
 #include "LudoPlayerController.h"
 #include "platform/Bundle.h"
