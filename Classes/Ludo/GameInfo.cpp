@@ -1,6 +1,7 @@
 #include "GameInfo.h"
 
 #include "LudoBytes.h"
+#include "MatchMessage.h"
 #include "platform/Log.h"
 
 int GameInfo::firstSeatFromCode() const {
@@ -29,6 +30,34 @@ bool GameInfo::isPlayable(std::string* why) const {
         platform::format("first-seat code 0x%08X is none of 'fIs0' to 'fIs3'", static_cast<uint32_t>(exchangeModal));
   if (why) *why = reason;
   return reason.empty();
+}
+
+static_assert(MatchMessage::kLudoBoardGameInfoLength == MatchMessage::kTypeSize + GameInfo::kByteSize);
+
+bool GameInfo::isUsable(std::string* why) const {
+  for (size_t i = 0; i < kSeatCount; ++i) {
+    if (playerInfos[i].hasTerminatedName()) continue;
+    if (why) *why = platform::format("the name of seat %zu has no end", i);
+    return false;
+  }
+  return isPlayable(why);
+}
+
+std::optional<GameInfo> GameInfo::readFromMessage(const uint8_t* bytes, size_t length) {
+  std::optional<int32_t> type = MatchMessage::typeOf(bytes, length);
+  if (!type) return std::nullopt;
+  if (*type != BoardGameInfoMessage) {
+    platform::logLine(platform::format("GameInfo: a type %d message holds no seat table", *type));
+    return std::nullopt;
+  }
+  if (!MatchMessage::hasLength(*type, length, MatchMessage::kLudoBoardGameInfoLength)) return std::nullopt;
+  GameInfo info = readFrom(bytes + MatchMessage::kTypeSize);
+  std::string why;
+  if (!info.isUsable(&why)) {
+    platform::logLine("GameInfo: the peer's seat table is refused: " + why);
+    return std::nullopt;
+  }
+  return info;
 }
 
 void GameInfo::writeTo(uint8_t* out) const {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "PlayerInfo.h"
@@ -29,6 +30,14 @@ struct GameInfo {
   // play and a first-seat code 'fIs0' to 'fIs3'. Otherwise false, with the
   // reason in `why`. Without this the search for the first seat would not end.
   bool isPlayable(std::string* why = nullptr) const;
+  // What a table from a saved game or a peer must be: every seat's name ends
+  // within its field, and the table is playable.
+  bool isUsable(std::string* why = nullptr) const;
+
+  // The table of a set-up message of type 2 in the Ludo form: the type and
+  // these 356 bytes. nullopt, with a log line, when the message is of another
+  // type, shorter than 360 bytes or its table is not usable.
+  static std::optional<GameInfo> readFromMessage(const uint8_t* bytes, size_t length);
 
   void writeTo(uint8_t* out) const;
   static GameInfo readFrom(const uint8_t* in);

@@ -32,11 +32,8 @@ std::optional<LudoGameFile> LudoGameFile::fromBytes(const uint8_t* bytes, size_t
     return refuse(platform::format("current player %d", file.record.curPlayerID));
   if (file.record.dicePoint < 0 || file.record.dicePoint > 6)
     return refuse(platform::format("throw in hand %d", file.record.dicePoint));
-  for (size_t i = 0; i < GameInfo::kSeatCount; ++i)
-    if (!file.gameInfo.playerInfos[i].hasTerminatedName())
-      return refuse(platform::format("the name of seat %zu has no end", i));
   std::string why;
-  if (!file.gameInfo.isPlayable(&why)) return refuse(why);
+  if (!file.gameInfo.isUsable(&why)) return refuse(why);
   if (file.indexPlayer < 0 || file.indexPlayer > 3 || !file.gameInfo.playerInfos[file.indexPlayer].isInPlay())
     return refuse(platform::format("first seat %d is not a seat in play", file.indexPlayer));
   return file;

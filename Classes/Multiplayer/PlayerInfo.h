@@ -1,6 +1,7 @@
 #pragma once
-// One seat of a Ludo game: the name shown for it, the winner mark and who plays
-// it. Stored and exchanged as 88 little-endian bytes (see writeTo/readFrom).
+// One seat of a game set up on this device or with a peer: the name shown for
+// it, its theme (the winner mark in Ludo) and who plays it. Stored and
+// exchanged as 88 little-endian bytes (see writeTo/readFrom).
 
 #include <cstddef>
 #include <cstdint>
