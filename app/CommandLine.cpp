@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "platform/Log.h"
 
@@ -16,6 +17,10 @@ std::string CommandLine::usage() {
          "                       ended or cancelled, x y in points from the top left,\n"
          "                       finger 0-9 (default 0); '#' starts a comment line.\n"
          "                       Example: 0.50 began 160 240\n"
+         "  --screenshot-at T:FILE  write the first frame at or after T seconds as a PNG;\n"
+         "                       may be given more than once\n"
+         "  --seed N             seed the random sources with N (0 to 2^64 - 1) so a run\n"
+         "                       can be replayed\n"
          "  --tablet             be a tablet instead of a phone\n"
          "  --help               show this text\n"
          "Signals: SIGUSR1 sends the game a memory warning; SIGTERM and SIGINT end it\n"
@@ -48,6 +53,29 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
     } else if (arg == "--screenshot") {
       if (!hasValue || args[i + 1].empty()) return fail("--screenshot needs a file name");
       line.screenshotPath = args[++i];
+    } else if (arg == "--screenshot-at") {
+      if (!hasValue) return fail("--screenshot-at needs a time and a file name, as 2.5:file.png");
+      const std::string& value = args[++i];
+      const size_t colon = value.find(':');
+      double time = -1;
+      if (colon != std::string::npos) {
+        auto [end, ec] = std::from_chars(value.data(), value.data() + colon, time);
+        if (ec != std::errc() || end != value.data() + colon) time = -1;
+      }
+      if (!std::isfinite(time) || time < 0 || time > kMaxScreenshotTime || colon + 1 >= value.size()) {
+        return fail("--screenshot-at needs a time from 0 to " + std::to_string(long(kMaxScreenshotTime)) +
+                    " seconds and a file name, as 2.5:file.png, not \"" + value + "\"");
+      }
+      line.screenshotsAt.push_back({time, value.substr(colon + 1)});
+    } else if (arg == "--seed") {
+      if (!hasValue) return fail("--seed needs a number");
+      const std::string& value = args[++i];
+      uint64_t seed = 0;
+      auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seed);
+      if (value.empty() || ec != std::errc() || end != value.data() + value.size()) {
+        return fail("--seed needs a whole number from 0 to 18446744073709551615, not \"" + value + "\"");
+      }
+      line.seed = seed;
     } else if (arg == "--touches") {
       if (!hasValue || args[i + 1].empty()) return fail("--touches needs a file name");
       line.touchesPath = args[++i];

@@ -1,6 +1,7 @@
 #pragma once
 // The options of the Quorvin executable, the desktop stand-in for a device.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,9 +13,18 @@ struct CommandLine {
   std::string touchesPath;
   bool tablet = false;
   bool help = false;
+  // The random sources' seed, for a run that can be replayed.
+  std::optional<uint64_t> seed;
+  struct Screenshot {
+    double time = 0;  // seconds from the start
+    std::string path;
+  };
+  std::vector<Screenshot> screenshotsAt;
 
   static constexpr long kDefaultHeadlessFrames = 60;
   static constexpr long kMaxFrames = 100000000;
+  // The last time a screenshot may be asked for: the longest run at 60 frames a second.
+  static constexpr double kMaxScreenshotTime = kMaxFrames / 60.0;
 
   // Nothing (after printing why and the usage to stderr) for bad arguments.
   static std::optional<CommandLine> parse(const std::vector<std::string>& args);

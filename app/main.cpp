@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "CommandLine.h"
-#include "PlaceholderApp.h"
+#include "PlinvoAppDelegate.h"
 #include "platform/Application.h"
 #include "platform/AutoreleasePool.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
 #include "platform/Memory.h"
+#include "platform/Random.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -51,17 +52,24 @@ int runGame(const CommandLine& line) {
   options.backend = line.headless ? platform::Backend::Headless : platform::Backend::Window;
   options.frames = line.frames;
   options.screenshotPath = line.screenshotPath;
+  for (const auto& shot : line.screenshotsAt) options.timedScreenshots.push_back({shot.time, shot.path});
   const platform::ScreenSize screen = platform::Device::screenSize();
   options.screen.widthPoints = int(screen.width);
   options.screen.heightPoints = int(screen.height);
-  options.screen.scale = int(platform::Device::screenScale());
+  // The game asks for the retina display on a phone only: a tablet draws at
+  // one pixel a point.
+  options.screen.scale = device.tablet ? 1 : int(platform::Device::screenScale());
+  if (line.seed) {
+    platform::seedArc4randomForTesting(*line.seed);
+    platform::srandom(uint32_t(*line.seed));
+  }
   if (!line.touchesPath.empty()) {
     auto touches = platform::readTouchFile(line.touchesPath);
     if (!touches) return 1;
     options.touches = std::move(*touches);
   }
   installSignalHandlers();
-  PlaceholderApp app;
+  PlinvoAppDelegate app;
   return platform::Application::shared().run(app, options);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/Application.h"
 
+#include <algorithm>
+
 #include "platform/Assert.h"
 #include "platform/AutoreleasePool.h"
 #include "platform/DisplayLink.h"
@@ -32,6 +34,10 @@ int Application::run(ApplicationDelegate& delegate, const RunOptions& options) {
   pendingMemoryWarning_ = false;
   pendingTimeChange_ = false;
   nextTouch_ = 0;
+  nextScreenshot_ = 0;
+  screenshotFailed_ = false;
+  std::stable_sort(options_.timedScreenshots.begin(), options_.timedScreenshots.end(),
+                   [](const auto& a, const auto& b) { return a.time < b.time; });
   refreshes_ = 0;
   tracker_ = TouchTracker();
   mainQueue().setOwnerThread(std::this_thread::get_id());
@@ -75,8 +81,13 @@ int Application::run(ApplicationDelegate& delegate, const RunOptions& options) {
 
   backend_->run(*this);
 
-  int status = 0;
-  if (!options_.screenshotPath.empty() && !writeScreenshot()) status = 1;
+  for (size_t i = nextScreenshot_; i < options_.timedScreenshots.size(); ++i) {
+    const auto& shot = options_.timedScreenshots[i];
+    logLine(format("Application: the run ended before the screenshot %s at %.3f s", shot.path.c_str(), shot.time));
+    screenshotFailed_ = true;
+  }
+  int status = screenshotFailed_ ? 1 : 0;
+  if (!options_.screenshotPath.empty() && !writeScreenshot(options_.screenshotPath)) status = 1;
   {
     AutoreleasePool pool;
     delegate.willTerminate(*this);
@@ -100,7 +111,8 @@ GLSurface* Application::openWindow(ColorFormat color, DepthFormat depth) {
     logLine("Application: cannot open the window");
     return nullptr;
   }
-  if (!options_.screenshotPath.empty() && options_.backend == Backend::Window) window_->setKeepLastFrame(true);
+  const bool screenshots = !options_.screenshotPath.empty() || !options_.timedScreenshots.empty();
+  if (screenshots && options_.backend == Backend::Window) window_->setKeepLastFrame(true);
   return window_.get();
 }
 
@@ -141,10 +153,13 @@ void Application::enterForeground() {
   announce("UIApplicationDidBecomeActiveNotification");
 }
 
+namespace {
+// A small tolerance so that an event at 0.5 s lands in the refresh at 30/60 s
+// although the clock is a sum of steps.
+constexpr double kEpsilon = 1e-6;
+}  // namespace
+
 void Application::deliverReplayedTouches() {
-  // A small tolerance so that a touch at 0.5 s lands in the refresh at
-  // 30/60 s although the clock is a sum of steps.
-  constexpr double kEpsilon = 1e-6;
   const auto& touches = options_.touches;
   while (nextTouch_ < touches.size() && touches[nextTouch_].time <= elapsed() + kEpsilon) {
     const TimedTouch& t = touches[nextTouch_++];
@@ -163,20 +178,28 @@ bool Application::iterate(double timestamp, bool refresh) {
   if (refresh && !quitRequested_) {
     if (state_ != ApplicationState::Background) DisplayLink::refreshAll(timestamp);
     ++refreshes_;
+    if (nextScreenshot_ < options_.timedScreenshots.size()) writeDueScreenshots();
     if (options_.frames > 0 && refreshes_ >= options_.frames) quitRequested_ = true;
   }
   return !quitRequested_;
 }
 
-bool Application::writeScreenshot() {
+void Application::writeDueScreenshots() {
+  const auto& shots = options_.timedScreenshots;
+  while (nextScreenshot_ < shots.size() && shots[nextScreenshot_].time <= elapsed() + kEpsilon) {
+    if (!writeScreenshot(shots[nextScreenshot_++].path)) screenshotFailed_ = true;
+  }
+}
+
+bool Application::writeScreenshot(const std::string& path) {
   if (!window_) return false;
   window_->makeCurrent();
   Image frame = window_->lastFrame();
-  if (frame.empty() || !writePng(options_.screenshotPath, frame)) {
-    logLine(format("Application: cannot write the screenshot %s", options_.screenshotPath.c_str()));
+  if (frame.empty() || !writePng(path, frame)) {
+    logLine(format("Application: cannot write the screenshot %s", path.c_str()));
     return false;
   }
-  logLine(format("Application: wrote %dx%d screenshot %s", frame.width, frame.height, options_.screenshotPath.c_str()));
+  logLine(format("Application: wrote %dx%d screenshot %s", frame.width, frame.height, path.c_str()));
   return true;
 }
 

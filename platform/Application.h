@@ -54,6 +54,13 @@ struct RunOptions {
   std::vector<TimedTouch> touches;
   // When set, the last frame is written there as PNG at the end of the run.
   std::string screenshotPath;
+  // Frames written as PNG during the run: each the first frame presented at or
+  // after its time (seconds from the start on the application clock).
+  struct TimedScreenshot {
+    double time = 0;
+    std::string path;
+  };
+  std::vector<TimedScreenshot> timedScreenshots;
   // The window back-end's clock in seconds, read for every pacing decision
   // (tests inject one); the steady clock when empty.
   std::function<double()> clock;
@@ -120,7 +127,8 @@ class Application {
   Application() = default;
   void deliverReplayedTouches();
   void deliverPostedEvents();
-  bool writeScreenshot();
+  bool writeScreenshot(const std::string& path);
+  void writeDueScreenshots();
 
   ApplicationDelegate* delegate_ = nullptr;  // not owned; set during run
   RunOptions options_;
@@ -132,6 +140,8 @@ class Application {
   std::atomic<bool> pendingMemoryWarning_{false};
   std::atomic<bool> pendingTimeChange_{false};
   size_t nextTouch_ = 0;
+  size_t nextScreenshot_ = 0;
+  bool screenshotFailed_ = false;
   double start_ = 0;
   double now_ = 0;
   long refreshes_ = 0;

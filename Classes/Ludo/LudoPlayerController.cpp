@@ -225,13 +225,16 @@ void LudoPlayerController::startCommandExecute(const std::vector<std::string>&) 
 void LudoPlayerController::moveCommandExecute(const std::vector<std::string>& parts) {
   int dicePoint = numberArgument(parts);
   // A button pressed during the computer's turn runs now: a save before the
-  // move, anything else instead of it.
+  // move, anything else instead of it. A load that found no saved game
+  // changed nothing, so the computer's throw is played after all.
   if (buttonEvent == kLudoEventSave) {
     layerDelegate_->onGameEvent(&buttonEvent);
     if (!layerDelegate_) return;
   } else if (buttonEvent >= kLudoEventLoad && buttonEvent <= kLudoEventCleared) {
+    const bool load = buttonEvent == kLudoEventLoad;
+    const uint32_t game = gameSerial;
     layerDelegate_->onGameEvent(&buttonEvent);
-    return;
+    if (!load || !layerDelegate_ || gameSerial != game) return;
   }
 
   rules().setDicePoint(dicePoint);

@@ -306,6 +306,25 @@ TEST_F(LudoTurns, DeferredEventsRunAtTheComputersNextMove) {
   EXPECT_EQ(rules.stepCount(), 0);
 }
 
+// Load pressed during the computer's turn with no saved game: nothing is
+// loaded, so the computer's throw is still played and the game goes on.
+TEST_F(LudoTurns, DeferredLoadWithoutASavedGameKeepsTheComputersThrow) {
+  ASSERT_TRUE(controller.gameStartWith(makeSeats({2, 1, 0, 0}, 0), &screen));
+  ASSERT_EQ(screen.pendingRolls, 1);
+  ASSERT_FALSE(platform::fileExists(ReadWritRecord::instance()->saveCurBoardFilePath()));
+  controller.onWaitExecution(kLudoEventLoad);
+  const int starts = screen.gameStarts;
+  size_t from = screen.calls.size();
+  screen.rollForComputer([] { return 6; });
+  auto since = callsSince(from);
+  ASSERT_FALSE(since.empty());
+  EXPECT_EQ(since[0], "onGameEvent:2");
+  EXPECT_EQ(screen.gameStarts, starts);
+  EXPECT_EQ(rules.stepCount(), 1) << "the throw of 6 moved a piece out";
+  EXPECT_EQ(screen.pendingRolls, 1) << "after a 6 the computer throws again";
+  EXPECT_EQ(controller.pendingButtonEvent(), 0);
+}
+
 TEST_F(LudoTurns, NewGameEventAtATurnEndStartsOneGameOnly) {
   ASSERT_TRUE(controller.gameStartWith(makeSeats({1, 2, 0, 0}, 0), &screen));
   controller.onUserDicePoint(6);

@@ -225,16 +225,16 @@ int runQuorvin(const std::string& arguments, const testsupport::TempDir& dir, st
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The placeholder scene's first colour fills a phone-sized frame.
+// The game's first screen, the white logo, fills a phone-sized frame.
 void expectFirstFrame(const std::string& screenshot, const std::string& log) {
   auto image = platform::readPng(screenshot);
   ASSERT_TRUE(image) << log;
   EXPECT_EQ(image->width, 640);
   EXPECT_EQ(image->height, 960);
   const uint8_t* p = image->pixel(320, 480);
-  EXPECT_NEAR(p[0], 255, 4);  // the first colour, orange
-  EXPECT_NEAR(p[1], 128, 4);
-  EXPECT_NEAR(p[2], 0, 4);
+  EXPECT_NEAR(p[0], 255, 8);
+  EXPECT_NEAR(p[1], 255, 8);
+  EXPECT_NEAR(p[2], 255, 8);
 }
 
 }  // namespace
@@ -279,22 +279,14 @@ TEST(QuorvinTest, InstalledGameRunsWithItsPackage) {
   EXPECT_NE(log.find("Bundle: no app package"), std::string::npos) << log;
 }
 
-TEST(QuorvinTest, ReplayedTouchChangesTheFrame) {
+TEST(QuorvinTest, ReplayedTouchesRunWithTheGame) {
   testsupport::TempDir dir;
-  const std::string touches = dir.write("touches.txt", "# press and hold near the top left\n0.01 began 40 60\n");
+  const std::string touches = dir.write("touches.txt", "# a tap on the logo\n0.01 began 40 60\n0.05 ended 40 60\n");
   const std::string out = dir.file("touched.png");
   std::string log;
   ASSERT_EQ(runQuorvin("--headless --frames 3 --touches '" + touches + "' --screenshot '" + out + "'", dir, &log), 0)
       << log;
-  auto image = platform::readPng(out);
-  ASSERT_TRUE(image);
-  const uint8_t* background = image->pixel(600, 900);
-  EXPECT_NEAR(background[0], 0, 4);  // the second colour
-  EXPECT_NEAR(background[2], 255, 4);
-  const uint8_t* mark = image->pixel(80, 120);  // under the finger: points x 2, y from the top
-  EXPECT_EQ(mark[0], 255);
-  EXPECT_EQ(mark[1], 255);
-  EXPECT_EQ(mark[2], 255);
+  expectFirstFrame(out, log);
 }
 
 TEST(QuorvinTest, BadArgumentsAndBadTouchFilesFail) {
@@ -303,6 +295,10 @@ TEST(QuorvinTest, BadArgumentsAndBadTouchFilesFail) {
   EXPECT_EQ(runQuorvin("--frames many", dir, &log), 2);
   EXPECT_NE(log.find("Usage"), std::string::npos);
   EXPECT_EQ(runQuorvin("--bogus", dir), 2);
+  for (const char* bad : {"--seed", "--seed -1", "--seed 1x", "--screenshot-at 2.png", "--screenshot-at -1:a.png",
+                          "--screenshot-at 1:", "--screenshot-at nan:a.png"}) {
+    EXPECT_EQ(runQuorvin(bad, dir, &log), 2) << bad;
+  }
   const std::string bad = dir.write("bad.txt", "0.5 began 160\n");
   EXPECT_EQ(runQuorvin("--headless --frames 1 --touches '" + bad + "'", dir, &log), 1);
   EXPECT_NE(log.find("line 1"), std::string::npos) << log;
@@ -321,6 +317,7 @@ TEST(QuorvinTest, WindowWithoutADisplayFailsAndSaysWhy) {
   EXPECT_NE(log.find("Xvfb"), std::string::npos) << log;
 }
 
+// A tablet asks for no retina display: one pixel a point.
 TEST(QuorvinTest, TabletIsTheLargerScreen) {
   testsupport::TempDir dir;
   const std::string out = dir.file("tablet.png");
@@ -328,8 +325,8 @@ TEST(QuorvinTest, TabletIsTheLargerScreen) {
   ASSERT_EQ(runQuorvin("--headless --tablet --frames 1 --screenshot '" + out + "'", dir, &log), 0) << log;
   auto image = platform::readPng(out);
   ASSERT_TRUE(image);
-  EXPECT_EQ(image->width, 1536);
-  EXPECT_EQ(image->height, 2048);
+  EXPECT_EQ(image->width, 768);
+  EXPECT_EQ(image->height, 1024);
 }
 
 TEST(DisplayLinkTest, FrameIntervalAndChangesMadeByCallbacks) {

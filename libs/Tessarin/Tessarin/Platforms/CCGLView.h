@@ -69,6 +69,8 @@ class CCGLView : public platform::Object, public platform::TouchReceiver {
   // removeFromSuperview().
   void addSubview(platform::UIView* view) { overlay_->root()->addSubview(view); }
   const std::vector<platform::Ptr<platform::UIView>>& subviews() const { return overlay_->root()->subviews(); }
+  // The view the platform views are laid on (the size of this view).
+  platform::UIView* overlayRoot() const { return overlay_->root(); }
   void lockOpenGLContext() {}
   void unlockOpenGLContext() {}
 
