@@ -14,9 +14,10 @@
 
 #include "BalsamiqReaderDelegate.h"
 #include "BoardGameBaseLayer.h"
+#include "GameCommonView.h"
 
 class CCMenuItem;
-class GameCommonView;
+
 
 class GameMainLayer : public BoardGameBaseLayer, public BalsamiqReaderDelegate {
  public:
