@@ -23,6 +23,7 @@
 class ShellTestSettingLayer : public CCLayer {
  public:
   OBJECT_DECLARE_CLASS(ShellTestSettingLayer)
+  static platform::Ptr<ShellTestSettingLayer> node() { return create<ShellTestSettingLayer>(); }
 };
 
 namespace shelltest {
