@@ -47,8 +47,9 @@ void UIAlertView::dismissWithClickedButtonIndex(int buttonIndex) {
   Ptr<UIAlertView> keep(this);  // the delegate may clear the list
   if (delegate_) delegate_->alertViewWillDismissWithButtonIndex(this, buttonIndex);
   auto& alerts = visible();
-  alerts.erase(std::remove_if(alerts.begin(), alerts.end(), [this](const Ptr<UIAlertView>& a) { return a.get() == this; }),
-               alerts.end());
+  alerts.erase(
+      std::remove_if(alerts.begin(), alerts.end(), [this](const Ptr<UIAlertView>& a) { return a.get() == this; }),
+      alerts.end());
 }
 
 const std::vector<Ptr<UIAlertView>>& UIAlertView::visibleAlerts() { return visible(); }

@@ -52,6 +52,14 @@ platform::Ptr<CCScene> BoardGameBaseLayer::sceneOfLayerClass(const std::string& 
   auto* layer = dynamic_cast<CCLayer*>(made.get());
   PLATFORM_ASSERT(layer != nullptr, platform::format("GameMainLayer#%s %s is not respond to selector %s",
                                                      method.c_str(), className.c_str(), selector.c_str()));
+  return sceneWithLayer(layer, className);
+}
+
+platform::Ptr<CCScene> BoardGameBaseLayer::sceneWithLayer(CCLayer* layer, const std::string& what) {
+  if (!layer) {
+    platform::logLine("BoardGameBaseLayer: " + what + " cannot be built");
+    return nullptr;
+  }
   platform::Ptr<CCBalsamiqScene> scene = CCBalsamiqScene::node();
   scene->addChild(layer);
   return scene;

@@ -52,6 +52,9 @@ class BoardGameBaseLayer : public CCLayer {
   // the assertion.
   static platform::Ptr<CCScene> sceneOfLayerClass(const std::string& className, const std::string& method,
                                                   const std::string& selector);
+  // A new scene of the screen kit holding `layer`; null, logged with
+  // `what`, when there is no layer.
+  static platform::Ptr<CCScene> sceneWithLayer(CCLayer* layer, const std::string& what);
   // Stores a play mode under "KEY_PLAYER_MODAL" as a 16-bit value.
   static void storePlayMode(int16_t mode);
 

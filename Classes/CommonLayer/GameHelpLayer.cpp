@@ -25,8 +25,8 @@ constexpr float kTabletPageScale = 2.0f;
 bool isSafeLanguageCode(const std::string& code) {
   if (code.empty()) return false;
   for (char ch : code) {
-    const bool ok = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_' ||
-                    ch == '-';
+    const bool ok =
+        (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == '-';
     if (!ok) return false;
   }
   return true;
@@ -34,8 +34,7 @@ bool isSafeLanguageCode(const std::string& code) {
 
 // The first preferred language when it may be part of a file name, else "".
 std::string preferredLanguage() {
-  const platform::Value::Array languages =
-      platform::UserDefaults::standardUserDefaults().arrayForKey("AppleLanguages");
+  const platform::Value::Array languages = platform::UserDefaults::standardUserDefaults().arrayForKey("AppleLanguages");
   if (languages.empty() || !languages[0].isString()) return "";
   const std::string& code = languages[0].asString();
   if (isSafeLanguageCode(code)) return code;
@@ -43,19 +42,14 @@ std::string preferredLanguage() {
   return "";
 }
 
-std::string helpFolder() { return platform::Bundle::mainBundle().resourcePath() + "/UI-Common-" + GameHelpLayer::gameKey(); }
+std::string helpFolder() {
+  return platform::Bundle::mainBundle().resourcePath() + "/UI-Common-" + GameHelpLayer::gameKey();
+}
 
 }  // namespace
 
 platform::Ptr<CCScene> GameHelpLayer::scene() {
-  platform::Ptr<GameHelpLayer> layer = create<GameHelpLayer>();
-  if (!layer) {
-    platform::logLine("GameHelpLayer: the help screen cannot be built");
-    return nullptr;
-  }
-  platform::Ptr<CCBalsamiqScene> scene = CCBalsamiqScene::node();
-  scene->addChild(layer.get());
-  return scene;
+  return sceneWithLayer(create<GameHelpLayer>().get(), "the help screen");
 }
 
 bool GameHelpLayer::init() { return BoardGameBaseLayer::init() && createHelpLayer(); }

@@ -37,24 +37,13 @@ constexpr int16_t kModeBluetooth = 2;
 constexpr int16_t kModeGameNetwork = 3;
 constexpr int16_t kModeNextGame = 7;
 
-std::string localized(const std::string& key) {
-  return platform::Bundle::mainBundle().localizedStringForKey(key, "");
-}
+std::string localized(const std::string& key) { return platform::Bundle::mainBundle().localizedStringForKey(key, ""); }
 
 }  // namespace
 
 GameMainLayer::~GameMainLayer() = default;
 
-platform::Ptr<CCScene> GameMainLayer::scene() {
-  platform::Ptr<GameMainLayer> layer = create<GameMainLayer>();
-  if (!layer) {
-    platform::logLine("GameMainLayer: the main menu cannot be built");
-    return nullptr;
-  }
-  platform::Ptr<CCBalsamiqScene> scene = CCBalsamiqScene::node();
-  scene->addChild(layer.get());
-  return scene;
-}
+platform::Ptr<CCScene> GameMainLayer::scene() { return sceneWithLayer(create<GameMainLayer>().get(), "the main menu"); }
 
 bool GameMainLayer::isAllInOne() { return platform::UserDefaults::standardUserDefaults().boolForKey("IsAllInOne"); }
 
@@ -128,8 +117,7 @@ void GameMainLayer::intoNextScene(int16_t mode) {
 
 void GameMainLayer::intoGameGamesScene() {
   storePlayMode(kModeNextGame);
-  const std::string name =
-      isAllInOne() ? selectedGameName() : platform::Bundle::mainBundle().executableName();
+  const std::string name = isAllInOne() ? selectedGameName() : platform::Bundle::mainBundle().executableName();
   ChangeScene::sharedChangeScene()->replaceSceneR(settingScene(name, "intoGameGamesScene").get());
 }
 

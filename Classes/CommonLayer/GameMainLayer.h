@@ -18,7 +18,6 @@
 
 class CCMenuItem;
 
-
 class GameMainLayer : public BoardGameBaseLayer, public BalsamiqReaderDelegate {
  public:
   OBJECT_DECLARE_CLASS(GameMainLayer)

@@ -1,5 +1,6 @@
 #include "OptionLayer.h"
 
+#include "BoardGameBaseLayer.h"
 #include "CCAlertLayer.h"
 #include "CCDirector.h"
 #include "CCMenuItem.h"
@@ -30,11 +31,7 @@ bool startsWith(const std::string& text, const char* prefix) { return text.rfind
 }  // namespace
 
 platform::Ptr<CCScene> OptionLayer::scene() {
-  platform::Ptr<OptionLayer> layer = create<OptionLayer>();
-  if (!layer) return nullptr;
-  platform::Ptr<CCScene> scene = CCScene::node();
-  scene->addChild(layer.get());
-  return scene;
+  return BoardGameBaseLayer::sceneWithLayer(create<OptionLayer>().get(), "the options screen");
 }
 
 bool OptionLayer::init() {

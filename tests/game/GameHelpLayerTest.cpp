@@ -45,25 +45,13 @@ class GameHelpLayerTest : public shelltest::ShellScreenFixture {
   }
   // A running game scene with the help pushed over it.
   RecordingHelpLayer* openFromGame() {
-    if (!game) {
-      game = CCScene::node();
-      game->addChild(ShellTestSettingLayer::node().get());
-      runScene(game.get());
-    }
     platform::Ptr<RecordingHelpLayer> layer = RecordingHelpLayer::node();
-    EXPECT_NE(layer, nullptr);
-    if (!layer) return nullptr;
-    platform::Ptr<CCScene> scene = CCScene::node();
-    scene->addChild(layer.get());
-    director->pushScene(scene.get());
-    stepFrames(2);
+    pushOverGame(layer.get());
     return layer.get();
   }
   void setLanguage(const std::string& code) {
     defaults().setObject(platform::Value(platform::Value::Array{code}), "AppleLanguages");
   }
-
-  platform::Ptr<CCScene> game;
 };
 
 TEST_F(GameHelpLayerTest, ShowsThePageOfThePreferredLanguageOrThePageWithoutLanguage) {

@@ -118,8 +118,8 @@ TEST_F(GameMainLayerTest, OptionsAndMoreGamesButtonsRecordWhereTheyCameFrom) {
 TEST_F(GameMainLayerTest, EveryButtonClickIsAnnouncedOnce) {
   ButtonsMainLayer* menu = openMenu();
   ASSERT_NE(menu, nullptr);
-  const std::vector<std::string> names = {"PvcPlay", "PvpPlay", "BluetoothPlay", "InternetPlay", "Setting",
-                                          "MoreGames"};
+  const std::vector<std::string> names = {"PvcPlay",      "PvpPlay", "BluetoothPlay",
+                                          "InternetPlay", "Setting", "MoreGames"};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(menu->buttons.count(name));
@@ -158,10 +158,9 @@ TEST_F(GameMainLayerTest, TheUpdateNoticeIsOfferedOnEachEntryUntilCancelled) {
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->title(), bundle.localizedStringForKey("AlertUpdateToLatestVersion"));
     EXPECT_FALSE(alert->title().empty());
-    EXPECT_EQ(alert->buttonTitles(),
-              (std::vector<std::string>{bundle.localizedStringForKey("AlertCancel"),
-                                        bundle.localizedStringForKey("AlertUpdate"),
-                                        bundle.localizedStringForKey("AlertRemind")}));
+    EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{bundle.localizedStringForKey("AlertCancel"),
+                                                               bundle.localizedStringForKey("AlertUpdate"),
+                                                               bundle.localizedStringForKey("AlertRemind")}));
     alert->dismissWithClickedButtonIndex(a.index);
     EXPECT_EQ(versions->isVersionsCmp(), a.dueAfter);
   }
@@ -204,8 +203,8 @@ TEST_F(GameMainLayerTest, AMissingSetUpClassIsAnAssertion) {
     click(menu, "PvcPlay");
     ADD_FAILURE() << "no assertion";
   } catch (const platform::AssertionFailure& failure) {
-    EXPECT_NE(std::string(failure.what()).find(
-                  "GameMainLayer#onJoinSetting NoSuchGameSettingLayer is not respond to selector scene:"),
+    EXPECT_NE(std::string(failure.what())
+                  .find("GameMainLayer#onJoinSetting NoSuchGameSettingLayer is not respond to selector scene:"),
               std::string::npos)
         << failure.what();
   }

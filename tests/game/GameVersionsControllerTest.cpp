@@ -65,15 +65,14 @@ TEST_F(GameVersionsControllerTest, TheNoticeIsDueOncePerVersionUntilTheUserCance
     bool restart;  // the app starts again before the report
   };
   const Step steps[] = {
-      {"1.0", false, false, false},  // the running version
-      {"", true, false, false},      // an empty version differs from every real one
-      {"0.9", true, false, false},   // older but different
-      {"1.1", true, false, false},   // due until cancelled
-      {"1.1", true, false, true},    // still due in a later run
-      {"1.1", true, true, false},    // cancelled now
-      {"1.1", false, false, false},
-      {"1.1", false, false, true},  // and in later runs
-      {"1.2", true, false, false},  // a newer one is due again
+      {"1.0", false, false, false},                               // the running version
+      {"", true, false, false},                                   // an empty version differs from every real one
+      {"0.9", true, false, false},                                // older but different
+      {"1.1", true, false, false},                                // due until cancelled
+      {"1.1", true, false, true},                                 // still due in a later run
+      {"1.1", true, true, false},                                 // cancelled now
+      {"1.1", false, false, false}, {"1.1", false, false, true},  // and in later runs
+      {"1.2", true, false, false},                                // a newer one is due again
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.reported);
@@ -94,8 +93,8 @@ TEST_F(GameVersionsControllerTest, AlertButtonOneUpdatesTwoRemindsAnyOtherCancel
     int index;
     const char* answer;
   };
-  for (const Case& c : {Case{1, "update"}, Case{2, "remind"}, Case{0, "cancel"}, Case{3, "cancel"},
-                        Case{-1, "cancel"}}) {
+  for (const Case& c :
+       {Case{1, "update"}, Case{2, "remind"}, Case{0, "cancel"}, Case{3, "cancel"}, Case{-1, "cancel"}}) {
     SCOPED_TRACE(c.index);
     gAnswers.clear();
     wrapper->initWithTitle("Title", std::nullopt, "Cancel", "Update", "Remind");

@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "CDAudioManager.h"
 #include "CCMenuEX/CCMenuItemButton.h"
+#include "CDAudioManager.h"
 #include "GameMainLayer.h"
 #include "GameSound.h"
 #include "OptionLayer.h"
@@ -39,9 +39,12 @@ struct SwitchCase {
 };
 
 const SwitchCase kSwitches[] = {
-    {"switch_BackMusic", "BackgroundKey", true},        {"switch_Options", "PlaySoundKey", true},
-    {"switch_ForcedJump", "CheckersForceJump", false},  {"switch_BoardInfo", "GameInfoKey", false},
-    {"switch_ValidPos", "ValidPosKey", false},          {"switch_ClockTime", "ClockTimeKey", false},
+    {"switch_BackMusic", "BackgroundKey", true},
+    {"switch_Options", "PlaySoundKey", true},
+    {"switch_ForcedJump", "CheckersForceJump", false},
+    {"switch_BoardInfo", "GameInfoKey", false},
+    {"switch_ValidPos", "ValidPosKey", false},
+    {"switch_ClockTime", "ClockTimeKey", false},
     {"switch_OffestSetting", "GomokuOffsetSetting", false},
 };
 
@@ -64,19 +67,9 @@ class OptionLayerTest : public shelltest::ShellScreenFixture {
   // A running game scene (the stand-in screen) with the options pushed over
   // it, as the game screen opens them.
   RecordingOptionLayer* openFromGame() {
-    if (!game) {
-      game = CCScene::node();
-      game->addChild(ShellTestSettingLayer::node().get());
-      runScene(game.get());
-    }
     defaults().setInteger(OptionLayer::kFromGame, "QuorvinSetting");
     platform::Ptr<RecordingOptionLayer> layer = RecordingOptionLayer::node();
-    EXPECT_NE(layer, nullptr);
-    if (!layer) return nullptr;
-    platform::Ptr<CCScene> scene = CCScene::node();
-    scene->addChild(layer.get());
-    director->pushScene(scene.get());
-    stepFrames(2);
+    pushOverGame(layer.get());
     return layer.get();
   }
   void back(RecordingOptionLayer* options) {
@@ -84,8 +77,6 @@ class OptionLayerTest : public shelltest::ShellScreenFixture {
     options->buttons["HelpBack"]->activate();
     stepFrames(2);
   }
-
-  platform::Ptr<CCScene> game;
 };
 
 TEST_F(OptionLayerTest, SwitchesShowTheirSettingsAndStoreThemAtOnceOrOnBack) {

@@ -31,6 +31,7 @@ void ShellScreenFixture::TearDown() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
   platform::UIAlertView::removeAllAlerts();
   if (director) director->stopAnimation();
+  game = nullptr;
   DirectorTestFixture::TearDown();
   BalsamiqLayerGlobals::shared().reset();
   platform::Bundle::overrideResourcePath("");
@@ -42,6 +43,19 @@ void ShellScreenFixture::runScene(CCScene* scene) {
   director->runWithScene(scene);
   director->startAnimation();
   stepFrames(1);
+}
+
+void ShellScreenFixture::pushOverGame(CCLayer* layer) {
+  ASSERT_NE(layer, nullptr);
+  if (!game) {
+    game = CCScene::node();
+    game->addChild(ShellTestSettingLayer::node().get());
+    runScene(game.get());
+  }
+  platform::Ptr<CCScene> scene = CCScene::node();
+  scene->addChild(layer);
+  director->pushScene(scene.get());
+  stepFrames(2);
 }
 
 CCScene* ShellScreenFixture::incomingScene() const {

@@ -36,6 +36,10 @@ class ShellScreenFixture : public testsupport::DirectorTestFixture {
   static platform::UserDefaults& defaults() { return platform::UserDefaults::standardUserDefaults(); }
   // Runs the scene as the first one and lets its first frame pass.
   void runScene(CCScene* scene);
+  // Pushes a scene holding `layer` over a running game scene (the stand-in
+  // screen, run first when nothing runs yet), as the game screen opens its
+  // options and help, and lets it enter.
+  void pushOverGame(CCLayer* layer);
   // Steps long enough for a slide between scenes to finish.
   void finishTransition() { stepFrames(25, 0.02); }
   // The first layer of class T in the running scene (or a transition's
@@ -50,7 +54,8 @@ class ShellScreenFixture : public testsupport::DirectorTestFixture {
   // The alert on the screen, when exactly one is.
   platform::UIAlertView* onlyAlert() const;
 
-  int clicks = 0;  // "OnClickEventNotification" posts since SetUp
+  platform::Ptr<CCScene> game;  // the scene pushOverGame pushes over
+  int clicks = 0;               // "OnClickEventNotification" posts since SetUp
 
  private:
   template <class Pred>
