@@ -12,6 +12,7 @@
 #include "CCMenuEX/CCMenuItemButton.h"
 #include "GameHelpLayer.h"
 #include "ShellScreenFixture.h"
+#include "platform/Bundle.h"
 #include "platform/Device.h"
 #include "platform/UIWebView.h"
 
@@ -115,6 +116,32 @@ TEST_F(GameHelpLayerTest, TwoQuickBackClicksPopOnlyOnce) {
   stepFrames(2);
   EXPECT_EQ(director->runningScene(), game.get());
   EXPECT_GE(clicks - before, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GameHelpLayerKeyTest, AnExecutableEndingInHDUsesTheNameWithoutIt) {
+  struct Case {
+    const char* executable;
+    const char* key;
+  };
+  for (const Case& c : {Case{"QuorvinHD", "Quorvin"}, Case{"Quorvin", "Quorvin"}, Case{"QuorvinHd", "QuorvinHd"}}) {
+    SCOPED_TRACE(c.executable);
+    testsupport::ScopedAppHome home;
+    testsupport::TempDir package;
+    package.write("Resources/Info.plist",
+                  std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleExecutable</key>"
+                              "<string>") +
+                      c.executable + "</string></dict></plist>");
+    const std::string page =
+        package.write("Resources/UI-Common-" + std::string(c.key) + "/" + c.key + ".html", "<p>x</p>");
+    platform::Bundle::overrideResourcePath(package.file("Resources"));
+    EXPECT_EQ(GameHelpLayer::gameKey(), c.key);
+    EXPECT_EQ(GameHelpLayer::helpPagePath(), std::optional<std::string>(page));
+    platform::Bundle::overrideResourcePath("");
+  }
 }
 
 }  // namespace
