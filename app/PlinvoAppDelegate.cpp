@@ -34,6 +34,7 @@ PlinvoAppDelegate* gShared = nullptr;
 
 PlinvoAppDelegate::~PlinvoAppDelegate() {
   if (clickObserverAdded_) platform::NotificationCenter::defaultCenter().removeObserver(this);
+  platform::UIAlertView::forgetDelegate(this);
   platform::UIAlertView::setHostView(nullptr);
   if (gShared == this) gShared = nullptr;
 }

@@ -26,16 +26,17 @@ std::vector<Ptr<UIAlertView>>& shownAlerts() {
 
 }  // namespace
 
-Ptr<UIAlertView> UIAlertView::alertWithTitle(const std::string& title, const std::string& message,
-                                             UIAlertViewDelegate* delegate, const std::string& cancelButtonTitle,
+Ptr<UIAlertView> UIAlertView::alertWithTitle(const std::string& title, const std::optional<std::string>& message,
+                                             UIAlertViewDelegate* delegate,
+                                             const std::optional<std::string>& cancelButtonTitle,
                                              const std::vector<std::string>& otherButtonTitles) {
   auto alert = makeObject<UIAlertView>();
   if (!alert->initWithFrame({})) return nullptr;
   alert->title_ = title;
   alert->message_ = message;
   alert->delegate_ = delegate;
-  alert->hasCancel_ = !cancelButtonTitle.empty();
-  if (alert->hasCancel_) alert->buttons_.push_back(cancelButtonTitle);
+  alert->hasCancel_ = cancelButtonTitle && !cancelButtonTitle->empty();
+  if (alert->hasCancel_) alert->buttons_.push_back(*cancelButtonTitle);
   alert->buttons_.insert(alert->buttons_.end(), otherButtonTitles.begin(), otherButtonTitles.end());
   alert->setBackgroundColor(Color{0, 0, 0, 0.4f});
   return alert;
@@ -45,11 +46,27 @@ void UIAlertView::setHostView(UIView* host) { gHost = host; }
 
 const std::vector<Ptr<UIAlertView>>& UIAlertView::visibleAlerts() { return shownAlerts(); }
 
+void UIAlertView::forgetDelegate(const UIAlertViewDelegate* delegate) {
+  for (const Ptr<UIAlertView>& alert : shownAlerts()) {
+    if (alert->delegate_ == delegate) alert->delegate_ = nullptr;
+  }
+}
+
+void UIAlertView::removeAllAlerts() {
+  std::vector<Ptr<UIAlertView>> alerts;
+  alerts.swap(shownAlerts());
+  for (const Ptr<UIAlertView>& alert : alerts) {
+    alert->visible_ = false;
+    alert->pressed_ = -1;
+    alert->removeFromSuperview();
+  }
+}
+
 void UIAlertView::show() {
   if (visible_) return;
   visible_ = true;
   shownAlerts().push_back(Ptr<UIAlertView>(this));
-  logLine(format("UIAlertView: \"%s\" \"%s\"", title_.c_str(), message_.c_str()));
+  logLine(format("UIAlertView: \"%s\" \"%s\"", title_.c_str(), message_.value_or("").c_str()));
   if (gHost) {
     const Rect host = gHost->bounds();
     setFrame({0, 0, host.width, host.height});
@@ -58,7 +75,7 @@ void UIAlertView::show() {
 }
 
 void UIAlertView::dismissWithClickedButtonIndex(int index) {
-  if (!visible_ || index < 0 || index >= int(buttons_.size())) return;
+  if (!visible_) return;
   Ptr<UIAlertView> keep(this);  // the list's reference goes below
   visible_ = false;
   pressed_ = -1;
@@ -70,7 +87,7 @@ void UIAlertView::dismissWithClickedButtonIndex(int index) {
 }
 
 Rect UIAlertView::boxFrame() const {
-  const float height = kTitleHeight + (message_.empty() ? 0 : kMessageHeight) + kButtonHeight * float(buttons_.size());
+  const float height = kTitleHeight + (hasMessage() ? kMessageHeight : 0) + kButtonHeight * float(buttons_.size());
   const Rect view = frame();
   return {(view.width - kBoxWidth) / 2, (view.height - height) / 2, kBoxWidth, height};
 }
@@ -111,8 +128,8 @@ void UIAlertView::draw(BitmapCanvas& canvas) const {
   canvas.fillRect(box, panel);
   canvas.drawText(title_, 17, {box.x + 8, box.y + 10, box.width - 16, kTitleHeight - 10}, ink, TextAlignment::Center,
                   LineBreakMode::TailTruncation);
-  if (!message_.empty()) {
-    canvas.drawText(message_, 13, {box.x + 8, box.y + kTitleHeight, box.width - 16, kMessageHeight}, ink,
+  if (hasMessage()) {
+    canvas.drawText(*message_, 13, {box.x + 8, box.y + kTitleHeight, box.width - 16, kMessageHeight}, ink,
                     TextAlignment::Center, LineBreakMode::WordWrap);
   }
   for (int i = 0; i < int(buttons_.size()); ++i) {

@@ -7,6 +7,7 @@
 // alert leaves the screen. While it is shown the platform keeps it alive, so
 // whoever made it may drop it at once. Main thread only.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,9 @@ namespace platform {
 
 class UIAlertView;
 
-// Told of the answer; every method is optional. Not retained by the alert:
-// the delegate outlives the alerts it is told about, or clears itself with
-// setDelegate(nullptr).
+// Told of the answer; every method is optional. Not retained by the alert: a
+// delegate that goes away while one of its alerts is shown calls
+// UIAlertView::forgetDelegate, so no answer reaches it.
 class UIAlertViewDelegate {
  public:
   virtual ~UIAlertViewDelegate() = default;
@@ -36,26 +37,28 @@ class UIAlertView : public UIView {
  public:
   OBJECT_DECLARE_CLASS(UIAlertView)
 
-  // An empty cancel title gives no cancel button.
-  static Ptr<UIAlertView> alertWithTitle(const std::string& title, const std::string& message,
-                                         UIAlertViewDelegate* delegate, const std::string& cancelButtonTitle,
+  // No cancel title (or an empty one) gives no cancel button.
+  static Ptr<UIAlertView> alertWithTitle(const std::string& title, const std::optional<std::string>& message,
+                                         UIAlertViewDelegate* delegate,
+                                         const std::optional<std::string>& cancelButtonTitle,
                                          const std::vector<std::string>& otherButtonTitles = {});
 
   const std::string& title() const { return title_; }
-  const std::string& message() const { return message_; }
+  const std::optional<std::string>& message() const { return message_; }
   // Every button, in index order.
   const std::vector<std::string>& buttonTitles() const { return buttons_; }
   // -1 without a cancel button.
   int cancelButtonIndex() const { return hasCancel_ ? 0 : -1; }
+  UIAlertViewDelegate* delegate() const { return delegate_; }
   void setDelegate(UIAlertViewDelegate* delegate) { delegate_ = delegate; }
 
   // Puts the alert on the host view (logged either way) and keeps it alive
   // until it is dismissed. Showing a shown alert does nothing.
   void show();
   bool isVisible() const { return visible_; }
-  // Tells the delegate (clicked, then will-dismiss) and takes the alert off
-  // the screen. An index outside the buttons, or an alert not shown, does
-  // nothing.
+  // Tells the delegate (clicked, then will-dismiss) the index as given and
+  // takes the alert off the screen; an alert not shown does nothing. Touches
+  // only ever dismiss with the index of a button.
   void dismissWithClickedButtonIndex(int index);
 
   // The view alerts are shown on (not retained); null shows them nowhere,
@@ -63,6 +66,10 @@ class UIAlertView : public UIView {
   static void setHostView(UIView* host);
   // The alerts on the screen, the last one shown at the end.
   static const std::vector<Ptr<UIAlertView>>& visibleAlerts();
+  // Clears `delegate` from every shown alert.
+  static void forgetDelegate(const UIAlertViewDelegate* delegate);
+  // Takes every alert off the screen without answering (tests, shutdown).
+  static void removeAllAlerts();
 
   // The button under a point in the alert's own coordinates, or -1.
   int buttonIndexAt(Point point) const;
@@ -76,12 +83,13 @@ class UIAlertView : public UIView {
   void draw(BitmapCanvas& canvas) const override;
 
  private:
+  bool hasMessage() const { return message_ && !message_->empty(); }
   Rect boxFrame() const;
   Rect buttonFrame(int index) const;
   int indexUnder(const TouchSet& touches) const;
 
   std::string title_;
-  std::string message_;
+  std::optional<std::string> message_;
   std::vector<std::string> buttons_;
   bool hasCancel_ = false;
   bool visible_ = false;

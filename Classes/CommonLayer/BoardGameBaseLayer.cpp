@@ -1,0 +1,70 @@
+#include "BoardGameBaseLayer.h"
+
+#include "CCBalsamiqScene.h"
+#include "CCDirector.h"
+#include "platform/Bundle.h"
+#include "platform/Log.h"
+#include "platform/UserDefaults.h"
+
+OBJECT_DEFINE_CLASS(BoardGameBaseLayer, CCLayer)
+
+platform::Ptr<CCScene> BoardGameBaseLayer::scene() { return CCScene::node(); }
+
+void BoardGameBaseLayer::onUserInviteMatch() { isInvitationFromOtherPlayer_ = true; }
+
+void BoardGameBaseLayer::onMatchFound() {
+  if (!isInvitationFromOtherPlayer_) return;
+  platform::Ptr<CCScene> next = settingScene(selectedGameName(), "onMatchFound");
+  isInvitationFromOtherPlayer_ = false;
+  storePlayMode(kInvitationMode);
+  CCDirector::sharedDirector()->replaceScene(next.get());
+}
+
+void BoardGameBaseLayer::onUserCancleMatch() { isInvitationFromOtherPlayer_ = false; }
+
+void BoardGameBaseLayer::onPlayerConnected(const std::string&) {}
+
+void BoardGameBaseLayer::onPlayerDisconnected(const std::string&) { isInvitationFromOtherPlayer_ = false; }
+
+void BoardGameBaseLayer::onReceivedData(const platform::Value::Data&, const std::string&) {}
+
+std::string BoardGameBaseLayer::executableKey(const std::string& format) {
+  std::string key = format;
+  const size_t at = key.find("%@");
+  if (at != std::string::npos) key.replace(at, 2, platform::Bundle::mainBundle().executableName());
+  return key;
+}
+
+std::string BoardGameBaseLayer::selectedGameName() {
+  const platform::Value stored = platform::UserDefaults::standardUserDefaults().objectForKey(executableKey("%@Name"));
+  if (stored.isString() && !stored.asString().empty()) return stored.asString();
+  return platform::Bundle::mainBundle().executableName();
+}
+
+platform::Ptr<CCScene> BoardGameBaseLayer::settingScene(const std::string& gameName, const std::string& method) {
+  return sceneOfLayerClass(gameName + "SettingLayer", method, "scene:");
+}
+
+platform::Ptr<CCScene> BoardGameBaseLayer::sceneOfLayerClass(const std::string& className, const std::string& method,
+                                                             const std::string& selector) {
+  const platform::ClassInfo* cls = platform::ClassInfo::classNamed(className, CCLayer::staticClass());
+  platform::Ptr<platform::Object> made = cls ? cls->createInstance() : nullptr;
+  auto* layer = dynamic_cast<CCLayer*>(made.get());
+  PLATFORM_ASSERT(layer != nullptr, platform::format("GameMainLayer#%s %s is not respond to selector %s",
+                                                     method.c_str(), className.c_str(), selector.c_str()));
+  return sceneWithLayer(layer, className);
+}
+
+platform::Ptr<CCScene> BoardGameBaseLayer::sceneWithLayer(CCLayer* layer, const std::string& what) {
+  if (!layer) {
+    platform::logLine("BoardGameBaseLayer: " + what + " cannot be built");
+    return nullptr;
+  }
+  platform::Ptr<CCBalsamiqScene> scene = CCBalsamiqScene::node();
+  scene->addChild(layer);
+  return scene;
+}
+
+void BoardGameBaseLayer::storePlayMode(int16_t mode) {
+  platform::UserDefaults::standardUserDefaults().setInteger(mode, kPlayerModalKey);
+}

@@ -1,0 +1,159 @@
+#include "GameMainLayer.h"
+
+#include "CCBalsamiqLayer.h"
+#include "CCBalsamiqScene.h"
+#include "CCDirector.h"
+#include "CCMenuEX/CCMenuItemButton.h"
+#include "CCSprite.h"
+#include "ChangeScene.h"
+#include "GameCommonView.h"
+#include "GameVersionsController.h"
+#include "OptionLayer.h"
+#include "platform/Bundle.h"
+#include "platform/Log.h"
+#include "platform/UIAlertView.h"
+#include "platform/UserDefaults.h"
+
+OBJECT_DEFINE_CLASS(GameMainLayer, BoardGameBaseLayer, [](platform::ClassInfo& c) {
+  using platform::Purpose;
+  c.addMethod(Purpose::ClickHandler, "onPvcPlayClick:", &GameMainLayer::onPvcPlayClick);
+  c.addMethod(Purpose::ClickHandler, "onPvpPlayClick:", &GameMainLayer::onPvpPlayClick);
+  c.addMethod(Purpose::ClickHandler, "onBluetoothPlayClick:", &GameMainLayer::onBluetoothPlayClick);
+  c.addMethod(Purpose::ClickHandler, "onInternetPlayClick:", &GameMainLayer::onInternetPlayClick);
+  c.addMethod(Purpose::ClickHandler, "onNextPlayClick:", &GameMainLayer::onNextPlayClick);
+  c.addMethod(Purpose::ClickHandler, "onSettingClick:", &GameMainLayer::onSettingClick);
+  c.addMethod(Purpose::ClickHandler, "onMoreGamesClick:", &GameMainLayer::onMoreGamesClick);
+  c.addMethod(Purpose::ClickHandler, "onMainBackClick:", &GameMainLayer::onMainBackClick);
+  c.addMethod(Purpose::Callback, "onOkClick", &GameMainLayer::onOkClick);
+  c.addMethod(Purpose::Callback, "onRemindClick", &GameMainLayer::onRemindClick);
+  c.addMethod(Purpose::Callback, "onCancelClick", &GameMainLayer::onCancelClick);
+})
+
+namespace {
+
+constexpr int16_t kModeComputer = 0;
+constexpr int16_t kModeOneDevice = 1;
+constexpr int16_t kModeBluetooth = 2;
+constexpr int16_t kModeGameNetwork = 3;
+constexpr int16_t kModeNextGame = 7;
+
+std::string localized(const std::string& key) { return platform::Bundle::mainBundle().localizedStringForKey(key, ""); }
+
+}  // namespace
+
+GameMainLayer::~GameMainLayer() = default;
+
+platform::Ptr<CCScene> GameMainLayer::scene() { return sceneWithLayer(create<GameMainLayer>().get(), "the main menu"); }
+
+bool GameMainLayer::isAllInOne() { return platform::UserDefaults::standardUserDefaults().boolForKey("IsAllInOne"); }
+
+bool GameMainLayer::init() {
+  if (!BoardGameBaseLayer::init()) return false;
+  platform::Ptr<CCBalsamiqLayer> layout = CCBalsamiqLayer::layerWithBalsamiqFile(kLayoutFile, this, this);
+  if (!layout) return false;
+  addChild(layout.get());
+  alertView_ = GameCommonView::node();
+  return true;
+}
+
+void GameMainLayer::onImageCreated(CCSprite* sprite, const std::string& name) {
+  if (name != "image_moregames_new") return;
+  imageMoregamesNew_ = sprite;
+  sprite->setOpacity(0);
+}
+
+void GameMainLayer::onButtonCreated(CCMenuItemButton* button, const std::string& name) {
+  if (name == "MoreGames" && isAllInOne()) button->setVisible(false);
+  if (name == "MainBack" && !isAllInOne()) button->setVisible(false);
+}
+
+void GameMainLayer::onEnterTransitionDidFinish() {
+  BoardGameBaseLayer::onEnterTransitionDidFinish();
+  if (isAllInOne()) return;
+  if (!GameVersionsController::insert()->isVersionsCmp()) {
+    loadSetting();
+    return;
+  }
+  alertView_->setDelegate(this, "onOkClick", "onCancelClick", "onRemindClick");
+  alertView_->initWithTitle(localized("AlertUpdateToLatestVersion"), std::nullopt, localized("AlertCancel"),
+                            localized("AlertUpdate"), localized("AlertRemind"));
+  alertView_->showAlertView();
+}
+
+// The remote configuration would continue here; no configuration client is
+// attached to the menu, so there is nothing to continue.
+void GameMainLayer::loadSetting() {}
+
+void GameMainLayer::onOkClick() {
+  // No update address has been reported, so there is nothing to open.
+  platform::logLine("GameMainLayer: update address \"\"");
+}
+
+void GameMainLayer::onRemindClick() { loadSetting(); }
+
+void GameMainLayer::onCancelClick() {
+  GameVersionsController::insert()->UpdateVersions();
+  loadSetting();
+}
+
+void GameMainLayer::onPvcPlayClick(CCMenuItem*) { intoNextScene(kModeComputer); }
+void GameMainLayer::onPvpPlayClick(CCMenuItem*) { intoNextScene(kModeOneDevice); }
+void GameMainLayer::onBluetoothPlayClick(CCMenuItem*) { intoNextScene(kModeBluetooth); }
+
+void GameMainLayer::onInternetPlayClick(CCMenuItem*) {
+  if (isGameNetworkAuthenticated()) {
+    intoNextScene(kModeGameNetwork);
+    return;
+  }
+  platform::UIAlertView::alertWithTitle(kGameCenterUnavailable, std::nullopt, nullptr, "OK", {})->show();
+}
+
+void GameMainLayer::onNextPlayClick(CCMenuItem*) { intoGameGamesScene(); }
+
+void GameMainLayer::intoNextScene(int16_t mode) {
+  storePlayMode(mode);
+  ChangeScene::sharedChangeScene()->replaceSceneR(onJoinSetting().get());
+}
+
+void GameMainLayer::intoGameGamesScene() {
+  storePlayMode(kModeNextGame);
+  const std::string name = isAllInOne() ? selectedGameName() : platform::Bundle::mainBundle().executableName();
+  ChangeScene::sharedChangeScene()->replaceSceneR(settingScene(name, "intoGameGamesScene").get());
+}
+
+platform::Ptr<CCScene> GameMainLayer::onJoinSetting() { return settingScene(selectedGameName(), "onJoinSetting"); }
+
+void GameMainLayer::onSettingClick(CCMenuItem*) {
+  platform::UserDefaults::standardUserDefaults().setInteger(OptionLayer::kFromMainMenu,
+                                                            executableKey(OptionLayer::kSettingKeyFormat));
+  platform::Ptr<CCScene> options = OptionLayer::scene();
+  if (!options) return;
+  ChangeScene::sharedChangeScene()->replaceSceneR(options.get());
+}
+
+void GameMainLayer::onMoreGamesClick(CCMenuItem*) {
+  platform::UserDefaults::standardUserDefaults().setInteger(0, executableKey("%@MoreGames"));
+  platform::logLine("GameMainLayer: no more-games screen to open");
+}
+
+void GameMainLayer::onMainBackClick(CCMenuItem* sender) {
+  if (sender) sender->setIsEnabled(false);
+  onBackCommand();
+}
+
+void GameMainLayer::onBackCommand() {
+  if (isAllInOne()) {
+    CCBalsamiqLayer::deleteBalsamiqSelectDir();
+    const CGSize size = CCDirector::sharedDirector()->winSize();
+    const char* listClass = size.width < size.height ? "AllInOneLayer" : "JumpAllInOneLayer";
+    platform::Ptr<CCScene> list = sceneOfLayerClass(listClass, "onBackCommand", "GameMainLayer Back()");
+    CCDirector::sharedDirector()->replaceScene(list.get());
+    return;
+  }
+  platform::Ptr<CCScene> menu = scene();
+  if (menu) CCDirector::sharedDirector()->replaceScene(menu.get());
+}
+
+void GameMainLayer::onReceivedData(const platform::Value::Data& data, const std::string&) {
+  platform::logLine(platform::format("onReceivedData = <%zu bytes>, length = %zu", data.size(), data.size()));
+}

@@ -1,0 +1,78 @@
+#pragma once
+// GameMainLayer: the main menu, built from "2-Main.bmml". Its play buttons
+// store the chosen play mode under "KEY_PLAYER_MODAL" and slide in the
+// game's seat set-up screen (found by class name); its other buttons open the
+// options screen and, later, the more-games screen. On entering it offers the
+// update notice when one is due.
+//
+// Play modes: 0 against the computer, 1 people on one device, 2 a nearby
+// device, 3 the game network (only with a signed-in player), 4 a match begun
+// by an invitation, 7 the next-game button.
+
+#include <cstdint>
+#include <string>
+
+#include "BalsamiqReaderDelegate.h"
+#include "BoardGameBaseLayer.h"
+#include "GameCommonView.h"
+
+class CCMenuItem;
+
+class GameMainLayer : public BoardGameBaseLayer, public BalsamiqReaderDelegate {
+ public:
+  OBJECT_DECLARE_CLASS(GameMainLayer)
+
+  static constexpr const char* kLayoutFile = "2-Main.bmml";
+  static constexpr const char* kGameCenterUnavailable = "GameCenter is not available";
+
+  // A new scene of the screen kit holding a new menu; null (logged) when the
+  // layout cannot be built.
+  static platform::Ptr<CCScene> scene();
+  // Replaces the running scene with a new menu, without a transition.
+  static void onBackCommand();
+  // The seat set-up scene of the current game.
+  static platform::Ptr<CCScene> onJoinSetting();
+
+  bool init() override;
+  void onEnterTransitionDidFinish() override;
+
+  // --- Screen-kit creation callbacks.
+  void onImageCreated(CCSprite* sprite, const std::string& name) override;
+  void onButtonCreated(CCMenuItemButton* button, const std::string& name) override;
+
+  // --- Click handlers ("on%@Click:" of the layout's buttons).
+  void onPvcPlayClick(CCMenuItem* sender);
+  void onPvpPlayClick(CCMenuItem* sender);
+  void onBluetoothPlayClick(CCMenuItem* sender);
+  void onInternetPlayClick(CCMenuItem* sender);
+  void onNextPlayClick(CCMenuItem* sender);
+  void onSettingClick(CCMenuItem* sender);
+  void onMoreGamesClick(CCMenuItem* sender);
+  void onMainBackClick(CCMenuItem* sender);
+
+  // --- Answers to the update notice.
+  void onOkClick();
+  void onRemindClick();
+  void onCancelClick();
+
+  void onReceivedData(const platform::Value::Data& data, const std::string& playerID) override;
+
+  void intoNextScene(int16_t mode);
+  void intoGameGamesScene();
+  // What follows the update notice, or comes instead of it.
+  void loadSetting();
+
+  GameCommonView* alertView() const { return alertView_.get(); }
+  CCSprite* imageMoregamesNew() const { return imageMoregamesNew_; }
+
+ protected:
+  ~GameMainLayer() override;
+
+ private:
+  static bool isAllInOne();
+  // Whether a local player is signed in to the game network; none can be here.
+  static bool isGameNetworkAuthenticated() { return false; }
+
+  platform::Ptr<GameCommonView> alertView_;
+  CCSprite* imageMoregamesNew_ = nullptr;  // a child of the layout, not owned
+};

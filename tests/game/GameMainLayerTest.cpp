@@ -1,0 +1,213 @@
+// The main menu built from the real layout: each play button stores its mode
+// and slides the seat set-up screen in from the right, the game-network
+// button without a signed-in player only says so, the options button opens
+// the options screen, every click is announced once, the update notice is
+// offered on entry until cancelled, and an accepted invitation leads to the
+// set-up screen in mode 4.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CCMenuEX/CCMenuItemButton.h"
+#include "CCSprite.h"
+#include "GameMainLayer.h"
+#include "GameVersionsController.h"
+#include "OptionLayer.h"
+#include "ShellScreenFixture.h"
+#include "platform/Assert.h"
+#include "platform/Bundle.h"
+
+namespace {
+
+// The menu, keeping its buttons by layout name as the screen kit builds them.
+class ButtonsMainLayer : public GameMainLayer {
+ public:
+  static platform::Ptr<ButtonsMainLayer> node() { return create<ButtonsMainLayer>(); }
+  void onButtonCreated(CCMenuItemButton* button, const std::string& name) override {
+    buttons[name] = button;
+    GameMainLayer::onButtonCreated(button, name);
+  }
+  std::map<std::string, CCMenuItemButton*> buttons;
+};
+
+class GameMainLayerTest : public shelltest::ShellScreenFixture {
+ protected:
+  // Shows a new menu in place of whatever runs, without a transition.
+  ButtonsMainLayer* openMenu() {
+    platform::Ptr<ButtonsMainLayer> layer = ButtonsMainLayer::node();
+    EXPECT_NE(layer, nullptr);
+    if (!layer) return nullptr;
+    platform::Ptr<CCScene> scene = CCScene::node();
+    scene->addChild(layer.get());
+    if (!director->runningScene()) {
+      runScene(scene.get());
+    } else {
+      finishTransition();
+      director->replaceScene(scene.get());
+      stepFrames(1);
+    }
+    return layer.get();
+  }
+  void click(ButtonsMainLayer* menu, const std::string& name) {
+    ASSERT_TRUE(menu->buttons.count(name)) << name;
+    menu->buttons[name]->activate();
+  }
+  static int64_t mode() { return defaults().integerForKey("KEY_PLAYER_MODAL"); }
+};
+
+TEST_F(GameMainLayerTest, EachPlayButtonStoresItsModeAndSlidesInTheSetUpScreen) {
+  struct Case {
+    const char* button;
+    int mode;
+  };
+  for (const Case& c : {Case{"PvcPlay", 0}, Case{"PvpPlay", 1}, Case{"BluetoothPlay", 2}}) {
+    SCOPED_TRACE(c.button);
+    defaults().setInteger(9, "KEY_PLAYER_MODAL");
+    ButtonsMainLayer* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    const int before = clicks;
+    click(menu, c.button);
+    EXPECT_EQ(mode(), c.mode);
+    EXPECT_EQ(clicks - before, 1) << "one click announcement";
+    stepFrames(1, 0.02);
+    EXPECT_EQ(transitionName(), "CCTransitionSlideInR");
+    finishTransition();
+    EXPECT_NE(find<ShellTestSettingLayer>(), nullptr);
+    EXPECT_EQ(find<GameMainLayer>(), nullptr);
+  }
+}
+
+TEST_F(GameMainLayerTest, WithoutASignedInPlayerTheGameNetworkButtonOnlySaysSo) {
+  defaults().setInteger(1, "KEY_PLAYER_MODAL");
+  ButtonsMainLayer* menu = openMenu();
+  ASSERT_NE(menu, nullptr);
+  click(menu, "InternetPlay");
+  platform::UIAlertView* alert = onlyAlert();
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->title(), "GameCenter is not available");
+  EXPECT_FALSE(alert->message().has_value());
+  EXPECT_EQ(alert->buttonTitles(), std::vector<std::string>{"OK"});
+  alert->dismissWithClickedButtonIndex(0);
+  finishTransition();
+  EXPECT_EQ(mode(), 1);
+  EXPECT_EQ(find<GameMainLayer>(), menu) << "the menu stays";
+  EXPECT_EQ(transitionName(), "");
+}
+
+TEST_F(GameMainLayerTest, OptionsAndMoreGamesButtonsRecordWhereTheyCameFrom) {
+  defaults().setInteger(5, "QuorvinSetting");
+  defaults().setInteger(5, "QuorvinMoreGames");
+  ButtonsMainLayer* menu = openMenu();
+  ASSERT_NE(menu, nullptr);
+  // More games: only recorded until that screen exists; the menu stays.
+  click(menu, "MoreGames");
+  EXPECT_EQ(defaults().objectForKey("QuorvinMoreGames"), platform::Value(0));
+  stepFrames(2);
+  EXPECT_EQ(find<GameMainLayer>(), menu);
+
+  click(menu, "Setting");
+  EXPECT_EQ(defaults().objectForKey("QuorvinSetting"), platform::Value(0));
+  stepFrames(1, 0.02);
+  EXPECT_EQ(transitionName(), "CCTransitionSlideInR");
+  finishTransition();
+  EXPECT_NE(find<OptionLayer>(), nullptr);
+}
+
+TEST_F(GameMainLayerTest, EveryButtonClickIsAnnouncedOnce) {
+  ButtonsMainLayer* menu = openMenu();
+  ASSERT_NE(menu, nullptr);
+  const std::vector<std::string> names = {"PvcPlay",      "PvpPlay", "BluetoothPlay",
+                                          "InternetPlay", "Setting", "MoreGames"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(menu->buttons.count(name));
+    EXPECT_TRUE(menu->buttons[name]->visible());
+  }
+  ASSERT_NE(menu->imageMoregamesNew(), nullptr);
+  EXPECT_EQ(menu->imageMoregamesNew()->opacity(), 0) << "no new games known";
+  // Each click on its own menu: the ones that leave the screen leave it.
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    ButtonsMainLayer* fresh = menu;
+    if (name != names.front()) {
+      fresh = openMenu();
+      ASSERT_NE(fresh, nullptr);
+    }
+    const int before = clicks;
+    click(fresh, name);
+    EXPECT_EQ(clicks - before, 1);
+  }
+}
+
+TEST_F(GameMainLayerTest, TheUpdateNoticeIsOfferedOnEachEntryUntilCancelled) {
+  GameVersionsController* versions = GameVersionsController::insert();
+  // A version of this test's own, different from any an earlier test recorded.
+  versions->setNewVersions("9.test." + std::to_string(reinterpret_cast<uintptr_t>(this)));
+  platform::Bundle& bundle = platform::Bundle::mainBundle();
+  struct Answer {
+    int index;
+    const char* what;
+    bool dueAfter;
+  };
+  for (const Answer& a : {Answer{2, "remind", true}, Answer{1, "update", true}, Answer{0, "cancel", false}}) {
+    SCOPED_TRACE(a.what);
+    ASSERT_NE(openMenu(), nullptr);
+    platform::UIAlertView* alert = onlyAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), bundle.localizedStringForKey("AlertUpdateToLatestVersion"));
+    EXPECT_FALSE(alert->title().empty());
+    EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{bundle.localizedStringForKey("AlertCancel"),
+                                                               bundle.localizedStringForKey("AlertUpdate"),
+                                                               bundle.localizedStringForKey("AlertRemind")}));
+    alert->dismissWithClickedButtonIndex(a.index);
+    EXPECT_EQ(versions->isVersionsCmp(), a.dueAfter);
+  }
+  ASSERT_NE(openMenu(), nullptr);
+  EXPECT_TRUE(platform::UIAlertView::visibleAlerts().empty()) << "not offered again once cancelled";
+}
+
+TEST_F(GameMainLayerTest, AnAcceptedInvitationLeadsToTheSetUpScreenInModeFour) {
+  struct Case {
+    const char* what;
+    std::vector<void (BoardGameBaseLayer::*)()> events;
+    bool leaves;
+  };
+  const Case cases[] = {
+      {"found without an invitation", {&BoardGameBaseLayer::onMatchFound}, false},
+      {"invitation then cancel",
+       {&BoardGameBaseLayer::onUserInviteMatch, &BoardGameBaseLayer::onUserCancleMatch,
+        &BoardGameBaseLayer::onMatchFound},
+       false},
+      {"invitation then found", {&BoardGameBaseLayer::onUserInviteMatch, &BoardGameBaseLayer::onMatchFound}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    defaults().setInteger(0, "KEY_PLAYER_MODAL");
+    ButtonsMainLayer* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    for (auto event : c.events) (menu->*event)();
+    EXPECT_FALSE(menu->isInvitationFromOtherPlayer());
+    stepFrames(2);
+    EXPECT_EQ(mode(), c.leaves ? 4 : 0);
+    EXPECT_EQ(find<ShellTestSettingLayer>() != nullptr, c.leaves);
+  }
+}
+
+TEST_F(GameMainLayerTest, AMissingSetUpClassIsAnAssertion) {
+  defaults().setString("NoSuchGame", "QuorvinName");
+  ButtonsMainLayer* menu = openMenu();
+  ASSERT_NE(menu, nullptr);
+  try {
+    click(menu, "PvcPlay");
+    ADD_FAILURE() << "no assertion";
+  } catch (const platform::AssertionFailure& failure) {
+    EXPECT_NE(std::string(failure.what())
+                  .find("GameMainLayer#onJoinSetting NoSuchGameSettingLayer is not respond to selector scene:"),
+              std::string::npos)
+        << failure.what();
+  }
+}
+
+}  // namespace
