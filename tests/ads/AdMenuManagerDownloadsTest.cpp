@@ -1,0 +1,289 @@
+// The configuration client's downloads against the loopback server: the
+// house-ad resources, the more-games list and its images, and link answers.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "AdMenuManager.h"
+#include "BalsamiqLayerGlobals.h"
+#include "CCDirector.h"
+#include "ZipFixture.h"
+#include "platform/Bundle.h"
+#include "platform/Device.h"
+#include "platform/Digest.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/UserDefaults.h"
+#include "support/LogCapture.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Value;
+using Operation = DownLoadLayerDelegate::Operation;
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A screen that records what the client told it.
+struct RecordingScreen : DownLoadLayerDelegate {
+  bool respondsTo(Operation operation) const override {
+    return operation == Operation::DownloadInfo || operation == Operation::UpdatResources ||
+           operation == Operation::LinkMoreGamesUrl;
+  }
+  void downloadInfo(int32_t kind) override { kinds.push_back(kind); }
+  void updatResources() override { ++imagesArrived; }
+  void linkMoreGamesUrl(const std::optional<std::string>& url) override { links.push_back(url); }
+  std::vector<int32_t> kinds;
+  int imagesArrived = 0;
+  std::vector<std::optional<std::string>> links;
+};
+
+class AdDownloadsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server_.start(root_.path()));
+    platform::mainQueue().setOwnerThread(std::this_thread::get_id());
+    usePackage(server_.url());
+    platform::UserDefaults::standardUserDefaults().setString("DEVICE-1", "DEVICE_ID");
+    BalsamiqLayerGlobals::shared().reset();
+  }
+  void TearDown() override {
+    AdMenuManager::purgeSharedManager();
+    BalsamiqLayerGlobals::shared().reset();
+    platform::Bundle::overrideResourcePath("");
+    platform::Device::resetConfiguration();
+    ccPointsToPixelsFactor = 1.0f;
+  }
+
+  // An app package whose Info.plist points the client at `baseAddress`.
+  void usePackage(const std::string& baseAddress) {
+    auto info = Value::fromFile(std::string(QUORVIN_SOURCE_DIR) + "/Resources/Info.plist");
+    ASSERT_TRUE(info);
+    Value::Dictionary plist = info->asDictionary();
+    Value::Dictionary server = plist["Ad Server"].asDictionary();
+    server["BaseURL"] = baseAddress;
+    plist["Ad Server"] = server;
+    ASSERT_TRUE(Value(plist).writeToFile(package_.file("Info.plist")));
+    platform::Bundle::overrideResourcePath(package_.path());
+  }
+  void reply(const std::string& xml) { root_.write("api/get.php", xml); }
+  // A reply that enables house ads of `version` from `files`.
+  void houseAdsReply(int version, const std::string& files, const char* enabled = "1") {
+    reply(
+        platform::format("<R><SETTINGS><HOUSEADS><ENABLED>%s</ENABLED><STATUS>1</STATUS><VERSION>%d</VERSION>"
+                         "<FILES>%s</FILES></HOUSEADS></SETTINGS></R>",
+                         enabled, version, files.c_str()));
+  }
+
+  AdMenuManager* manager() { return AdMenuManager::insert(); }
+  AdMenuManager* load() {
+    manager()->onStartLoadInfo();
+    settle();
+    return manager();
+  }
+  void settle() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (manager()->netWorkQueue().unfinishedCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+      platform::mainQueue().waitForTask(0.05);
+      platform::mainQueue().drain();
+    }
+    EXPECT_EQ(manager()->netWorkQueue().unfinishedCount(), 0u);
+    EXPECT_FALSE(manager()->isDownLoadStatus());
+  }
+  // How many requests the server received for paths holding `part`.
+  int requestsFor(const std::string& part) {
+    int count = 0;
+    for (const std::string& line : server_.requests()) count += line.find(part) != std::string::npos;
+    return count;
+  }
+  static std::string documents(const std::string& name) { return platform::Paths::documentsDirectory() + "/" + name; }
+
+  testsupport::ScopedAppHome home_;
+  testsupport::TempDir root_;
+  testsupport::TempDir package_;
+  testsupport::LoopbackHttpServer server_;
+};
+
+// ---------------------------------------------------------------------------
+// House-ad resources
+
+class HouseAdsTest : public AdDownloadsTest {
+ protected:
+  void SetUp() override {
+    AdDownloadsTest::SetUp();
+    ASSERT_TRUE(
+        testsupport::writeZip(root_.file("ads/res.zip"), {{"houseads-0.bmml", "<mockup/>"},
+                                                          {"Landscape/houseads-Landscape-0.bmml", "<mockup/>"},
+                                                          {"popup.png", testsupport::noise(3000), S_IFREG | 0755}}));
+    archiveMd5_ = platform::md5Hex(readAll(root_.file("ads/res.zip")));
+  }
+  std::string folder(int version) { return documents("AdVersion" + std::to_string(version)); }
+
+  std::string archiveMd5_;
+};
+
+TEST_F(HouseAdsTest, ArchiveUnpacksOnceIntoTheVersionFolder) {
+  houseAdsReply(7, server_.url("/ads/res.zip"));
+  RecordingScreen screen;
+  manager()->setDownLoadDelegate(&screen);
+  AdMenuManager* m = load();
+  EXPECT_EQ(m->curAdFolderRoot(), folder(7));
+  EXPECT_EQ(readAll(folder(7) + "/resources/Landscape/houseads-Landscape-0.bmml"), "<mockup/>");
+  EXPECT_EQ(platform::md5Hex(readAll(folder(7) + "/resources.zip")), archiveMd5_);
+  EXPECT_TRUE(fs::exists(folder(7) + "/ad_download_done"));
+  struct stat info {};
+  ASSERT_EQ(::stat((folder(7) + "/resources/popup.png").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0111, 0u);
+  EXPECT_EQ(m->CustomAdsStatus(), 2);
+  EXPECT_EQ(m->getCustomAds(), 2);
+  EXPECT_EQ(screen.kinds, (std::vector<int32_t>{1}));
+  EXPECT_EQ(BalsamiqLayerGlobals::shared().balsamiqAdDir(), folder(7) + "/resources");
+  EXPECT_EQ(requestsFor("/ads/res.zip"), 1);
+
+  // A second run of the app finds the folder complete: no download.
+  AdMenuManager::purgeSharedManager();
+  RecordingScreen next;
+  manager()->setDownLoadDelegate(&next);
+  load();
+  EXPECT_EQ(requestsFor("/ads/res.zip"), 1);
+  EXPECT_EQ(manager()->CustomAdsStatus(), 2);
+  EXPECT_EQ(next.kinds, (std::vector<int32_t>{1}));
+}
+
+TEST_F(HouseAdsTest, DisabledHouseAdsMakeTheFolderAndDownloadNothing) {
+  houseAdsReply(8, server_.url("/ads/res.zip"), "0");
+  AdMenuManager* m = load();
+  EXPECT_TRUE(fs::is_directory(folder(8)));
+  EXPECT_TRUE(fs::is_empty(folder(8)));
+  EXPECT_EQ(requestsFor("/ads/res.zip"), 0);
+  EXPECT_EQ(m->getCustomAds(), -1);
+}
+
+TEST_F(HouseAdsTest, FailedDownloadsRestartFromTheMenuToTheSameArchive) {
+  struct Case {
+    const char* first;
+    bool partialKept;
+  };
+  // A cut transfer keeps its partial data and resumes; an error answer's body
+  // is never written, so it cannot spoil the archive.
+  const Case cases[] = {
+      {"/cut/1000/ads/res.zip", true}, {"/status/404/ads/res.zip", false}, {"/status/500/ads/res.zip", false}};
+  int version = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    AdMenuManager::purgeSharedManager();
+    houseAdsReply(++version, server_.url(c.first));
+    testsupport::LogCapture log;
+    AdMenuManager* m = load();
+    EXPECT_EQ(m->CustomAdsStatus(), 1);
+    EXPECT_EQ(m->getCustomAds(), 1);
+    EXPECT_EQ(log.count("AdMenuManager adsResourcesFail"), 1);
+    EXPECT_FALSE(fs::exists(folder(version) + "/resources.zip"));
+    EXPECT_FALSE(fs::exists(folder(version) + "/resources"));
+    const std::string partial = folder(version) + "/resources.download";
+    EXPECT_EQ(fs::exists(partial) ? fs::file_size(partial) : 0u, c.partialKept ? 1000u : 0u);
+
+    AdMenuManager::StringDictionary settings = m->houseADDic();
+    settings["FILES"] = server_.url("/ads/res.zip");
+    m->setHouseADDic(settings);
+    m->loadMenuAdSetting();
+    settle();
+    EXPECT_EQ(platform::md5Hex(readAll(folder(version) + "/resources.zip")), archiveMd5_);
+    EXPECT_EQ(m->CustomAdsStatus(), 2);
+    EXPECT_EQ(readAll(folder(version) + "/resources/houseads-0.bmml"), "<mockup/>");
+  }
+}
+
+TEST_F(HouseAdsTest, UnusableArchivesAreDeletedAndWriteNothing) {
+  ASSERT_TRUE(testsupport::writeZip(root_.file("ads/escape.zip"),
+                                    {{"houseads-0.bmml", "<mockup/>"}, {"../../escaped.bmml", "<evil/>"}}));
+  ASSERT_TRUE(testsupport::writeZip(root_.file("ads/link.zip"),
+                                    {{"houseads-0.bmml", "<mockup/>"}, {"banner.bmml", "/etc", S_IFLNK | 0777}}));
+  std::string damaged = readAll(root_.file("ads/res.zip"));
+  damaged[damaged.size() / 2] ^= 0x55;
+  root_.write("ads/damaged.zip", damaged);
+  root_.write("ads/page.zip", "<html>not an archive</html>");
+  struct Case {
+    const char* file;
+    int status;  // an archive that cannot be opened fails the resources
+    const char* logged;
+  };
+  const Case cases[] = {{"page.zip", 1, "解压文件 UnzipOpenFile: 路径失败"},
+                        {"damaged.zip", 0, "AdMenuManager unZipClick()"},
+                        {"escape.zip", 0, "AdMenuManager unZipClick()"},
+                        {"link.zip", 0, "AdMenuManager unZipClick()"}};
+  int version = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    AdMenuManager::purgeSharedManager();
+    houseAdsReply(++version, server_.url(std::string("/ads/") + c.file));
+    testsupport::LogCapture log;
+    AdMenuManager* m = load();
+    EXPECT_EQ(log.count(c.logged), 1);
+    EXPECT_EQ(m->CustomAdsStatus(), c.status);
+    EXPECT_FALSE(m->isDownLoadStatus());
+    EXPECT_FALSE(fs::exists(folder(version) + "/resources.zip"));
+    EXPECT_FALSE(fs::exists(folder(version) + "/ad_download_done"));
+    std::vector<std::string> left;
+    for (const auto& item : fs::recursive_directory_iterator(platform::Paths::homeDirectory())) {
+      if (item.path().string().find("AdVersion" + std::to_string(version)) != std::string::npos)
+        left.push_back(item.path().filename().string());
+    }
+    EXPECT_EQ(left, (std::vector<std::string>{"AdVersion" + std::to_string(version)}));
+    EXPECT_FALSE(fs::exists(documents("escaped.bmml")));
+  }
+}
+
+TEST_F(HouseAdsTest, DownloadedLayoutNamedLikeAnAppLayoutChangesNothing) {
+  package_.write("UI-Common/2-Main.bmml", "<mockup/>");
+  BalsamiqLayerGlobals::shared().setBalsamiqCommonDir("UI-Common");
+  ASSERT_TRUE(testsupport::writeZip(root_.file("ads/clash.zip"),
+                                    {{"2-Main.bmml", "<mockup/>"}, {"houseads-0.bmml", "<mockup/>"}}));
+  houseAdsReply(30, server_.url("/ads/clash.zip"));
+  testsupport::LogCapture log;
+  AdMenuManager* m = load();
+  EXPECT_EQ(m->CustomAdsStatus(), 2);
+  const BalsamiqLayerGlobals& globals = BalsamiqLayerGlobals::shared();
+  EXPECT_EQ(globals.getBalsamiqFilePath("2-Main.bmml"), package_.file("UI-Common/2-Main.bmml"));
+  EXPECT_TRUE(globals.isExistBmmlFile("houseads-0.bmml"));
+  EXPECT_EQ(log.countContaining("2-Main.bmml is already a layout of the app"), 1);
+}
+
+TEST_F(HouseAdsTest, CancelledDownloadsClearTheBusyFlag) {
+  struct Case {
+    const char* name;
+    AdMenuManager::StringDictionary houseAds;
+    AdMenuManager::StringDictionary moreGames;
+    int32_t number;
+  };
+  const std::string stalled = server_.url("/stall/3/ads/res.zip");
+  const Case cases[] = {
+      // The house-ad archive of version 5000 goes with the images of More Games.
+      {"house ads", {{"ENABLED", "1"}, {"VERSION", "5000"}, {"FILES", stalled}}, {}, 5000},
+      {"list", {}, {{"VERSION", "9"}, {"LINKS", stalled}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AdMenuManager* m = manager();
+    m->setHouseADDic(c.houseAds);
+    m->setMoreGamesDic(c.moreGames);
+    m->startDownLoadResources();
+    ASSERT_TRUE(m->isDownLoadStatus());
+    m->stopAssignLoadDown(c.number);
+    EXPECT_EQ(m->netWorkQueue().unfinishedCount(), 0u);
+    EXPECT_FALSE(m->isDownLoadStatus());
+    AdMenuManager::purgeSharedManager();
+  }
+}
+
+}  // namespace
