@@ -70,7 +70,9 @@ void AdMenuManager::adsResourcesFinish(const platform::HttpResult&) {
 
 void AdMenuManager::adsResourcesFail(const platform::HttpResult& result) {
   platform::logLine("AdMenuManager adsResourcesFail");
-  if (result.status != 0) platform::logLine(platform::format("responseStatusCode: %d", result.status));
+  if (adtext::isErrorStatus(result.status)) {
+    platform::logLine(platform::format("responseStatusCode: %d", result.status));
+  }
   isDownLoadStatus_ = false;
   CustomAdsStatus_ = 1;
 }

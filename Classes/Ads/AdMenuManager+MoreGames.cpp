@@ -123,7 +123,9 @@ void AdMenuManager::onDownloadMoregamesFile() {
 void AdMenuManager::downLoadPlistFinish(const platform::HttpResult& result) {
   isDownLoadStatus_ = false;
   if (!result.succeeded) {
-    if (result.status != 0) platform::logLine(platform::format("responseStatusCode: %d", result.status));
+    if (adtext::isErrorStatus(result.status)) {
+      platform::logLine(platform::format("responseStatusCode: %d", result.status));
+    }
     downLoadPlistFail(result);
     return;
   }
@@ -148,7 +150,8 @@ void AdMenuManager::downLoadPlistFail(const platform::HttpResult&) {
 
 void AdMenuManager::onDownloadMoregamesResources() {
   const std::string documents = platform::Paths::documentsDirectory();
-  for (const platform::Value& entry : gamesOf(readList(savedMoreGamesListPath()))) {
+  const platform::Value list = readList(savedMoreGamesListPath());
+  for (const platform::Value& entry : gamesOf(list)) {
     const std::string name = imageNameOf(entry);
     if (name.empty()) continue;
     const std::string target = documents + "/" + name;

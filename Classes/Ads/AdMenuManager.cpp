@@ -213,7 +213,7 @@ void AdMenuManager::onStartLoadInfo() {
   // The manager outlives its queue's callbacks: the queue goes with it.
   request.completion = [this](const platform::HttpResult& result) {
     endBusyRequest(result);
-    const bool answered = result.status != 0 && (result.status < 200 || result.status > 299);
+    const bool answered = adtext::isErrorStatus(result.status);
     if (result.succeeded || answered) {
       settingInfoFinish(result);
     } else {

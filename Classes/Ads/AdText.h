@@ -11,6 +11,9 @@ namespace adtext {
 // The user-info key every request of the client carries its number under.
 inline constexpr const char* kRequestID = "RequestID";
 
+// An answered request whose status is outside 200-299.
+inline bool isErrorStatus(int status) { return status != 0 && (status < 200 || status > 299); }
+
 std::string withoutBlanks(std::string text);
 // Everything but the unreserved characters as %XX, so that no value can add a
 // key, end the query or break the address.

@@ -286,4 +286,170 @@ TEST_F(HouseAdsTest, CancelledDownloadsClearTheBusyFlag) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// More-games list and images
+
+struct Resolution {
+  float scale;
+  bool tablet;
+  const char* family;
+  const char* png;  // what ".png" becomes
+};
+const Resolution kResolutions[] = {
+    {1, false, "iPhone", ".png"}, {2, false, "iPhone", "-hd.png"}, {2, true, "iPad", "-ipadhd.png"}};
+
+class MoreGamesTest : public AdDownloadsTest {
+ protected:
+  void use(const Resolution& r) {
+    ccPointsToPixelsFactor = r.scale;
+    platform::Device::configure(r.tablet ? platform::UserInterfaceIdiom::Pad : platform::UserInterfaceIdiom::Phone);
+    png_ = r.png;
+    std::error_code ignored;
+    for (const auto& item : fs::directory_iterator(platform::Paths::documentsDirectory()))
+      fs::remove_all(item, ignored);
+  }
+  std::string image(const std::string& stem) { return stem + png_; }
+  // A list whose first game is marked new (or not).
+  Value list(const Value& version, bool firstIsNew = true) {
+    return Value(Value::Dictionary{
+        {"Version", version},
+        {"CopyDir", "MoreGames"},
+        {"MoreGame",
+         Value::Array{Value::Array{"GameA", "a.png", "", "com.x.a", server_.url("/pics/a.png"), firstIsNew},
+                      Value::Array{"GameB", "b.png", "", "com.x.b", ""}, Value::Array{"GameC", "", "", "com.x.c", ""},
+                      Value::Array{"GameD", "../evil.png", "", "com.x.d", ""}}}});
+  }
+  void packageList(const Value& list) {
+    fs::create_directories(package_.file(AdMenuManager::moreGamesFamilyFolder()));
+    ASSERT_TRUE(list.writeToFile(AdMenuManager::packageMoreGamesListPath()));
+    package_.write("MoreGames/" + image("a"), "package a");
+    package_.write("MoreGames/" + image("b"), "package b");
+    package_.write("evil" + png_, "outside");
+  }
+  void savedList(const Value& list) {
+    fs::create_directories(documents(AdMenuManager::moreGamesFamilyFolder()));
+    ASSERT_TRUE(list.writeToFile(AdMenuManager::savedMoreGamesListPath()));
+  }
+  static Value saved() {
+    auto list = Value::fromFile(AdMenuManager::savedMoreGamesListPath());
+    return list ? *list : Value();
+  }
+
+  std::string png_ = ".png";
+};
+
+TEST_F(MoreGamesTest, FirstStartInstallsTheListAndImagesForTheResolution) {
+  for (const Resolution& r : kResolutions) {
+    SCOPED_TRACE(r.png);
+    use(r);
+    packageList(list(3));
+    testsupport::LogCapture log;
+    manager()->onCopyAppFile();
+    EXPECT_EQ(saved(), list(3));
+    EXPECT_EQ(AdMenuManager::savedMoreGamesListPath(), documents(std::string(r.family) + "/LinkInfo.plist"));
+    EXPECT_EQ(readAll(documents(image("a"))), "package a");
+    EXPECT_EQ(readAll(documents(image("b"))), "package b");
+    EXPECT_FALSE(fs::exists(platform::Paths::homeDirectory() + "/evil" + png_));
+    EXPECT_EQ(log.count("图片名字为空"), 1);
+  }
+}
+
+TEST_F(MoreGamesTest, OnlyANewerPackageListReplacesTheSavedOne) {
+  struct Case {
+    Value savedVersion;
+    int packageVersion;
+    bool replaced;
+  };
+  // The saved list has the player's cleared NEW flag and its own first image.
+  const Case cases[] = {{3, 3, false}, {3, 4, true}, {"5", 3, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.packageVersion);
+    use(kResolutions[0]);
+    packageList(list(c.packageVersion));
+    savedList(list(c.savedVersion, false));
+    std::ofstream(documents("a.png")) << "saved a";
+    manager()->onCopyAppFile();
+    EXPECT_EQ(saved(), c.replaced ? list(c.packageVersion) : list(c.savedVersion, false));
+    EXPECT_EQ(readAll(documents("a.png")), c.replaced ? "package a" : "saved a");
+    EXPECT_EQ(readAll(documents("b.png")), "package b");  // a missing image is always copied
+  }
+}
+
+TEST_F(MoreGamesTest, ServerListFetchedOnlyWhenNewer) {
+  packageList(list(3));
+  manager()->onCopyAppFile();
+  fs::create_directories(root_.file("lists"));
+  const Value served(Value::Dictionary{{"Version", 1}, {"MoreGame", Value::Array{Value::Array{"GameZ", "z.png"}}}});
+  ASSERT_TRUE(served.writeToFile(root_.file("lists/LinkInfo.plist")));
+  const std::string links = server_.url("/lists/LinkInfo.plist");
+  struct Case {
+    const char* version;
+    int fetches;
+  };
+  for (const Case c : {Case{"3", 0}, Case{"4", 1}, Case{"4", 1}}) {
+    SCOPED_TRACE(c.version);
+    reply(platform::format("<R><SETTINGS><MOREGAMES><VERSION>%s</VERSION><LINKS>%s</LINKS></MOREGAMES></SETTINGS></R>",
+                           c.version, links.c_str()));
+    load();
+    EXPECT_EQ(requestsFor("/lists/"), c.fetches);
+  }
+  Value::Dictionary expected = served.asDictionary();
+  expected["Version"] = "4";
+  EXPECT_EQ(saved(), Value(expected));
+}
+
+TEST_F(MoreGamesTest, UnusableServerListKeepsTheSavedOne) {
+  packageList(list(3));
+  manager()->onCopyAppFile();
+  const std::string before = readAll(AdMenuManager::savedMoreGamesListPath());
+  testsupport::LogCapture log;
+  root_.write("lists/text.plist", "hello, not a list");
+  ASSERT_TRUE(Value(Value::Array{1, 2}).writeToFile(root_.file("lists/array.plist")));
+  ASSERT_TRUE(list(9).writeToFile(root_.file("lists/LinkInfo.plist")));
+  const char* const paths[] = {"/lists/text.plist", "/lists/array.plist", "/status/404/lists/LinkInfo.plist",
+                               "/cut/20/lists/LinkInfo.plist"};
+  for (const char* path : paths) {
+    SCOPED_TRACE(path);
+    AdMenuManager* m = manager();
+    m->setMoreGamesDic({{"VERSION", "9"}, {"LINKS", server_.url(path)}});
+    m->onDownloadMoregamesFile();
+    settle();
+    EXPECT_EQ(readAll(AdMenuManager::savedMoreGamesListPath()), before);
+  }
+  EXPECT_EQ(log.count("responseStatusCode: 404"), 1);
+  EXPECT_EQ(log.count("AdMenuManager downLoadPlistFail"), 2);
+}
+
+TEST_F(MoreGamesTest, MissingImagesDownloadedAndCounted) {
+  for (const Resolution& r : kResolutions) {
+    SCOPED_TRACE(r.png);
+    AdMenuManager::purgeSharedManager();
+    use(r);
+    savedList(Value(Value::Dictionary{
+        {"Version", 3},
+        {"MoreGame", Value::Array{Value::Array{"GameA", "a.png", "", "com.x.a", server_.url("/pics/a.png")},
+                                  Value::Array{"GameB", "b.png", "", "com.x.b", server_.url("/pics.png/b.png")},
+                                  Value::Array{"GameC", "c.png", "", "com.x.c", server_.url("/status/404/c.png")},
+                                  Value::Array{"GameD", "d.png", "", "com.x.d", ""}}}}));
+    std::ofstream(documents(image("a"))) << "present";
+    // Both ".png" of the address get the suffix.
+    root_.write("pics" + png_ + "/" + image("b"), "served b");
+    RecordingScreen screen;
+    AdMenuManager* m = manager();
+    m->setDownLoadDelegate(&screen);
+    testsupport::LogCapture log;
+    ASSERT_TRUE(m->getMoreGamesStatus());
+    m->onDownloadMoregamesResources();
+    settle();
+    EXPECT_EQ(readAll(documents(image("b"))), "served b");
+    EXPECT_FALSE(fs::exists(documents(image("c"))));
+    EXPECT_EQ(m->traverseImage(), 2);
+    EXPECT_EQ(screen.imagesArrived, 1);
+    EXPECT_EQ(log.count("AdMenuManager downLoadImageFail"), 1);
+    EXPECT_EQ(requestsFor("/pics/a"), 0);
+    EXPECT_TRUE(m->getMoreGamesStatus());  // four games, two images
+    m->setDownLoadDelegate(nullptr);
+  }
+}
+
 }  // namespace
