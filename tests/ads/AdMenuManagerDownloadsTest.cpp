@@ -452,4 +452,57 @@ TEST_F(MoreGamesTest, MissingImagesDownloadedAndCounted) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Link resolution
+
+TEST_F(AdDownloadsTest, LinkAnswerReachesTheDelegate) {
+  struct Case {
+    const char* name;
+    std::string base;
+    std::string body;
+    std::optional<std::string> answer;
+  };
+  const Case cases[] = {
+      {"answer", server_.url(), "https://store.example/app?id=1", "https://store.example/app?id=1"},
+      {"empty answer", server_.url(), "", ""},
+      {"error page", server_.url("/status/404"), "", std::nullopt},
+      {"server down", "http://127.0.0.1:" + std::to_string(testsupport::LoopbackHttpServer::closedPort()), "",
+       std::nullopt},
+      {"no server address", "", "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    usePackage(c.base);
+    reply(c.body);
+    RecordingScreen screen;
+    AdMenuManager* m = manager();
+    m->setButtonLinkDelegate(&screen);
+    m->requestUrlData("com.x.game one");
+    settle();
+    EXPECT_EQ(screen.links, (std::vector<std::optional<std::string>>{c.answer}));
+  }
+  // The link name loses its blanks (the three cases that reached the server).
+  EXPECT_EQ(requestsFor("/api/get.php?id=DEVICE-1&link=com.x.gameone&code="), 3);
+}
+
+TEST_F(AdDownloadsTest, LinkAnswerForAGoneOrDeafDelegateIsDropped) {
+  reply("https://store.example/app");
+  struct Deaf : DownLoadLayerDelegate {
+    void linkMoreGamesUrl(const std::optional<std::string>&) override { ++calls; }
+    int calls = 0;
+  } deaf;
+  AdMenuManager* m = manager();
+  m->setButtonLinkDelegate(&deaf);
+  m->requestUrlData("com.x.a");
+  settle();
+  EXPECT_EQ(deaf.calls, 0);
+  auto screen = std::make_unique<RecordingScreen>();
+  m->setButtonLinkDelegate(screen.get());
+  m->requestUrlData("com.x.a");
+  screen.reset();
+  settle();
+  EXPECT_EQ(m->buttonLinkDelegate(), nullptr);
+  EXPECT_EQ(requestsFor("link=com.x.a"), 2);
+}
+
 }  // namespace
