@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "AdText.h"
 #include "DeviceIdentifierFallback.h"
 #include "HardenedXmlDocument.h"
 #include "StoreAppID.h"
@@ -20,6 +21,10 @@
 #include "platform/UserDefaults.h"
 
 OBJECT_DEFINE_CLASS(AdMenuManager, platform::Object)
+
+using adtext::intValueOf;
+using adtext::kRequestID;
+using adtext::withoutBlanks;
 
 namespace {
 
@@ -35,37 +40,6 @@ std::string serverSetting(const std::string& key) {
   const platform::Value& server = platform::Bundle::mainBundle().objectForInfoDictionaryKey("Ad Server");
   const platform::Value* value = server.find(key);
   return value ? value->stringValue() : std::string();
-}
-
-std::string withoutBlanks(std::string text) {
-  std::erase(text, ' ');
-  return text;
-}
-
-// Everything but the unreserved characters as %XX, so that no value can add a
-// key, end the query or break the address.
-std::string escaped(const std::string& value) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : value) {
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
-  }
-  return out;
-}
-
-// The text's leading integer, as the platform's intValue reads it: blanks,
-// a sign and digits; 0 when there is none, clamped to the 32-bit range.
-int32_t intValueOf(const std::string& text) {
-  const long long value = std::strtoll(text.c_str(), nullptr, 10);
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(value);
 }
 
 // Whether a dotted version is numerically greater than another ("6.0.1" and
@@ -97,8 +71,6 @@ std::string todayInUtc() {
   std::strftime(text, sizeof text, "%Y-%m-%d", &utc);
   return text;
 }
-
-const char* const kRequestID = "RequestID";
 
 }  // namespace
 
@@ -149,7 +121,11 @@ void AdMenuManager::loadMenuAdSetting() {
       onStartLoadInfo();
       break;
     case 1:
-      if (downloadRestartHook_) downloadRestartHook_(*this);
+      if (downloadRestartHook_) {
+        downloadRestartHook_(*this);
+      } else {
+        onDownloadAdResources();
+      }
       break;
     default:
       break;
@@ -171,7 +147,28 @@ int AdMenuManager::getCustomAds() const {
 
 void AdMenuManager::stopAssignLoadDown(int32_t requestNumber) {
   netWorkQueue_->cancelMatching(kRequestID, platform::Value(requestNumber));
+  // A cancelled request never reports, so the busy flag it set is cleared
+  // here; the house-ad archive's number can equal the images' number.
+  bool cancelledBusy = false;
+  for (auto it = busyRequests_.begin(); it != busyRequests_.end();) {
+    if (it->second == requestNumber) {
+      it = busyRequests_.erase(it);
+      cancelledBusy = true;
+    } else {
+      ++it;
+    }
+  }
+  if (cancelledBusy) isDownLoadStatus_ = false;
 }
+
+void AdMenuManager::startBusyRequest(platform::HttpRequest request) {
+  isDownLoadStatus_ = true;
+  const auto number = request.userInfo.find(kRequestID);
+  const int32_t requestNumber = number != request.userInfo.end() ? number->second.intValue() : 0;
+  busyRequests_[netWorkQueue_->start(std::move(request))] = requestNumber;
+}
+
+void AdMenuManager::endBusyRequest(const platform::HttpResult& result) { busyRequests_.erase(result.id); }
 
 std::string AdMenuManager::serverBaseAddress() { return withoutBlanks(serverSetting("BaseURL")); }
 
@@ -188,48 +185,42 @@ std::string AdMenuManager::configurationAddress() {
   const platform::ScreenSize screen = platform::Device::screenSize();
   const float scale = platform::Device::screenScale();
   const platform::Bundle& bundle = platform::Bundle::mainBundle();
-  const std::pair<const char*, std::string> query[] = {
-      {"id", getDeviceID()},
-      {"uid", defaults.stringForKey("UIDEVICE_STRING")},
-      {"device", defaults.stringForKey("KEY_DEVICE_MODAL")},
-      {"ios", platform::Device::systemVersion()},
-      {"interface", std::to_string(platform::deviceUserInterfaceIdiom() == 1 ? 1 : 0)},
-      {"language", languages.empty() ? std::string() : languages.front().stringValue()},
-      {"app", bundle.bundleIdentifier()},
-      {"version", bundle.version()},
-      {"code", getCheckcode()},
-      {"time", todayInUtc()},
-      {"action", std::to_string(requestCount)},
-      {"net", "1"},
-      {"screensize",
-       platform::format("%dx%d", static_cast<int>(screen.width * scale), static_cast<int>(screen.height * scale))},
-      {"googlesdk", "1"},
-  };
-  std::string address = serverBaseAddress() + "/api/get.php?";
-  for (const auto& [key, value] : query) {
-    if (address.back() != '?') address += '&';
-    // A value loses its blanks, as the whole address does, and is then escaped.
-    address += std::string(key) + "=" + escaped(withoutBlanks(value));
-  }
-  return address;
+  return adtext::serverQuery(serverBaseAddress(),
+                             {
+                                 {"id", getDeviceID()},
+                                 {"uid", defaults.stringForKey("UIDEVICE_STRING")},
+                                 {"device", defaults.stringForKey("KEY_DEVICE_MODAL")},
+                                 {"ios", platform::Device::systemVersion()},
+                                 {"interface", std::to_string(platform::deviceUserInterfaceIdiom() == 1 ? 1 : 0)},
+                                 {"language", languages.empty() ? std::string() : languages.front().stringValue()},
+                                 {"app", bundle.bundleIdentifier()},
+                                 {"version", bundle.version()},
+                                 {"code", getCheckcode()},
+                                 {"time", todayInUtc()},
+                                 {"action", std::to_string(requestCount)},
+                                 {"net", "1"},
+                                 {"screensize", platform::format("%dx%d", static_cast<int>(screen.width * scale),
+                                                                 static_cast<int>(screen.height * scale))},
+                                 {"googlesdk", "1"},
+                             });
 }
 
 void AdMenuManager::onStartLoadInfo() {
   platform::HttpRequest request;
   request.url = configurationAddress();
-  isDownLoadStatus_ = true;
   request.userInfo[kRequestID] = 0;
   request.maxBytes = platform::HttpLimits::kReply;
   // The manager outlives its queue's callbacks: the queue goes with it.
   request.completion = [this](const platform::HttpResult& result) {
-    const bool answered = result.status != 0 && (result.status < 200 || result.status > 299);
+    endBusyRequest(result);
+    const bool answered = adtext::isErrorStatus(result.status);
     if (result.succeeded || answered) {
       settingInfoFinish(result);
     } else {
       settingInfoFail(result);
     }
   };
-  netWorkQueue_->start(std::move(request));
+  startBusyRequest(std::move(request));
 }
 
 void AdMenuManager::settingInfoFinish(const platform::HttpResult& result) {
@@ -340,5 +331,10 @@ void AdMenuManager::startDownLoadResources() {
     isPopCustomAd_ = false;
     sendDownloadInfo(2);
   }
-  if (resourcesHook_) resourcesHook_(*this);
+  if (resourcesHook_) {
+    resourcesHook_(*this);
+    return;
+  }
+  if (houseADDic_.count("VERSION")) selectHouseAdResources();
+  if (onCompareMoregameVersion()) onDownloadMoregamesFile();
 }

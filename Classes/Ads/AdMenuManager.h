@@ -104,10 +104,69 @@ class AdMenuManager : public platform::Object {
   // The configuration request's address.
   std::string configurationAddress();
 
-  // Where the parts built on this one attach: the house-ad resources and the
-  // more-games list refresh (run by startDownLoadResources), the house-ad
-  // download restart (run by loadMenuAdSetting on a failed download), and the
-  // receiver of the latest version text (the update notice).
+  // House-ad resources: one folder per "VERSION" in the documents folder,
+  // "AdVersion<N>", holding the downloaded archive "resources.zip", the
+  // unpacked "resources" folder and the marker "ad_download_done" once the
+  // folder is complete. The archive is unpacked into a temporary folder that
+  // replaces "resources" only when every entry came out whole, so a failed
+  // unpacking leaves no partial files there.
+  //
+  // Selects the version folder of houseADDic's "VERSION", hands it to the
+  // screen kit and reuses it when complete, or downloads it when house ads
+  // are enabled.
+  void selectHouseAdResources();
+  void onDownloadAdResources();
+  void adsResourcesFinish(const platform::HttpResult& result);
+  void adsResourcesFail(const platform::HttpResult& result);
+  // Only type 1, the house-ad resources, exists.
+  void unZipType(int32_t type);
+  void unZipFail(int32_t type);
+  void onDoneLoadType(int32_t type);
+  const std::string& curAdFolderRoot() const { return curAdFolderRoot_; }
+  // The house-ad pop-up and custom banner layouts of the current version
+  // folder, for the window's orientation.
+  std::string getCustomAdPath() const;
+  std::string getCustomBannerPath() const;
+
+  // The more-games list "LinkInfo.plist": the app package's copy per device
+  // family ("iPad" or "iPhone"), the saved copy below the documents folder, and
+  // its images directly in the documents folder.
+  //
+  // Installs the package's list when the saved one is missing or older, and
+  // the package's images the saved list names.
+  void onCopyAppFile();
+  // Whether the server's list (moreGamesDic "VERSION") is newer than the saved.
+  bool onCompareMoregameVersion() const;
+  // Downloads the server's list; it replaces the saved one only when it is a
+  // property-list dictionary.
+  void onDownloadMoregamesFile();
+  void downLoadPlistFinish(const platform::HttpResult& result);
+  void downLoadPlistFail(const platform::HttpResult& result);
+  // Downloads the images of the saved list that are missing (request number
+  // 5000), counting those already present.
+  void onDownloadMoregamesResources();
+  void downLoadImageFinish(const platform::HttpResult& result);
+  void downLoadImageFail(const platform::HttpResult& result);
+  // Whether fewer images were counted than the saved list has games.
+  bool getMoreGamesStatus() const;
+  static std::string moreGamesFamilyFolder();
+  static std::string savedMoreGamesListPath();
+  static std::string packageMoreGamesListPath();
+  // `text` with every ".png" given the resolution suffix of a content scale
+  // factor of 2 ("-ipadhd.png" on a tablet, "-hd.png" on a phone); unchanged
+  // at any other factor.
+  static std::string resolutionName(const std::string& text);
+
+  // Asks the server for the address of the game whose link name is `link`;
+  // the answer reaches buttonLinkDelegate, when it answers linkMoreGamesUrl.
+  void requestUrlData(const std::string& link);
+  void moreGamesLinkUrlFinish(const platform::HttpResult& result);
+  void moreGamesLinkUrlFail(const platform::HttpResult& result);
+
+  // Replacements (tests) for the house-ad resources and the more-games list
+  // refresh (run by startDownLoadResources), the house-ad download restart
+  // (run by loadMenuAdSetting on a failed download); and the receiver of the
+  // latest version text (the update notice).
   void setResourcesHook(std::function<void(AdMenuManager&)> hook) { resourcesHook_ = std::move(hook); }
   void setDownloadRestartHook(std::function<void(AdMenuManager&)> hook) { downloadRestartHook_ = std::move(hook); }
   void setLatestVersionHook(std::function<void(const std::string&)> hook) { latestVersionHook_ = std::move(hook); }
@@ -117,6 +176,11 @@ class AdMenuManager : public platform::Object {
   void startSdkFromReply();
   bool delegateAnswersDownloadInfo() const;
   void sendDownloadInfo(int32_t kind);
+  // Starts a request that sets the busy flag until it ends, or until it is
+  // cancelled by its number.
+  void startBusyRequest(platform::HttpRequest request);
+  void endBusyRequest(const platform::HttpResult& result);
+  std::string adResourcesPath() const;
 
   std::unique_ptr<platform::HttpClient> netWorkQueue_;
   StringDictionary ADMobDic_;
@@ -133,6 +197,9 @@ class AdMenuManager : public platform::Object {
   DownLoadLayerDelegate* downLoadDelegate_ = nullptr;    // not retained
   DownLoadLayerDelegate* buttonLinkDelegate_ = nullptr;  // not retained
   std::string updateVersionsURL_;
+  std::string curAdFolderRoot_;
+  // Unfinished requests that set the busy flag, by id, with their number.
+  std::map<uint64_t, int32_t> busyRequests_;
   std::function<void(AdMenuManager&)> resourcesHook_;
   std::function<void(AdMenuManager&)> downloadRestartHook_;
   std::function<void(const std::string&)> latestVersionHook_;
