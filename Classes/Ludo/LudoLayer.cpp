@@ -46,8 +46,7 @@ OBJECT_DEFINE_CLASS(LudoLayer, CCLayer, [](platform::ClassInfo& c) {
   c.addMethod(platform::Purpose::ClickHandler, "onLoadButtonClick:", &LudoLayer::onLoadButtonClick);
   c.addMethod(platform::Purpose::ClickHandler, "onLoadButtonCancelClick:", &LudoLayer::onLoadButtonCancelClick);
   c.addMethod(platform::Purpose::ClickHandler, "onUnfinishedLoadClick:", &LudoLayer::onUnfinishedLoadClick);
-  c.addMethod(platform::Purpose::ClickHandler, "onUnfinishedLoadCancelClick:",
-              &LudoLayer::onUnfinishedLoadCancelClick);
+  c.addMethod(platform::Purpose::ClickHandler, "onUnfinishedLoadCancelClick:", &LudoLayer::onUnfinishedLoadCancelClick);
   c.addMethod(platform::Purpose::ClickHandler, "onHomeClick:", &LudoLayer::onHomeClick);
   c.addMethod(platform::Purpose::ClickHandler, "onHomeBackClick:", &LudoLayer::onHomeBackClick);
   c.addMethod(platform::Purpose::ClickHandler, "onSettingClick:", &LudoLayer::onSettingClick);
@@ -666,9 +665,7 @@ void LudoLayer::onEnterTransitionDidFinish() {
   CCLayer::onEnterTransitionDidFinish();
 }
 
-bool LudoLayer::computerPlays() const {
-  return !isGameOver_ && controller().curPlayerType() == kLudoPlayerComputer;
-}
+bool LudoLayer::computerPlays() const { return !isGameOver_ && controller().curPlayerType() == kLudoPlayerComputer; }
 
 void LudoLayer::deferUntilTurnEnds(int event) {
   controller().onWaitExecution(event);
