@@ -157,7 +157,7 @@ class LudoLayer : public CCLayer, public LudoLayerDelegate, public BalsamiqReade
   void onMenuBackClick(CCMenuItemButton* sender);
   void onHelpBackClick(CCMenuItemButton* sender);
 
-  // --- What the screen shows (read by tests and the later button handlers).
+  // --- What the screen shows (read by tests).
   int blockCount() const { return blockCount_; }
   bool isGameOver() const { return isGameOver_; }
   int selectChessID() const { return selectChessID_; }

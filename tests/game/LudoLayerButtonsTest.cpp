@@ -28,10 +28,10 @@
 #include "CCDirector.h"
 #include "CCLabelFX/CCShadowLabel.h"
 #include "CCMenu.h"
-#include "CCMenuItem.h"
-#include "CCSprite.h"
 #include "CCMenuEX/CCMenuItemButton.h"
+#include "CCMenuItem.h"
 #include "CCScene.h"
+#include "CCSprite.h"
 #include "DiceLayer.h"
 #include "LudoController.h"
 #include "LudoLayer.h"
@@ -103,8 +103,7 @@ constexpr std::array<int8_t, 4> kPersonFirst{kLudoPlayerPerson, kLudoPlayerCompu
                                              kLudoPlayerNobody};
 constexpr std::array<int8_t, 4> kComputerFirst{kLudoPlayerComputer, kLudoPlayerPerson, kLudoPlayerNobody,
                                                kLudoPlayerNobody};
-constexpr std::array<int8_t, 4> kTwoPersons{kLudoPlayerPerson, kLudoPlayerPerson, kLudoPlayerNobody,
-                                            kLudoPlayerNobody};
+constexpr std::array<int8_t, 4> kTwoPersons{kLudoPlayerPerson, kLudoPlayerPerson, kLudoPlayerNobody, kLudoPlayerNobody};
 
 bool isInside(CCNode* node, CCNode* ancestor) {
   for (; node; node = node->parent()) {
