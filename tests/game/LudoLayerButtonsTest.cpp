@@ -513,7 +513,7 @@ TEST_F(LudoLayerButtonsTest, EnteringOffersToResumeASuspendedGame) {
 // last game still runs, a walking piece or a rolling die, ends with it. The
 // screen takes buttons at once, and nothing of the last game moves a piece
 // or plays a throw in the new one.
-TEST_F(LudoLayerButtonsTest, AResumedOrNewGameEndsTheWalkAndTheRollOfTheLastOne) {
+TEST_F(LudoLayerButtonsTest, AResumedOrNewGameEndsTheWalkTheRollAndTheDieHandOverOfTheLastOne) {
   enum Running { kWalk, kRoll };
   struct Case {
     const char* name;
@@ -559,6 +559,20 @@ TEST_F(LudoLayerButtonsTest, AResumedOrNewGameEndsTheWalkAndTheRollOfTheLastOne)
     EXPECT_TRUE(layer->movablePieces().empty());
     EXPECT_TRUE(DiceLayer::instance()->canClick()) << "seat 0 throws";
   }
+
+  // The last game's die about to be handed over stays out of the resumed
+  // game, whose seat has a throw in hand to play: no second throw.
+  std::filesystem::remove(suspendedPath());
+  openGame(kTwoPersons, 0);
+  ASSERT_FALSE(HasFatalFailure());
+  LudoPlayerController::instance()->onUserDicePoint(6);
+  ASSERT_TRUE(LudoPlayerController::instance()->saveCurBoardPath(suspendedPath()));
+  layer->onDiceRegain(1);
+  layer->onEnterTransitionDidFinish();
+  click("UnfinishedLoad");
+  stepFrames(20, 0.1);
+  EXPECT_FALSE(DiceLayer::instance()->canClick());
+  EXPECT_EQ(layer->movablePieces().size(), 4u);
 }
 
 TEST_F(LudoLayerButtonsTest, AReleasedScreenLeavesTheBackgroundSaveDelegateToANewerScreen) {
