@@ -68,16 +68,17 @@ class LudoGameSettingLayer : public CCLayer, public BalsamiqReaderDelegate {
   // The user-defaults key holding the choice of seat 1 to 4.
   static std::string seatChoiceKey(int seat);
 
- protected:
-  ~LudoGameSettingLayer() override = default;
-
-  // The class of the screen Back returns to.
-  virtual std::string mainMenuClassName() const { return "GameMainLayer"; }
   // A new scene of the screen kit holding a new layer of the named class, or
   // null with a log line when no such layer class is registered or it fails
   // to initialise. The layer is handed back through `layer` when asked for.
   static platform::Ptr<CCBalsamiqScene> sceneWithLayerNamed(const std::string& className,
                                                             platform::Ptr<CCLayer>* layer = nullptr);
+
+ protected:
+  ~LudoGameSettingLayer() override = default;
+
+  // The class of the screen Back returns to.
+  virtual std::string mainMenuClassName() const { return "GameMainLayer"; }
   // The screen kit's scene holding the layer.
   static platform::Ptr<CCBalsamiqScene> sceneWithLayer(CCLayer* layer);
   // Start may be pressed again: the game did not open.

@@ -9,6 +9,7 @@
 #include "CCAlertLayer.h"
 #include "CCBalsamiqLayer.h"
 #include "CCBalsamiqScene.h"
+#include "CCDirector.h"
 #include "CCLabelFX/CCShadowLabel.h"
 #include "CCMenu.h"
 #include "CCMenuEX/CCMenuItemButton.h"
@@ -20,12 +21,38 @@
 #include "DiceLayer.h"
 #include "GameSound.h"
 #include "LudoBoardLayout.h"
+#include "LudoGameBack.h"
+#include "LudoGameSettingLayer.h"
 #include "LudoPlayerController.h"
+#include "Support/CCArray.h"
 #include "platform/Bundle.h"
 #include "platform/Log.h"
+#include "platform/UserDefaults.h"
 
 OBJECT_DEFINE_CLASS(LudoLayer, CCLayer, [](platform::ClassInfo& c) {
   c.addMethod(platform::Purpose::ClickHandler, "onRollClick:", &LudoLayer::onRollClick);
+  c.addMethod(platform::Purpose::ClickHandler, "onGameBackClick:", &LudoLayer::onGameBackClick);
+  c.addMethod(platform::Purpose::ClickHandler, "onBackClick:", &LudoLayer::onBackClick);
+  c.addMethod(platform::Purpose::ClickHandler, "onQuitGameClick:", &LudoLayer::onQuitGameClick);
+  c.addMethod(platform::Purpose::ClickHandler, "onNewClick:", &LudoLayer::onNewClick);
+  c.addMethod(platform::Purpose::ClickHandler, "onMenuNewClick:", &LudoLayer::onMenuNewClick);
+  c.addMethod(platform::Purpose::ClickHandler, "onMenuClick:", &LudoLayer::onMenuClick);
+  c.addMethod(platform::Purpose::ClickHandler, "onAlertBackClick:", &LudoLayer::onAlertBackClick);
+  c.addMethod(platform::Purpose::ClickHandler, "onAlertCloseClick:", &LudoLayer::onAlertCloseClick);
+  c.addMethod(platform::Purpose::ClickHandler, "onNewGameClick:", &LudoLayer::onNewGameClick);
+  c.addMethod(platform::Purpose::ClickHandler, "onWinnerNewClick:", &LudoLayer::onWinnerNewClick);
+  c.addMethod(platform::Purpose::ClickHandler, "onSaveClick:", &LudoLayer::onSaveClick);
+  c.addMethod(platform::Purpose::ClickHandler, "onLoadClick:", &LudoLayer::onLoadClick);
+  c.addMethod(platform::Purpose::ClickHandler, "onLoadButtonClick:", &LudoLayer::onLoadButtonClick);
+  c.addMethod(platform::Purpose::ClickHandler, "onLoadButtonCancelClick:", &LudoLayer::onLoadButtonCancelClick);
+  c.addMethod(platform::Purpose::ClickHandler, "onUnfinishedLoadClick:", &LudoLayer::onUnfinishedLoadClick);
+  c.addMethod(platform::Purpose::ClickHandler, "onUnfinishedLoadCancelClick:", &LudoLayer::onUnfinishedLoadCancelClick);
+  c.addMethod(platform::Purpose::ClickHandler, "onHomeClick:", &LudoLayer::onHomeClick);
+  c.addMethod(platform::Purpose::ClickHandler, "onHomeBackClick:", &LudoLayer::onHomeBackClick);
+  c.addMethod(platform::Purpose::ClickHandler, "onSettingClick:", &LudoLayer::onSettingClick);
+  c.addMethod(platform::Purpose::ClickHandler, "onHelpClick:", &LudoLayer::onHelpClick);
+  c.addMethod(platform::Purpose::ClickHandler, "onMenuBackClick:", &LudoLayer::onMenuBackClick);
+  c.addMethod(platform::Purpose::ClickHandler, "onHelpBackClick:", &LudoLayer::onHelpBackClick);
   c.addMethod(platform::Purpose::MenuAction, "onChessClick:", &LudoLayer::onChessClick);
   c.addMethod(platform::Purpose::MenuAction, "onItemClick:", &LudoLayer::onItemClick);
   c.addMethod(platform::Purpose::Callback, "moveAnimation", &LudoLayer::moveAnimation);
@@ -41,6 +68,12 @@ using platform::Ptr;
 // The pending roll of a computer seat, an action of the screen itself, so
 // that a new turn can cancel it before it starts.
 constexpr int kComputerRollActionTag = 0x4c52;
+// The die's hand-over to the next seat, so that a new game can cancel it.
+constexpr int kDiceRegainActionTag = 0x4c44;
+
+// The screen that last made the turn controller the suspended-game service's
+// delegate; only that screen clears it when it goes.
+const LudoLayer* temporaryDelegateOwner = nullptr;
 
 // The arm grids: bottom, right, top, left, as {rows, columns}.
 constexpr int kArmRows[4] = {8, 3, 8, 3};
@@ -92,7 +125,11 @@ LudoLayer::~LudoLayer() {
   // The controller and the suspended-game service keep plain pointers: none
   // may outlive the screen.
   if (controller().layerDelegate() == this) controller().setLayerDelegate(nullptr);
-  BoardTemporarySave::instance()->set_boardTemporaryDelegate(nullptr);
+  // A newer screen may have set the delegate since: that setting stays.
+  if (temporaryDelegateOwner == this) {
+    temporaryDelegateOwner = nullptr;
+    BoardTemporarySave::instance()->set_boardTemporaryDelegate(nullptr);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -310,10 +347,26 @@ void LudoLayer::cleanChessPiece() {
   // A piece may be listed as movable: the list must not keep it. Their moves
   // end with them, and so do the blocks those moves hold.
   canMovableChess_.clear();
+  stopRunningMoves();
   menu_->removeAllChildrenWithCleanup(true);
+}
+
+void LudoLayer::stopRunningMoves() {
+  CCArray* pieces = menu_->children();
+  for (unsigned i = 0; pieces && i < pieces->count(); ++i) {
+    auto* item = static_cast<CCNode*>(pieces->objectAtIndex(i));
+    item->stopAllActions();
+    item->setScale(1.0f);
+  }
   movePieceNode_ = nullptr;
   remainMoveCount_ = 0;
   blockCount_ = 0;
+  stopActionByTag(kComputerRollActionTag);
+  stopActionByTag(kDiceRegainActionTag);
+  for (const Ptr<CCSprite>& place : imagePlayerDice_) {
+    if (place) place->stopActionByTag(kDiceRegainActionTag);
+  }
+  DiceLayer::instance()->cleanupLink();
 }
 
 void LudoLayer::showCanMoveChess(int tag) {
@@ -457,6 +510,9 @@ std::string LudoLayer::localized(const std::string& key) {
 }
 
 void LudoLayer::onGameStart(const LudoSaveRecord&, const GameInfo& playerInfos) {
+  // The pieces already stand where the new game puts them: nothing of the
+  // last game may move them, hold the block or throw for it.
+  stopRunningMoves();
   selectChessID_ = -1;
   for (size_t i = 0; i < 4; ++i) {
     if (!labPlayerNames_[i]) continue;
@@ -494,9 +550,11 @@ void LudoLayer::onDiceRegain(int seat) {
   // layout without one, so the die is still handed over.
   CCNode* runner = imagePlayerDice_[static_cast<size_t>(seat)].get();
   if (!runner) runner = this;
-  runner->runAction(CCSequence::actions({CCDelayTime::actionWithDuration(kDiceRegainDelay),
-                                         CCCallBlock::actionWithBlock([] { DiceLayer::instance()->playerDice(); })})
-                        .get());
+  Ptr<CCFiniteTimeAction> regain =
+      CCSequence::actions({CCDelayTime::actionWithDuration(kDiceRegainDelay),
+                           CCCallBlock::actionWithBlock([] { DiceLayer::instance()->playerDice(); })});
+  regain->setTag(kDiceRegainActionTag);
+  runner->runAction(regain.get());
 }
 
 void LudoLayer::onPlayerDiceRoll() {
@@ -575,7 +633,7 @@ void LudoLayer::onGameEvent(int32_t* event) {
         onGameBackEvent();
         break;
       case kLudoEventNewGame:
-        controller().onUserClickNew();
+        onGameNewEvent();
         break;
       default:
         break;
@@ -587,16 +645,155 @@ void LudoLayer::onGameEvent(int32_t* event) {
 void LudoLayer::onGameBackEvent() {
   controller().deleteTemporaryFile();
   DiceLayer::instance()->initData();
-  // The seat set-up screen, found by name: the game screen is its child and
-  // does not link it. The director replaces scenes, so it is wrapped in one.
-  const platform::ClassInfo* setup = platform::ClassInfo::classNamed("LudoGameBack", CCLayer::staticClass());
-  Ptr<platform::Object> made = setup ? setup->createInstance() : nullptr;
-  auto* layer = dynamic_cast<CCLayer*>(made.get());
-  if (!layer) {
+  Ptr<CCBalsamiqScene> setup = LudoGameBack::scene();
+  if (!setup) {
     platform::logLine("LudoLayer: no seat set-up screen to go back to");
     return;
   }
-  Ptr<CCBalsamiqScene> scene = CCBalsamiqScene::node();
-  scene->addChild(layer);
-  ChangeScene::sharedChangeScene()->replaceSceneL(scene.get());
+  ChangeScene::sharedChangeScene()->replaceSceneL(setup.get());
 }
+
+void LudoLayer::onGameNewEvent() { controller().onUserClickNew(); }
+
+// ---------------------------------------------------------------------------
+// Entering the screen, buttons and alerts
+
+void LudoLayer::onEnterTransitionDidFinish() {
+  BoardTemporarySave::instance()->set_boardTemporaryDelegate(LudoPlayerController::instance());
+  temporaryDelegateOwner = this;
+  if (controller().isTemporaryFile()) CCAlertLayer::showAlert(kResumeAlertFile, this);
+  CCLayer::onEnterTransitionDidFinish();
+}
+
+bool LudoLayer::computerPlays() const { return !isGameOver_ && controller().curPlayerType() == kLudoPlayerComputer; }
+
+void LudoLayer::deferUntilTurnEnds(int event) {
+  controller().onWaitExecution(event);
+  winnerAlert_ = CCAlertLayer::showAlert(kWaitingAlertFile, this, 0);
+}
+
+void LudoLayer::pushScreenNamed(const std::string& className) {
+  Ptr<CCBalsamiqScene> screen = LudoGameSettingLayer::sceneWithLayerNamed(className);
+  if (screen) CCDirector::sharedDirector()->pushScene(screen.get());
+}
+
+void LudoLayer::onGameBackClick(CCMenuItemButton* sender) {
+  // A running move cannot be waited for: the game is left at once.
+  if (!isBlocked() && computerPlays()) {
+    CCAlertLayer::removeAlertFromNode(sender);
+    deferUntilTurnEnds(kLudoEventLeave);
+    return;
+  }
+  onGameBackEvent();
+}
+
+void LudoLayer::onBackClick(CCMenuItemButton* sender) {
+  CCAlertLayer::removeAlertFromNode(sender);
+  CCAlertLayer::showAlert(kGameBackAlertFile, this);
+}
+
+void LudoLayer::onQuitGameClick(CCMenuItemButton* sender) { onBackClick(sender); }
+
+void LudoLayer::onNewClick(CCMenuItemButton* sender) {
+  if (isBlocked()) return;
+  DiceLayer::instance()->initData();
+  onMenuNewClick(sender);
+}
+
+void LudoLayer::onMenuNewClick(CCMenuItemButton* sender) {
+  if (isBlocked()) return;
+  CCAlertLayer::removeAlertFromNode(sender);
+  CCAlertLayer::showAlert(kGameNewAlertFile, this);
+}
+
+void LudoLayer::onMenuClick(CCMenuItemButton*) {
+  if (isBlocked()) return;
+  CCAlertLayer::showAlert(kMenuAlertFile, this);
+}
+
+void LudoLayer::onAlertBackClick(CCMenuItemButton* sender) {
+  CCAlertLayer::removeAlertFromNode(sender);
+  winnerAlert_ = nullptr;
+}
+
+// The rating prompt is asked only for an app with a store id, which comes
+// with the configuration reply; until then closing only closes.
+void LudoLayer::onAlertCloseClick(CCMenuItemButton* sender) { onAlertBackClick(sender); }
+
+void LudoLayer::onNewGameClick(CCMenuItemButton* sender) {
+  CCAlertLayer::removeAlertFromNode(sender);
+  winnerAlert_ = nullptr;
+  if (isBlocked()) return;
+  if (computerPlays()) {
+    deferUntilTurnEnds(kLudoEventNewGame);
+    return;
+  }
+  onGameNewEvent();
+}
+
+// As "AlertClose": no rating prompt without a store id.
+void LudoLayer::onWinnerNewClick(CCMenuItemButton* sender) { onNewGameClick(sender); }
+
+void LudoLayer::onSaveClick(CCMenuItemButton* sender) {
+  CCAlertLayer::removeAlertFromNode(sender);
+  if (computerPlays()) {
+    deferUntilTurnEnds(kLudoEventSave);
+    return;
+  }
+  if (!isBlocked() && !isGameOver_ && controller().curPlayerType() == kLudoPlayerPerson) controller().saveGameData();
+}
+
+void LudoLayer::onLoadClick(CCMenuItemButton* sender) {
+  CCAlertLayer::removeAlertFromNode(sender);
+  CCAlertLayer::showAlert(kLoadAlertFile, this);
+}
+
+void LudoLayer::onLoadButtonClick(CCMenuItemButton* sender) {
+  CCAlertLayer::removeAlertFromNode(sender);
+  if (computerPlays()) {
+    deferUntilTurnEnds(kLudoEventLoad);
+    return;
+  }
+  if (!isBlocked() && (isGameOver_ || controller().curPlayerType() == kLudoPlayerPerson)) controller().loadGameData();
+}
+
+void LudoLayer::onLoadButtonCancelClick(CCMenuItemButton* sender) { CCAlertLayer::removeAlertFromNode(sender); }
+
+void LudoLayer::onUnfinishedLoadClick(CCMenuItemButton* sender) {
+  CCAlertLayer::removeAlertFromNode(sender);
+  controller().loadTemporaryFile();
+}
+
+void LudoLayer::onUnfinishedLoadCancelClick(CCMenuItemButton* sender) {
+  CCAlertLayer::removeAlertFromNode(sender);
+  controller().deleteTemporaryFile();
+}
+
+void LudoLayer::onHomeClick(CCMenuItemButton* sender) {
+  CCAlertLayer::removeAlertFromNode(sender);
+  CCAlertLayer::showAlert(kHomeBackAlertFile, this);
+}
+
+void LudoLayer::onHomeBackClick(CCMenuItemButton* sender) {
+  CCAlertLayer::removeAlertFromNode(sender);
+  // The main menu replaces the game without a transition.
+  Ptr<CCBalsamiqScene> menu = LudoGameSettingLayer::sceneWithLayerNamed(mainMenuClassName());
+  if (menu) CCDirector::sharedDirector()->replaceScene(menu.get());
+}
+
+void LudoLayer::onSettingClick(CCMenuItemButton*) {
+  if (isBlocked() || controller().curPlayerType() != kLudoPlayerPerson) return;
+  // Tells the options screen that it was opened from the game.
+  platform::UserDefaults::standardUserDefaults().setInteger(
+      1, platform::Bundle::mainBundle().executableName() + "Setting");
+  pushScreenNamed(optionsClassName());
+}
+
+void LudoLayer::onHelpClick(CCMenuItemButton* sender) {
+  CCAlertLayer::removeAlertFromNode(sender);
+  pushScreenNamed(helpClassName());
+}
+
+void LudoLayer::onMenuBackClick(CCMenuItemButton* sender) { CCAlertLayer::removeAlertFromNode(sender); }
+
+void LudoLayer::onHelpBackClick(CCMenuItemButton* sender) { CCAlertLayer::removeAlertFromNode(sender); }

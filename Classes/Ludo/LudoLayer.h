@@ -46,6 +46,13 @@ class LudoLayer : public CCLayer, public LudoLayerDelegate, public BalsamiqReade
   static constexpr const char* kUpgradeLayoutFile = "4-Game-Upgrade.bmml";
   static constexpr const char* kWinnerAlertFile = "0-alert-gamedone.bmml";
   static constexpr const char* kWinnerIconAlertFile = "0-alert-gamedone-icon.bmml";
+  static constexpr const char* kGameBackAlertFile = "0-alert-gameback.bmml";
+  static constexpr const char* kGameNewAlertFile = "0-alert-gamenew.bmml";
+  static constexpr const char* kMenuAlertFile = "0-alert-menu-vertical.bmml";
+  static constexpr const char* kLoadAlertFile = "0-alert-load.bmml";
+  static constexpr const char* kHomeBackAlertFile = "0-alert-homeback.bmml";
+  static constexpr const char* kWaitingAlertFile = "0-alert-waiting.bmml";
+  static constexpr const char* kResumeAlertFile = "0-alert-load-temporary.bmml";
   static constexpr const char* kSquareImage = "ludGrid.png";
   // Depth order: squares under the layout, the pieces' menu and the die above it.
   static constexpr int kSquareZ = 0;
@@ -109,13 +116,48 @@ class LudoLayer : public CCLayer, public LudoLayerDelegate, public BalsamiqReade
 
   // Leaves the game for the seat set-up screen.
   void onGameBackEvent();
+  // Starts a new game of the same seats.
+  void onGameNewEvent();
+
+  // Makes the turn controller the suspended-game service's delegate and
+  // offers to resume a suspended game of the current play mode.
+  void onEnterTransitionDidFinish() override;
 
   // --- Touch handlers.
   void onChessClick(CCMenuItem* item);
   void onItemClick(CCMenuItem*) {}
   void onRollClick(CCMenuItemButton* sender);
 
-  // --- What the screen shows (read by tests and the later button handlers).
+  // --- Buttons of the game layout and of the alerts it opens, by control
+  // name ("on<name>Click:"). "Blocked" is a move running (blockCount not 0);
+  // "GameBack", "NewGame", "Save" and "LoadButton" pressed while a computer
+  // seat plays wait for its turn to end behind the waiting alert. Each
+  // removes the alert holding the clicked button where it says so; the
+  // button may be null.
+  void onGameBackClick(CCMenuItemButton* sender);
+  void onBackClick(CCMenuItemButton* sender);
+  void onQuitGameClick(CCMenuItemButton* sender);
+  void onNewClick(CCMenuItemButton* sender);
+  void onMenuNewClick(CCMenuItemButton* sender);
+  void onMenuClick(CCMenuItemButton* sender);
+  void onAlertBackClick(CCMenuItemButton* sender);
+  void onAlertCloseClick(CCMenuItemButton* sender);
+  void onNewGameClick(CCMenuItemButton* sender);
+  void onWinnerNewClick(CCMenuItemButton* sender);
+  void onSaveClick(CCMenuItemButton* sender);
+  void onLoadClick(CCMenuItemButton* sender);
+  void onLoadButtonClick(CCMenuItemButton* sender);
+  void onLoadButtonCancelClick(CCMenuItemButton* sender);
+  void onUnfinishedLoadClick(CCMenuItemButton* sender);
+  void onUnfinishedLoadCancelClick(CCMenuItemButton* sender);
+  void onHomeClick(CCMenuItemButton* sender);
+  void onHomeBackClick(CCMenuItemButton* sender);
+  void onSettingClick(CCMenuItemButton* sender);
+  void onHelpClick(CCMenuItemButton* sender);
+  void onMenuBackClick(CCMenuItemButton* sender);
+  void onHelpBackClick(CCMenuItemButton* sender);
+
+  // --- What the screen shows (read by tests).
   int blockCount() const { return blockCount_; }
   bool isGameOver() const { return isGameOver_; }
   int selectChessID() const { return selectChessID_; }
@@ -135,6 +177,12 @@ class LudoLayer : public CCLayer, public LudoLayerDelegate, public BalsamiqReade
  protected:
   ~LudoLayer() override;
 
+  // The screens this one opens, by class name: the main menu that "HomeBack"
+  // returns to, and the options and help screens pushed over the game.
+  virtual std::string mainMenuClassName() const { return "GameMainLayer"; }
+  virtual std::string optionsClassName() const { return "OptionLayer"; }
+  virtual std::string helpClassName() const { return "GameHelpLayer"; }
+
  private:
   // The position of square node `number`, or the origin when there is none.
   CGPoint squarePosition(int number) const;
@@ -149,6 +197,19 @@ class LudoLayer : public CCLayer, public LudoLayerDelegate, public BalsamiqReade
   // The localized text of a key, the key itself when the table has none.
   static std::string localized(const std::string& key);
   void removeWinnerAlert();
+  // A computer seat plays: the game is not over and the current seat is the
+  // computer's.
+  bool computerPlays() const;
+  bool isBlocked() const { return blockCount_ != 0; }
+  // Keeps the button event for the end of the computer's turn and shows the
+  // waiting alert in winnerAlert.
+  void deferUntilTurnEnds(int event);
+  // Ends whatever the last game left running on the screen: the pieces'
+  // walks and moves with the blocks they hold, the computer's pending roll,
+  // a roll of the die in flight and a die about to be handed over.
+  void stopRunningMoves();
+  // Pushes a new scene holding a new layer of the named class over the game.
+  void pushScreenNamed(const std::string& className);
 
   std::array<platform::Ptr<BoardPieceManager>, 4> boardPieceMgr_{};
   std::array<CGPoint, 16> pieceFinish_{};
