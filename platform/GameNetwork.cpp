@@ -46,7 +46,7 @@ void GameNetwork::queryActivity(std::function<void(int)> done) {
 
 void GameNetwork::openLink(const PeerAddress& address) {
   link_ =
-      PeerConnection::open(address, localPlayerAlias(),
+      PeerConnection::open(address, PeerConnection::kGameNetworkService, localPlayerAlias(),
                            {[this](const std::string&) { peerArrived(); }, nullptr, nullptr, [this] { linkFailed(); }});
 }
 

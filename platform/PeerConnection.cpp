@@ -86,12 +86,16 @@ struct PeerConnection::Shared {
   bool closed = false;
 };
 
-PeerConnection::PeerConnection(const PeerAddress& address, std::string localName)
-    : address_(address), localName_(std::move(localName)), port_(address.port), shared_(std::make_shared<Shared>()) {}
+PeerConnection::PeerConnection(const PeerAddress& address, std::string service, std::string localName)
+    : address_(address),
+      service_(std::move(service)),
+      localName_(std::move(localName)),
+      port_(address.port),
+      shared_(std::make_shared<Shared>()) {}
 
-std::shared_ptr<PeerConnection> PeerConnection::open(const PeerAddress& address, std::string localName,
-                                                     Handlers handlers) {
-  std::shared_ptr<PeerConnection> link(new PeerConnection(address, std::move(localName)));
+std::shared_ptr<PeerConnection> PeerConnection::open(const PeerAddress& address, std::string service,
+                                                     std::string localName, Handlers handlers) {
+  std::shared_ptr<PeerConnection> link(new PeerConnection(address, std::move(service), std::move(localName)));
   link->shared_->handlers = std::move(handlers);
   link->wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (link->wakeFd_ < 0) {
@@ -213,16 +217,14 @@ bool PeerConnection::connectPeer() {
       ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size);
       result = (revents & POLLOUT) && error == 0 ? 0 : -1;
     }
-    if (result == 0) {
-      if (handshake(fd)) {
-        exchange(fd);
-        return true;
-      }
-      ::close(fd);
-      return false;
+    // A listener that refuses this end or goes away meanwhile may make way
+    // for the right one: keep trying until the time is up.
+    if (result == 0 && handshake(fd)) {
+      exchange(fd);
+      return true;
     }
     ::close(fd);
-    // Nobody listens yet: try again shortly.
+    // Nobody (or not the right one) listens yet: try again shortly.
     if (!waitFor(-1, 0, std::min(100, millisecondsUntil(deadline)), nullptr)) return false;
   }
   if (!stop_.load()) logLine(format("PeerLink: nobody answered on 127.0.0.1:%u", address_.port));
@@ -230,11 +232,14 @@ bool PeerConnection::connectPeer() {
 }
 
 bool PeerConnection::handshake(int fd) {
-  const std::string identifier = kSessionIdentifier;
-  auto hello = *PeerFrameReader::encode(reinterpret_cast<const uint8_t*>(identifier.data()), identifier.size());
-  auto name = PeerFrameReader::encode(reinterpret_cast<const uint8_t*>(localName_.data()),
-                                      std::min(localName_.size(), PeerFrameReader::kPeerFrameLimit));
-  hello.insert(hello.end(), name->begin(), name->end());
+  // Who this end is: the session identifier, the service, the name.
+  const std::string identity[] = {kSessionIdentifier, service_, localName_};
+  std::vector<uint8_t> hello;
+  for (const auto& part : identity) {
+    auto frame = PeerFrameReader::encode(reinterpret_cast<const uint8_t*>(part.data()),
+                                         std::min(part.size(), PeerFrameReader::kPeerFrameLimit));
+    hello.insert(hello.end(), frame->begin(), frame->end());
+  }
   {
     std::lock_guard<std::mutex> lock(outMutex_);
     outgoing_.insert(outgoing_.begin(), hello.begin(), hello.end());
@@ -242,12 +247,14 @@ bool PeerConnection::handshake(int fd) {
   auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<int>(kHandshakeSeconds * 1000));
   PeerFrameReader reader;
   std::vector<std::vector<uint8_t>> frames;
-  bool refused = false;
+  const char* refusal = nullptr;
   auto take = [&](std::vector<uint8_t> frame) {
-    if (frames.empty() && std::string(frame.begin(), frame.end()) != identifier) refused = true;
+    std::string text(frame.begin(), frame.end());
+    if (frames.size() == 0 && text != identity[0]) refusal = "a wrong session identifier";
+    if (frames.size() == 1 && !refusal && text != identity[1]) refusal = "another service";
     frames.push_back(std::move(frame));
   };
-  while (!refused && frames.size() < 2) {
+  while (!refusal && frames.size() < 3) {
     if (!flush(fd)) break;
     short revents = 0;
     int left = millisecondsUntil(deadline);
@@ -258,19 +265,21 @@ bool PeerConnection::handshake(int fd) {
     if (got <= 0) break;
     reader.feed(buffer, static_cast<size_t>(got), take);
   }
-  if (refused) logLine("PeerLink: refused a peer with a wrong session identifier");
-  if (refused || frames.size() < 2) {
-    if (!refused && !stop_.load()) logLine("PeerLink: a peer left before it said who it is");
+  if (refusal || frames.size() < 3) {
+    if (refusal)
+      logLine(format("PeerLink: refused a peer with %s", refusal));
+    else if (!stop_.load())
+      logLine("PeerLink: a peer left before it said who it is");
     std::lock_guard<std::mutex> lock(outMutex_);
     outgoing_.clear();
     return false;
   }
-  peerName_.assign(frames[1].begin(), frames[1].end());
+  peerName_.assign(frames[2].begin(), frames[2].end());
   connected_ = true;
   post([name = peerName_](Handlers& h) {
     if (h.connected) h.connected(name);
   });
-  for (size_t i = 2; i < frames.size(); ++i)
+  for (size_t i = 3; i < frames.size(); ++i)
     post([frame = std::move(frames[i])](Handlers& h) mutable {
       if (h.received) h.received(std::move(frame));
     });

@@ -1,10 +1,11 @@
 #pragma once
 // A link between two running games over TCP on 127.0.0.1: the stand-in for the
 // game network's matches and the nearby peer sessions. One side listens for a
-// single peer, the other connects (retrying while the listener is not up yet).
-// Both first send the session identifier and their player name, each as one
-// frame (PeerFrameReader); a peer whose first frame is not the identifier is
-// refused. After that every send is one frame.
+// single peer, the other connects (retrying while no listener of the same
+// service is up yet). Both first send the session identifier, their service
+// and their player name, each as one frame (PeerFrameReader); a peer whose
+// first frame is not the identifier, or whose service differs, is refused.
+// After that every send is one frame.
 //
 // All socket work happens on a worker thread of the link; the handlers run on
 // the director's thread through platform::mainQueue(). After close() (or the
@@ -39,6 +40,10 @@ std::optional<PeerAddress> peerAddressFromEnvironment();
 class PeerConnection {
  public:
   static constexpr const char* kSessionIdentifier = "MgawhiQzhvntq";
+  // The services that share the ports: a game-network match and a nearby
+  // peer session never take each other's peer.
+  static constexpr const char* kGameNetworkService = "game-network";
+  static constexpr const char* kPeerSessionService = "peer-session";
 
   struct Handlers {
     std::function<void(const std::string& peerName)> connected;
@@ -51,7 +56,8 @@ class PeerConnection {
 
   // Starts listening or connecting; the handlers tell what happens. Null (with
   // a log line) when the listening socket cannot be made.
-  static std::shared_ptr<PeerConnection> open(const PeerAddress& address, std::string localName, Handlers handlers);
+  static std::shared_ptr<PeerConnection> open(const PeerAddress& address, std::string service, std::string localName,
+                                              Handlers handlers);
   ~PeerConnection();
   PeerConnection(const PeerConnection&) = delete;
   PeerConnection& operator=(const PeerConnection&) = delete;
@@ -78,7 +84,7 @@ class PeerConnection {
 
  private:
   struct Shared;
-  PeerConnection(const PeerAddress& address, std::string localName);
+  PeerConnection(const PeerAddress& address, std::string service, std::string localName);
   void run();
   bool acceptPeer();
   bool connectPeer();
@@ -89,6 +95,7 @@ class PeerConnection {
   void post(std::function<void(Handlers&)> call);
 
   PeerAddress address_;
+  std::string service_;
   std::string localName_;
   std::string peerName_;
   uint16_t port_ = 0;

@@ -41,7 +41,7 @@ void BluetoothConnect::startConnect() {
     // A signed-in game waiting for invitations on the same port makes way.
     if (address->role == platform::PeerAddress::Role::Listen)
       platform::GameNetwork::shared().stopWaitingForInvitations();
-    session_ = platform::PeerConnection::open(*address, "",
+    session_ = platform::PeerConnection::open(*address, platform::PeerConnection::kPeerSessionService, "",
                                               {[this](const std::string&) { peerConnected(); },
                                                [this](std::vector<uint8_t> data) {
                                                  if (dataArriver_) dataArriver_->onDataArrive(data);

@@ -32,7 +32,7 @@ void GameKitFacade::requestMatch(int minPlayers, int maxPlayers) {
 void GameKitFacade::sendDataToAllPlayers(const std::vector<uint8_t>& data) {
   GameKitHelper* helper = GameKitHelper::sharedGameKitHelper();
   if (helper->isGameCenterAvailable() && !helper->sendDataToAllPlayers(data))
-    platform::logLine("GameKitFacade ERROR: the message was not sent");
+    platform::logLine("GameKitFacade ERROR: " + helper->lastError());
 }
 
 void GameKitFacade::onInviteMatch() { platform::logLine("===="); }

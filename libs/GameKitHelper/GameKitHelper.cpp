@@ -97,7 +97,9 @@ void GameKitHelper::showMatchmakerWithRequest(int, int, const std::string& invit
         if (sharedHelper && sharedHelper->delegate_) sharedHelper->delegate_->onMatchmakingViewDismissed();
       },
       [] {
-        if (sharedHelper && sharedHelper->delegate_) sharedHelper->delegate_->onMatchmakingViewError();
+        if (!sharedHelper) return;
+        sharedHelper->setLastError("the matchmaker found no other game");
+        if (sharedHelper->delegate_) sharedHelper->delegate_->onMatchmakingViewError();
       },
   });
 }
@@ -153,5 +155,13 @@ void GameKitHelper::setCurrentMatch(platform::GameMatch* match) {
 }
 
 bool GameKitHelper::sendDataToAllPlayers(const std::vector<uint8_t>& data) {
-  return available_ && currentMatch_ && currentMatch_->sendDataToAllPlayers(data);
+  if (!available_) return false;
+  bool sent = currentMatch_ && currentMatch_->sendDataToAllPlayers(data);
+  setLastError(sent ? "" : "the message was not sent: no match, or more than 4 KiB");
+  return sent;
+}
+
+void GameKitHelper::setLastError(const std::string& error) {
+  lastError_ = error;
+  if (!error.empty()) platform::logLine("GameKitHelper ERROR: " + error);
 }

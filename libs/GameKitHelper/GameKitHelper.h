@@ -50,11 +50,15 @@ class GameKitHelper : public platform::Object {
   // was sent.
   bool sendDataToAllPlayers(const std::vector<uint8_t>& data);
   const std::string& invitationMessage() const { return invitationMessage_; }
+  // What the last operation that can fail reported; empty after a success.
+  const std::string& lastError() const { return lastError_; }
 
  private:
   void onLocalPlayerAuthenticationChanged();
   void invitationArrived(platform::GameMatch* match);
   void matchmakerFound(platform::GameMatch* match);
+  // Keeps the error and logs it; empty clears it.
+  void setLastError(const std::string& error);
 
   GameKitHelperProtocol* delegate_ = nullptr;
   platform::Ptr<platform::Object> delegateObject_;  // keeps an object delegate alive
@@ -62,4 +66,5 @@ class GameKitHelper : public platform::Object {
   platform::Ptr<platform::GameMatch> currentMatch_;
   bool matchStarted_ = false;
   std::string invitationMessage_;
+  std::string lastError_;
 };

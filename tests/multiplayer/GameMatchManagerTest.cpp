@@ -36,9 +36,10 @@ struct RecordingDelegate : GameMatchManagerDelegate {
 struct Peer {
   Events events;
   std::shared_ptr<PeerConnection> link;
+  // A named peer is a game-network player; a nameless one a nearby peer.
   Peer(PeerAddress::Role role, uint16_t port, const std::string& name) {
     link = PeerConnection::open(
-        {role, port}, name,
+        {role, port}, name.empty() ? PeerConnection::kPeerSessionService : PeerConnection::kGameNetworkService, name,
         {[this](const std::string& n) { events.push_back("connected " + n); },
          [this](std::vector<uint8_t> f) { events.push_back("received " + std::string(f.begin(), f.end())); },
          [this] { events.push_back("disconnected"); }, [this] { events.push_back("failed"); }});
@@ -203,7 +204,7 @@ TEST_F(GameMatchManagerTest, NothingIsSentAfterStopMatch) {
     platform::GameNetwork::shared().reset();
     uint16_t port = peertest::freeLoopbackPort();
     ScopedEnv env("QUORVIN_PEER", peerSetting(PeerAddress::Role::Listen, port).c_str());
-    Peer peer(PeerAddress::Role::Connect, port, "Bea");
+    Peer peer(PeerAddress::Role::Connect, port, model == 1 ? "" : "Bea");
     manager->requestMatch(&delegate, model, "");
     // The Bluetooth link carries no names; this game is signed out, so it has none either.
     const std::string connected = model == 1 ? "connected " : "connected Bea";
@@ -220,6 +221,7 @@ TEST_F(GameMatchManagerTest, NothingIsSentAfterStopMatch) {
     EXPECT_EQ(manager->delegate(), &delegate);
     // Over the game network the send is still logged.
     EXPECT_EQ(log.contains("sendDataToAllPlayers = <6c617465>"), model == 2);
+    EXPECT_EQ(log.contains("GameKitHelper ERROR: the message was not sent"), model == 2);
   }
 }
 

@@ -22,6 +22,13 @@ struct Recorder {
 
 PeerAddress address(PeerAddress::Role role, uint16_t port) { return {role, port}; }
 
+const std::string kService = PeerConnection::kPeerSessionService;
+
+std::shared_ptr<PeerConnection> openLink(PeerAddress::Role role, uint16_t port, const std::string& name,
+                                         Recorder& recorder, const std::string& service = kService) {
+  return PeerConnection::open(address(role, port), service, name, recorder.handlers());
+}
+
 }  // namespace
 
 TEST(PeerConnectionTest, ParsesThePeerAddress) {
@@ -58,11 +65,10 @@ TEST(PeerConnectionTest, ParsesThePeerAddress) {
 
 TEST(PeerConnectionTest, ListenerAndConnectorExchangeAMessageEachWayAndHearTheEnd) {
   Recorder listening, connecting;
-  auto listener = PeerConnection::open(address(PeerAddress::Role::Listen, 0), "Ana", listening.handlers());
+  auto listener = openLink(PeerAddress::Role::Listen, 0, "Ana", listening);
   ASSERT_TRUE(listener);
   ASSERT_NE(listener->port(), 0);
-  auto connector =
-      PeerConnection::open(address(PeerAddress::Role::Connect, listener->port()), "Bea", connecting.handlers());
+  auto connector = openLink(PeerAddress::Role::Connect, listener->port(), "Bea", connecting);
   ASSERT_TRUE(peertest::pumpUntil([&] { return listening.has("connected Bea") && connecting.has("connected Ana"); }));
   EXPECT_TRUE(connector->send(peertest::bytes("to Ana")));
   EXPECT_TRUE(listener->send(peertest::bytes("to Bea")));
@@ -76,45 +82,65 @@ TEST(PeerConnectionTest, ListenerAndConnectorExchangeAMessageEachWayAndHearTheEn
   EXPECT_FALSE(connector->send(peertest::bytes("late")));
 }
 
-TEST(PeerConnectionTest, RefusesAPeerWithAWrongSessionIdentifierAndWaitsForTheNext) {
-  testsupport::LogCapture log;
-  Recorder listening;
-  auto listener = PeerConnection::open(address(PeerAddress::Role::Listen, 0), "Ana", listening.handlers());
-  ASSERT_TRUE(listener);
-  int stranger = peertest::rawConnect(listener->port());
-  ASSERT_GE(stranger, 0);
-  auto hello = peertest::frame("MgawhiQzhvntX");
-  auto name = peertest::frame("Eve");
-  hello.insert(hello.end(), name.begin(), name.end());
-  peertest::rawSend(stranger, hello);
-  // The listener says who it is, then hangs up.
-  auto heard = peertest::rawReadToEnd(stranger);
-  ::close(stranger);
-  auto expected = peertest::frame("MgawhiQzhvntq");
-  auto ana = peertest::frame("Ana");
-  expected.insert(expected.end(), ana.begin(), ana.end());
-  EXPECT_EQ(heard, expected);
-  peertest::pumpFor(0.1);
-  EXPECT_TRUE(listening.events.empty());
-  EXPECT_TRUE(log.contains("PeerLink: refused a peer with a wrong session identifier")) << log.text();
+TEST(PeerConnectionTest, RefusesAPeerWithAWrongIdentifierOrServiceAndWaitsForTheNext) {
+  struct Case {
+    const char* identifier;
+    const char* service;
+    const char* log;
+  };
+  const Case cases[] = {
+      {"MgawhiQzhvntX", PeerConnection::kPeerSessionService,
+       "PeerLink: refused a peer with a wrong session identifier"},
+      {"", PeerConnection::kPeerSessionService, "PeerLink: refused a peer with a wrong session identifier"},
+      {"MgawhiQzhvntq", PeerConnection::kGameNetworkService, "PeerLink: refused a peer with another service"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.log);
+    testsupport::LogCapture log;
+    Recorder listening;
+    auto listener = openLink(PeerAddress::Role::Listen, 0, "Ana", listening);
+    ASSERT_TRUE(listener);
+    int stranger = peertest::rawConnect(listener->port());
+    ASSERT_GE(stranger, 0);
+    peertest::rawSend(stranger, peertest::hello(c.identifier, c.service, "Eve"));
+    // The listener says who it is, then hangs up.
+    auto heard = peertest::rawReadToEnd(stranger);
+    ::close(stranger);
+    EXPECT_EQ(heard, peertest::hello("MgawhiQzhvntq", kService, "Ana"));
+    peertest::pumpFor(0.05);
+    EXPECT_TRUE(listening.events.empty());
+    EXPECT_TRUE(log.contains(c.log)) << log.text();
 
-  Recorder connecting;
-  auto connector =
-      PeerConnection::open(address(PeerAddress::Role::Connect, listener->port()), "Bea", connecting.handlers());
-  EXPECT_TRUE(peertest::pumpUntil([&] { return listening.has("connected Bea"); }));
+    Recorder connecting;
+    auto connector = openLink(PeerAddress::Role::Connect, listener->port(), "Bea", connecting);
+    EXPECT_TRUE(peertest::pumpUntil([&] { return listening.has("connected Bea"); }));
+  }
+}
+
+TEST(PeerConnectionTest, AConnectorRefusedByAnotherServiceKeepsTryingUntilTheRightOneListens) {
+  Recorder other, connecting, listening;
+  auto wrong = openLink(PeerAddress::Role::Listen, 0, "Ana", other, PeerConnection::kGameNetworkService);
+  ASSERT_TRUE(wrong);
+  uint16_t port = wrong->port();
+  auto connector = openLink(PeerAddress::Role::Connect, port, "Bea", connecting);
+  peertest::pumpFor(0.3);
+  wrong.reset();
+  auto right = openLink(PeerAddress::Role::Listen, port, "Cai", listening);
+  ASSERT_TRUE(right);
+  ASSERT_TRUE(peertest::pumpUntil([&] { return connecting.has("connected Cai") && listening.has("connected Bea"); }));
+  EXPECT_TRUE(other.events.empty());
+  EXPECT_EQ(connecting.events, (std::vector<std::string>{"connected Cai"}));
 }
 
 TEST(PeerConnectionTest, DropsBadFramesFromAConnectedPeerWithALogLine) {
   testsupport::LogCapture log;
   Recorder listening;
-  auto listener = PeerConnection::open(address(PeerAddress::Role::Listen, 0), "Ana", listening.handlers());
+  auto listener = openLink(PeerAddress::Role::Listen, 0, "Ana", listening);
   ASSERT_TRUE(listener);
   int peer = peertest::rawConnect(listener->port());
   ASSERT_GE(peer, 0);
-  std::vector<uint8_t> stream = peertest::frame("MgawhiQzhvntq");
-  for (const auto& part : {peertest::frame("Bea"), std::vector<uint8_t>{0x00, 0x20, 0x00, 0x00}}) {
-    stream.insert(stream.end(), part.begin(), part.end());
-  }
+  std::vector<uint8_t> stream = peertest::hello("MgawhiQzhvntq", kService, "Bea");
+  stream.insert(stream.end(), {0x00, 0x20, 0x00, 0x00});
   stream.resize(stream.size() + 0x2000, 0x11);  // the over-long frame's bytes
   auto good = peertest::frame("kept");
   stream.insert(stream.end(), good.begin(), good.end());
@@ -131,7 +157,7 @@ TEST(PeerConnectionTest, DropsBadFramesFromAConnectedPeerWithALogLine) {
 TEST(PeerConnectionTest, ClosingAConnectorStillTryingSilencesItAndATakenPortIsRefused) {
   Recorder connecting;
   auto port = peertest::freeLoopbackPort();
-  auto connector = PeerConnection::open(address(PeerAddress::Role::Connect, port), "Bea", connecting.handlers());
+  auto connector = openLink(PeerAddress::Role::Connect, port, "Bea", connecting);
   // Still trying: closing it ends the attempt at once and nothing is heard.
   peertest::pumpFor(0.2);
   connector->close();
@@ -139,10 +165,10 @@ TEST(PeerConnectionTest, ClosingAConnectorStillTryingSilencesItAndATakenPortIsRe
   EXPECT_TRUE(connecting.events.empty());
 
   Recorder listening;
-  auto first = PeerConnection::open(address(PeerAddress::Role::Listen, 0), "Ana", listening.handlers());
+  auto first = openLink(PeerAddress::Role::Listen, 0, "Ana", listening);
   ASSERT_TRUE(first);
   testsupport::LogCapture log;
-  auto second = PeerConnection::open(address(PeerAddress::Role::Listen, first->port()), "Ana", listening.handlers());
+  auto second = openLink(PeerAddress::Role::Listen, first->port(), "Ana", listening);
   EXPECT_FALSE(second);
   EXPECT_TRUE(log.contains("PeerLink: cannot listen on 127.0.0.1:")) << log.text();
 }

@@ -69,6 +69,16 @@ inline std::vector<uint8_t> frame(const std::string& text) {
   return *platform::PeerFrameReader::encode(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
+// What a link sends first: the session identifier, the service, the name.
+inline std::vector<uint8_t> hello(const std::string& identifier, const std::string& service, const std::string& name) {
+  std::vector<uint8_t> stream;
+  for (const auto& part : {identifier, service, name}) {
+    auto f = frame(part);
+    stream.insert(stream.end(), f.begin(), f.end());
+  }
+  return stream;
+}
+
 // A blocking socket connected to 127.0.0.1:port, or -1.
 inline int rawConnect(uint16_t port) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
