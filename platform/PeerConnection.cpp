@@ -155,6 +155,12 @@ void PeerConnection::post(std::function<void(Handlers&)> call) {
   });
 }
 
+void PeerConnection::deliver(std::vector<uint8_t> frame) {
+  post([frame = std::move(frame)](Handlers& h) mutable {
+    if (h.received) h.received(std::move(frame));
+  });
+}
+
 bool PeerConnection::waitFor(int fd, short events, int milliseconds, short* revents) {
   pollfd fds[2] = {{fd, events, 0}, {wakeFd_, POLLIN, 0}};
   int n = ::poll(fds, 2, milliseconds);
@@ -279,21 +285,14 @@ bool PeerConnection::handshake(int fd) {
   post([name = peerName_](Handlers& h) {
     if (h.connected) h.connected(name);
   });
-  for (size_t i = 3; i < frames.size(); ++i)
-    post([frame = std::move(frames[i])](Handlers& h) mutable {
-      if (h.received) h.received(std::move(frame));
-    });
+  for (size_t i = 3; i < frames.size(); ++i) deliver(std::move(frames[i]));
   leftover_ = std::move(reader);
   return true;
 }
 
 void PeerConnection::exchange(int fd) {
   PeerFrameReader reader = std::move(leftover_);
-  auto deliver = [this](std::vector<uint8_t> frame) {
-    post([frame = std::move(frame)](Handlers& h) mutable {
-      if (h.received) h.received(std::move(frame));
-    });
-  };
+  auto take = [this](std::vector<uint8_t> frame) { deliver(std::move(frame)); };
   bool open = true;
   while (open && !stop_.load()) {
     if (!flush(fd)) break;
@@ -311,7 +310,7 @@ void PeerConnection::exchange(int fd) {
     if (got <= 0)
       open = false;
     else
-      reader.feed(buffer, static_cast<size_t>(got), deliver);
+      reader.feed(buffer, static_cast<size_t>(got), take);
   }
   if (stop_.load()) {
     flush(fd);

@@ -93,6 +93,7 @@ class PeerConnection {
   bool flush(int fd);
   bool waitFor(int fd, short events, int milliseconds, short* revents);
   void post(std::function<void(Handlers&)> call);
+  void deliver(std::vector<uint8_t> frame);
 
   PeerAddress address_;
   std::string service_;

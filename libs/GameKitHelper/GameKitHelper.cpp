@@ -11,6 +11,11 @@ OBJECT_DEFINE_CLASS(GameKitHelper, platform::Object)
 namespace {
 GameKitHelper* sharedHelper = nullptr;
 platform::GameNetwork& network() { return platform::GameNetwork::shared(); }
+
+// Hands a result that arrived later to whoever is the delegate by then.
+void tellDelegate(const std::function<void(GameKitHelperProtocol&)>& call) {
+  if (sharedHelper && sharedHelper->delegate()) call(*sharedHelper->delegate());
+}
 }  // namespace
 
 GameKitHelper* GameKitHelper::sharedGameKitHelper() {
@@ -68,23 +73,20 @@ void GameKitHelper::invitationArrived(platform::GameMatch* match) {
 void GameKitHelper::getLocalPlayerFriends() {
   if (!available_ || !network().isAuthenticated()) return;
   network().loadFriends([](std::vector<std::string> friends) {
-    if (sharedHelper && sharedHelper->delegate_) sharedHelper->delegate_->onFriendListReceived(friends);
+    tellDelegate([&](GameKitHelperProtocol& d) { d.onFriendListReceived(friends); });
   });
 }
 
 void GameKitHelper::getPlayerInfo(const std::vector<std::string>& playerIDs) {
   if (!available_ || playerIDs.empty()) return;
   // Every player the stand-in knows is named by its alias.
-  platform::mainQueue().post([playerIDs] {
-    if (sharedHelper && sharedHelper->delegate_) sharedHelper->delegate_->onPlayerInfoReceived(playerIDs);
-  });
+  platform::mainQueue().post(
+      [playerIDs] { tellDelegate([&](GameKitHelperProtocol& d) { d.onPlayerInfoReceived(playerIDs); }); });
 }
 
 void GameKitHelper::submitScore(int64_t, const std::string&) {
   if (!available_) return;
-  platform::mainQueue().post([] {
-    if (sharedHelper && sharedHelper->delegate_) sharedHelper->delegate_->onScoresSubmitted(true);
-  });
+  platform::mainQueue().post([] { tellDelegate([&](GameKitHelperProtocol& d) { d.onScoresSubmitted(true); }); });
 }
 
 void GameKitHelper::showMatchmakerWithRequest(int, int, const std::string& invitationMessage) {
@@ -93,9 +95,7 @@ void GameKitHelper::showMatchmakerWithRequest(int, int, const std::string& invit
       [](platform::Ptr<platform::GameMatch> match) {
         if (sharedHelper) sharedHelper->matchmakerFound(match.get());
       },
-      [] {
-        if (sharedHelper && sharedHelper->delegate_) sharedHelper->delegate_->onMatchmakingViewDismissed();
-      },
+      [] { tellDelegate([&](GameKitHelperProtocol& d) { d.onMatchmakingViewDismissed(); }); },
       [] {
         if (!sharedHelper) return;
         sharedHelper->setLastError("the matchmaker found no other game");
@@ -118,9 +118,8 @@ void GameKitHelper::matchmakerFound(platform::GameMatch* match) {
 
 void GameKitHelper::queryMatchmakingActivity() {
   if (!available_) return;
-  network().queryActivity([](int activity) {
-    if (sharedHelper && sharedHelper->delegate_) sharedHelper->delegate_->onReceivedMatchmakingActivity(activity);
-  });
+  network().queryActivity(
+      [](int activity) { tellDelegate([&](GameKitHelperProtocol& d) { d.onReceivedMatchmakingActivity(activity); }); });
 }
 
 void GameKitHelper::disconnectCurrentMatch() {

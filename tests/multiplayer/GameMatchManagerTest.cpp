@@ -6,6 +6,7 @@
 #include "GameMatchManager.h"
 #include "PeerTestSupport.h"
 #include "platform/GameNetwork.h"
+#include "platform/NotificationCenter.h"
 #include "platform/PeerConnection.h"
 #include "support/LogCapture.h"
 #include "support/ScopedEnv.h"
@@ -32,19 +33,14 @@ struct RecordingDelegate : GameMatchManagerDelegate {
   Events& events;
 };
 
-// The other game at the end of a link.
-struct Peer {
-  Events events;
+// The other game at the end of a link. A named peer is a game-network
+// player; a nameless one a nearby peer.
+struct Peer : peertest::Recorder {
   std::shared_ptr<PeerConnection> link;
-  // A named peer is a game-network player; a nameless one a nearby peer.
   Peer(PeerAddress::Role role, uint16_t port, const std::string& name) {
-    link = PeerConnection::open(
-        {role, port}, name.empty() ? PeerConnection::kPeerSessionService : PeerConnection::kGameNetworkService, name,
-        {[this](const std::string& n) { events.push_back("connected " + n); },
-         [this](std::vector<uint8_t> f) { events.push_back("received " + std::string(f.begin(), f.end())); },
-         [this] { events.push_back("disconnected"); }, [this] { events.push_back("failed"); }});
+    auto service = name.empty() ? PeerConnection::kPeerSessionService : PeerConnection::kGameNetworkService;
+    link = PeerConnection::open({role, port}, service, name, handlers());
   }
-  bool heard(const std::string& event) const { return std::count(events.begin(), events.end(), event) > 0; }
 };
 
 bool contains(const Events& events, const std::string& event) {
@@ -142,10 +138,10 @@ TEST_F(GameMatchManagerTest, BluetoothPeersExchangeAMessageEachWayWithNoSenderAn
     auto theirs = role == PeerAddress::Role::Listen ? PeerAddress::Role::Connect : PeerAddress::Role::Listen;
     Peer peer(theirs, port, "");
     manager->requestMatch(&delegate, 1, "");
-    ASSERT_TRUE(peertest::pumpUntil([&] { return contains(events, "connected ") && peer.heard("connected "); }));
+    ASSERT_TRUE(peertest::pumpUntil([&] { return contains(events, "connected ") && peer.has("connected "); }));
     manager->sendDataToAllPlayers(peertest::bytes("to the peer"));
     peer.link->send(peertest::bytes("to the manager"));
-    ASSERT_TRUE(peertest::pumpUntil([&] { return peer.heard("received to the peer") && events.size() >= 2; }));
+    ASSERT_TRUE(peertest::pumpUntil([&] { return peer.has("received to the peer") && events.size() >= 2; }));
     peer.link->close();
     ASSERT_TRUE(peertest::pumpUntil([&] { return events.size() >= 4; }));
     EXPECT_EQ(events, (Events{"connected ", "data to the manager from ", "alert Bluetooth disconnected! [OK]",
@@ -167,12 +163,12 @@ TEST_F(GameMatchManagerTest, GameNetworkMatchesNameTheSenderAndHearTheEnd) {
     auto theirs = role == PeerAddress::Role::Listen ? PeerAddress::Role::Connect : PeerAddress::Role::Listen;
     Peer peer(theirs, port, "Bea");
     manager->requestMatch(&delegate, 2, "Play Ludo?");
-    ASSERT_TRUE(peertest::pumpUntil([&] { return contains(events, "connected Bea") && peer.heard("connected Ana"); }));
+    ASSERT_TRUE(peertest::pumpUntil([&] { return contains(events, "connected Bea") && peer.has("connected Ana"); }));
     EXPECT_EQ(GameKitHelper::sharedGameKitHelper()->invitationMessage(), "Play Ludo?");
     manager->sendDataToAllPlayers(peertest::bytes("to Bea"));
     peer.link->send(peertest::bytes("to Ana"));
     ASSERT_TRUE(
-        peertest::pumpUntil([&] { return peer.heard("received to Bea") && contains(events, "data to Ana from Bea"); }));
+        peertest::pumpUntil([&] { return peer.has("received to Bea") && contains(events, "data to Ana from Bea"); }));
     peer.link->close();
     ASSERT_TRUE(peertest::pumpUntil([&] { return contains(events, "disconnected Bea"); }));
     EXPECT_EQ(events, (Events{"found", "connected Bea", "data to Ana from Bea", "alert GameCenter disconnected! [OK]",
@@ -193,7 +189,7 @@ TEST_F(GameMatchManagerTest, AConnectionToASignedInGameThatIsNotMatchmakingIsAnA
   // The screen then takes the match as model 0 and talks over it.
   manager->requestMatch(&delegate, 0, "");
   manager->sendDataToAllPlayers(peertest::bytes("accepted"));
-  EXPECT_TRUE(peertest::pumpUntil([&] { return peer.heard("received accepted"); }));
+  EXPECT_TRUE(peertest::pumpUntil([&] { return peer.has("received accepted"); }));
 }
 
 TEST_F(GameMatchManagerTest, NothingIsSentAfterStopMatch) {
@@ -208,13 +204,13 @@ TEST_F(GameMatchManagerTest, NothingIsSentAfterStopMatch) {
     manager->requestMatch(&delegate, model, "");
     // The Bluetooth link carries no names; this game is signed out, so it has none either.
     const std::string connected = model == 1 ? "connected " : "connected Bea";
-    ASSERT_TRUE(peertest::pumpUntil([&] { return peer.heard("connected ") && contains(events, connected); }));
+    ASSERT_TRUE(peertest::pumpUntil([&] { return peer.has("connected ") && contains(events, connected); }));
     testsupport::LogCapture log;
     manager->stopMatch();
     manager->sendDataToAllPlayers(peertest::bytes("late"));
-    ASSERT_TRUE(peertest::pumpUntil([&] { return peer.heard("disconnected"); }));
+    ASSERT_TRUE(peertest::pumpUntil([&] { return peer.has("disconnected"); }));
     peertest::pumpFor(0.05);
-    EXPECT_FALSE(peer.heard("received late"));
+    EXPECT_FALSE(peer.has("received late"));
     // The end we asked for is no loss: no alert, and the delegate hears nothing more.
     EXPECT_EQ(events.back(), connected);
     EXPECT_EQ(manager->matchModel(), model);
@@ -233,9 +229,14 @@ TEST_F(GameMatchManagerTest, WithoutAPeerSettingThePickersAreCancelledAndNothing
       SCOPED_TRACE(model);
       events.clear();
       int sockets = peertest::openSocketCount();
+      int pickerCancels = 0;
+      platform::NotificationCenter::defaultCenter().addObserver(
+          this, BluetoothConnect::kCancelConnectNotification, [&](const platform::Notification&) { ++pickerCancels; });
       manager->requestMatch(&delegate, model, "");
       ASSERT_TRUE(peertest::pumpUntil([&] { return !events.empty(); }));
+      platform::NotificationCenter::defaultCenter().removeObserver(this);
       EXPECT_EQ(events, (Events{"cancelled"}));
+      EXPECT_EQ(pickerCancels, model == 1 ? 1 : 0);
       EXPECT_EQ(peertest::openSocketCount(), sockets);
     }
   }

@@ -9,16 +9,7 @@ using platform::PeerConnection;
 
 namespace {
 
-// What one end of a link heard, in order.
-struct Recorder {
-  std::vector<std::string> events;
-  PeerConnection::Handlers handlers() {
-    return {[this](const std::string& name) { events.push_back("connected " + name); },
-            [this](std::vector<uint8_t> f) { events.push_back("received " + std::string(f.begin(), f.end())); },
-            [this] { events.push_back("disconnected"); }, [this] { events.push_back("failed"); }};
-  }
-  bool has(const std::string& event) const { return std::find(events.begin(), events.end(), event) != events.end(); }
-};
+using peertest::Recorder;
 
 PeerAddress address(PeerAddress::Role role, uint16_t port) { return {role, port}; }
 

@@ -9,12 +9,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/PeerConnection.h"
 #include "platform/PeerFrameReader.h"
 #include "platform/TaskQueue.h"
 
@@ -62,6 +64,17 @@ inline int openSocketCount() {
   }
   return count;
 }
+
+// What one end of a link heard, in order.
+struct Recorder {
+  std::vector<std::string> events;
+  platform::PeerConnection::Handlers handlers() {
+    return {[this](const std::string& name) { events.push_back("connected " + name); },
+            [this](std::vector<uint8_t> f) { events.push_back("received " + std::string(f.begin(), f.end())); },
+            [this] { events.push_back("disconnected"); }, [this] { events.push_back("failed"); }};
+  }
+  bool has(const std::string& event) const { return std::find(events.begin(), events.end(), event) != events.end(); }
+};
 
 inline std::vector<uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
