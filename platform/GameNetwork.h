@@ -1,0 +1,75 @@
+#pragma once
+// The game network's stand-in. The network is always available; the local
+// player is the alias QUORVIN_ALIAS gives, signed in once authenticate() has
+// run with it set, and has no friends. Matches are PeerConnections on
+// 127.0.0.1 as QUORVIN_PEER says ("listen:PORT" or "connect:PORT"): without it
+// the matchmaker reports a cancel at once and nothing listens. A signed-in
+// game told to listen waits for invitations: a game that connects while this
+// one is not matchmaking invites it, and the invitation is accepted.
+// Every result comes on the director's thread.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/GameMatch.h"
+#include "platform/Ptr.h"
+
+namespace platform {
+
+class PeerConnection;
+
+class GameNetwork {
+ public:
+  // Posted (no object) when the local player's sign-in changes.
+  static constexpr const char* kAuthenticationDidChangeNotification = "GKPlayerAuthenticationDidChangeNotificationName";
+
+  struct Matchmaking {
+    std::function<void(Ptr<GameMatch>)> found;
+    std::function<void()> cancelled;
+    std::function<void()> failed;
+  };
+
+  static GameNetwork& shared();
+
+  bool isAvailable() const { return true; }
+  bool isAuthenticated() const { return authenticated_; }
+  // The signed-in player's alias; empty while signed out.
+  std::string localPlayerAlias() const { return authenticated_ ? alias_ : std::string(); }
+
+  // Signs in with QUORVIN_ALIAS; `done` hears whether that worked.
+  void authenticate(std::function<void(bool signedIn)> done);
+  // The local player's friends: always none here.
+  void loadFriends(std::function<void(std::vector<std::string>)> done);
+  // Recent matchmaking activity: always 0 here.
+  void queryActivity(std::function<void(int)> done);
+
+  // Receives accepted invitations with their match.
+  void setInvitationHandler(std::function<void(Ptr<GameMatch>)> handler) { invitation_ = std::move(handler); }
+  // Looks for a match as QUORVIN_PEER says; exactly one of the handlers runs
+  // unless stopMatchmaking() comes first.
+  void startMatchmaking(Matchmaking handlers);
+  void stopMatchmaking();
+  bool isMatchmaking() const { return matchmaking_; }
+  // Gives up the port an idle invitation listener holds, so that a peer
+  // session can listen there instead.
+  void stopWaitingForInvitations();
+
+  // Back to a fresh, signed-out state with no link (for tests).
+  void reset();
+
+ private:
+  void openLink(const struct PeerAddress& address);
+  void peerArrived();
+  void linkFailed();
+
+  bool authenticated_ = false;
+  std::string alias_;
+  bool matchmaking_ = false;
+  Matchmaking handlers_;
+  std::function<void(Ptr<GameMatch>)> invitation_;
+  std::shared_ptr<PeerConnection> link_;
+};
+
+}  // namespace platform
