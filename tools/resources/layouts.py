@@ -145,7 +145,7 @@ def write_options(kit):
                 ("BoardInfo", "Game info"), ("ValidPos", "Show moves"), ("ClockTime", "Clock"),
                 ("OffestSetting", "Touch offset")]
     for name, text in switches:
-        lay.label(f"Option{name}", text, 22 * u, y, 180 * u, sh, 15 * u, TEXT, align="left")
+        lay.label(f"Option{name}", text, 22 * u, y, 180 * u, sh, 15 * u, TEXT, align="left", middle=True)
         lay.image(f"switch_{name}", off, pw - 22 * u - sw, y, sw, sh)
         y += sh + 3 * u
     groups = [("timing", "Time limit", ["5 min", "10 min", "Off"]), ("overtime", "Extra time", ["10 s", "30 s", "Off"]),
@@ -289,7 +289,8 @@ def write_game(kit):
         lay.image(f"image_Player{p}", glow, x, y, w, h)
         left = p in (3, 4)
         lx = x + h + 4 * u if left else x + 8 * u
-        lay.label(f"Player{p}", f"Player {p}", lx, y, w - h - 12 * u, h, 15 * u, TEXT, align="left" if left else "right")
+        lay.label(f"Player{p}", f"Player {p}", lx, y, w - h - 12 * u, h, 15 * u, TEXT,
+                  align="left" if left else "right", middle=True)
     for p in range(1, 5):
         lay.image_at(f"image_dice_{g.PLAYERS[p][0]}", spot, *dev.die_spot(p), die, die)
     lay.image_at("image_dice_stop", spot, *dev.board_center, die, die)
@@ -311,7 +312,7 @@ def write_game(kit):
     bar_y = dev.top_bar / 2
     kit.add_button(lay, folder, "Back", 44 * u, bar_y, 76 * u, 32 * u, "blue", "Back", 14)
     kit.add_button(lay, folder, "Menu", W - 44 * u, bar_y, 76 * u, 32 * u, "purple", "Menu", 14)
-    lay.label("GameTitle", "Quorvin", W / 2 - 60 * u, 0, 120 * u, dev.top_bar, 20 * u, WHITE)
+    lay.label("GameTitle", "Quorvin", W / 2 - 60 * u, 0, 120 * u, dev.top_bar, 20 * u, WHITE, middle=True)
     low = (dev.board_y + dev.board_size + dev.seat_band + H) / 2
     kit.add_button(lay, folder, "New", 60 * u, low, 100 * u, 34 * u, "green", "New game", 14)
     kit.add_button(lay, folder, "Roll", W / 2 + 20 * u, low, 110 * u, 34 * u, "orange", "Roll", 15)
