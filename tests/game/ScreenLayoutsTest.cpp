@@ -2,11 +2,12 @@
 // tablet, for a stand-in of the screen that builds it: a recording screen that
 // has exactly the click handlers of that screen, so that a button whose
 // handler the screen lacks stops the build. Each layout must hand its screen
-// the placeholders the screen takes by name, build every picture it names and
-// draw something.
+// the placeholders the screen takes by name, build every picture it names,
+// keep a badge on a button in front of it and draw something.
 //
 // With QUORVIN_PREVIEW_DIR set, each drawn layout is also written there as
 // "<device>-<layout>.png" at point size (tools/make_previews.sh).
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,13 +20,16 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BalsamiqControlData.h"
 #include "BalsamiqLayerGlobals.h"
 #include "BalsamiqReaderDelegate.h"
 #include "CCBalsamiqLayer.h"
+#include "CCMenuEX/CCMenuItemButton.h"
 #include "CCScene.h"
+#include "CCSprite.h"
 #include "RadioManager.h"
 #include "platform/Bundle.h"
 #include "platform/ClassInfo.h"
@@ -46,9 +50,15 @@ class RecordingScreen : public CCNode, public BalsamiqReaderDelegate {
  public:
   OBJECT_DECLARE_CLASS(RecordingScreen)
 
-  void onImageCreated(CCSprite*, const std::string& name) override { built(name); }
+  void onImageCreated(CCSprite* sprite, const std::string& name) override {
+    built(name);
+    pictures.emplace_back(name, sprite);
+  }
   void onItemCreated(CCMenuItemToggle*, const std::string& name) override { built(name); }
-  void onButtonCreated(CCMenuItemButton*, const std::string& name) override { built(name); }
+  void onButtonCreated(CCMenuItemButton* button, const std::string& name) override {
+    built(name);
+    buttons.push_back(button);
+  }
   void onLabelCreated(CCShadowLabel*, const std::optional<std::string>& name) override { named(name); }
   void onWebViewCreated(platform::UIWebView*, const std::optional<std::string>& name) override { named(name); }
   void onLoadingBarCreated(CCLoadingBar*, const std::string& name) override { named(name); }
@@ -57,6 +67,9 @@ class RecordingScreen : public CCNode, public BalsamiqReaderDelegate {
   std::vector<std::string> images;
   // Names of the other controls built.
   std::set<std::string> others;
+  // The pictures and buttons built, owned by the layer.
+  std::vector<std::pair<std::string, CCNode*>> pictures;
+  std::vector<CCNode*> buttons;
 
   // Registers a recording click handler "on%@Click:" for each control name.
   static void registerClickHandlers(platform::ClassInfo& info, std::initializer_list<const char*> names) {
@@ -201,6 +214,26 @@ std::set<std::string> layoutsOf(const DeviceFolders& device) {
   return names;
 }
 
+CGRect worldBox(CCNode* node) {
+  const CGSize size = node->contentSize();
+  return CGRectApplyAffineTransform(CGRectMake(0, 0, size.width, size.height), node->nodeToWorldTransform());
+}
+
+// Pictures that lie partly over a button (a badge on it) and are drawn behind
+// it: the buttons' menu is raised to the highest z order of its buttons.
+std::vector<std::string> picturesCoveredByButtons(const RecordingScreen& screen) {
+  std::vector<std::string> covered;
+  for (const auto& [name, picture] : screen.pictures) {
+    const CGRect box = worldBox(picture);
+    for (CCNode* button : screen.buttons) {
+      const CGRect under = worldBox(button);
+      if (!CGRectIntersectsRect(box, under) || CGRectContainsRect(box, under)) continue;
+      if (picture->zOrder() < button->parent()->zOrder()) covered.push_back(name);
+    }
+  }
+  return covered;
+}
+
 // The frame at point size: each point the mean of its 2 x 2 pixels.
 platform::Image halved(const platform::Image& frame) {
   platform::Image small;
@@ -321,6 +354,7 @@ TEST_P(ScreenLayoutsTest, EveryLayoutBuildsForItsScreensWithEveryPlaceholderAndP
       EXPECT_EQ(int(screen->images.size()) + radioItems, imageControls(*CCBalsamiqLayer::getBalsamiqFilePath(layout)))
           << logCapture->text();
       logCapture->clear();
+      EXPECT_THAT(picturesCoveredByButtons(*screen), ::testing::IsEmpty());
       EXPECT_TRUE(drawsSomething(layer.get(), layout));
     }
   }

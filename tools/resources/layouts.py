@@ -216,10 +216,13 @@ def write_common_screens(kit):
     kit.picture(folder, "0-Common/moregames-tile-press.png", side, side, im.tile((220, 120, 30), "?"))
     kit.picture(folder, "0-Common/moregames-tile-disabled.png", side, side, im.tile((170, 170, 178), "?"))
     new = kit.picture(folder, "0-Common/moregames-new.png", round(36 * u), round(18 * u), im.badge)
-    for i in range(3):
-        cx = W * (i + 0.5) / 3
+    centres = [W * (i + 0.5) / 3 for i in range(3)]
+    for cx in centres:
         lay.button("Button", tile, cx - side / 2, 10 * u, side, side)
         lay.label("moreGames_name", "Game", cx - 50 * u, 14 * u + side, 100 * u, 22 * u, 13 * u, TEXT)
+    # The badges come after every button: the kit raises the buttons' menu to
+    # the highest z order of its buttons, which would cover earlier badges.
+    for cx in centres:
         lay.image("image_remarks", new, cx + side / 2 - 30 * u, 4 * u, round(36 * u), round(18 * u))
     kit.write(folder, "6-MoreGames-button.bmml", lay)
 
