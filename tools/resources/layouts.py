@@ -191,17 +191,19 @@ def write_common_screens(kit):
     kit.background(lay, folder, "screen-plain")
     kit.write(folder, "6-MoreGames.bmml", lay)
     lay = Layout(W, H)
+    # Titles are labels over plain strips, so that they follow the language.
     src = kit.picture(folder, "0-Common/moregames-title.png", W, round(50 * u),
-                      im.strip((110, 110, 220), (70, 70, 180), "More Games", 22 * u))
+                      im.strip((110, 110, 220), (70, 70, 180)))
     lay.image("image_title", src, 0, 0, W, round(50 * u))
     kit.add_button(lay, folder, "Back", 44 * u, 25 * u, 72 * u, 32 * u, "blue", "Back", 14)
+    lay.label("MoreGamesTitle", "More Games", 84 * u, 0, W - 168 * u, 50 * u, 20 * u, WHITE, middle=True)
     kit.write(folder, "6-MoreGamesScene.bmml", lay)
 
     head_h = round(110 * u)
     lay = Layout(W, H)
-    src = kit.picture(folder, "0-Common/moregames-head.png", W, head_h + 1,
-                      im.strip((200, 240, 255), (170, 225, 255), "Games from our family", 17 * u))
+    src = kit.picture(folder, "0-Common/moregames-head.png", W, head_h + 1, im.strip((200, 240, 255), (170, 225, 255)))
     lay.image("image_moreGames_head", src, 0, 0, W, head_h + 1)
+    lay.label("MoreGamesHead", "Games from our family", 0, 0.2 * head_h, W, 0.8 * head_h, 17 * u, TEXT, middle=True)
     mark = kit.picture(folder, "0-Common/moregames-mark.png", 2, 2, im.marker)
     lay.image("image_start_height", mark, 0, 0, 2, 2)
     kit.write(folder, "6-MoreGames-head.bmml", lay)
@@ -228,9 +230,9 @@ def write_common_screens(kit):
 
     end_h = round(60 * u)
     lay = Layout(W, H)
-    src = kit.picture(folder, "0-Common/moregames-end.png", W, end_h + 1,
-                      im.strip((170, 225, 255), (120, 206, 255), "More games soon!", 14 * u))
+    src = kit.picture(folder, "0-Common/moregames-end.png", W, end_h + 1, im.strip((170, 225, 255), (120, 206, 255)))
     lay.image("image_moreGames_end", src, 0, 0, W, end_h + 1)
+    lay.label("MoreGamesEnd", "More games soon!", 0, 0, W, end_h, 14 * u, TEXT, middle=True)
     kit.write(folder, "6-MoreGames-end.bmml", lay)
 
 
