@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds every layout of the app package headless with the screen kit, on the
-# phone and on the tablet, and writes each as a PNG at point size into
-# build/previews/ ("<device>-<layout>.png"). The three the README shows (main
-# menu, seat set-up, game board, phone) are copied to docs/previews/.
+# phone and on the tablet, in English and German, and writes each as a PNG at
+# point size into build/previews/ ("<device>-<layout>.png", German ones
+# "<device>-de-<layout>.png"). The three the README shows (main menu, seat
+# set-up, game board; phone, English) are copied to docs/previews/.
 #
 #   tools/make_previews.sh            # builds in build/preview (Release)
 #   BUILD_DIR=build/test tools/make_previews.sh
@@ -25,7 +26,7 @@ cmake --build "$build" --parallel 4 --target game_tests
 rm -rf "$out"
 export MESA_GLES_VERSION_OVERRIDE=2.0
 export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0"
-QUORVIN_PREVIEW_DIR="$out" "$build/tests/game_tests" --gtest_filter='Devices/ScreenLayoutsTest.*' --gtest_brief=1
+QUORVIN_PREVIEW_DIR="$out" "$build/tests/game_tests" --gtest_filter='*/ScreenLayoutsTest.*' --gtest_brief=1
 
 mkdir -p "$root/docs/previews"
 cp "$out/phone-2-Main.png" "$root/docs/previews/main-menu.png"

@@ -1,12 +1,14 @@
 // Every layout of the app package built by the screen kit, on a phone and on a
-// tablet, for a stand-in of the screen that builds it: a recording screen that
-// has exactly the click handlers of that screen, so that a button whose
-// handler the screen lacks stops the build. Each layout must hand its screen
-// the placeholders the screen takes by name, build every picture it names,
-// keep a badge on a button in front of it and draw something.
+// tablet, in each language of the package, for a stand-in of the screen that
+// builds it: a recording screen that has exactly the click handlers of that
+// screen, so that a button whose handler the screen lacks stops the build.
+// Each layout must hand its screen the placeholders the screen takes by name,
+// build every picture it names, keep a badge on a button in front of it, fit
+// its texts and draw something.
 //
-// With QUORVIN_PREVIEW_DIR set, each drawn layout is also written there as
-// "<device>-<layout>.png" at point size (tools/make_previews.sh).
+// With QUORVIN_PREVIEW_DIR set, each drawn layout is also written there at
+// point size as "<device>-<layout>.png" ("<device>-de-<layout>.png" in German;
+// tools/make_previews.sh).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -27,6 +29,7 @@
 #include "BalsamiqLayerGlobals.h"
 #include "BalsamiqReaderDelegate.h"
 #include "CCBalsamiqLayer.h"
+#include "CCLabelFX/CCShadowLabel.h"
 #include "CCMenuEX/CCMenuItemButton.h"
 #include "CCScene.h"
 #include "CCSprite.h"
@@ -35,6 +38,7 @@
 #include "platform/ClassInfo.h"
 #include "platform/Device.h"
 #include "platform/ImageIO.h"
+#include "platform/Text.h"
 #include "platform/UserDefaults.h"
 #include "support/DirectorTestFixture.h"
 #include "support/TempDir.h"
@@ -57,9 +61,12 @@ class RecordingScreen : public CCNode, public BalsamiqReaderDelegate {
   void onItemCreated(CCMenuItemToggle*, const std::string& name) override { built(name); }
   void onButtonCreated(CCMenuItemButton* button, const std::string& name) override {
     built(name);
-    buttons.push_back(button);
+    buttons.emplace_back(name, button);
   }
-  void onLabelCreated(CCShadowLabel*, const std::optional<std::string>& name) override { named(name); }
+  void onLabelCreated(CCShadowLabel* label, const std::optional<std::string>& name) override {
+    named(name);
+    labels.emplace_back(name.value_or(""), label);
+  }
   void onWebViewCreated(platform::UIWebView*, const std::optional<std::string>& name) override { named(name); }
   void onLoadingBarCreated(CCLoadingBar*, const std::string& name) override { named(name); }
 
@@ -69,7 +76,8 @@ class RecordingScreen : public CCNode, public BalsamiqReaderDelegate {
   std::set<std::string> others;
   // The pictures and buttons built, owned by the layer.
   std::vector<std::pair<std::string, CCNode*>> pictures;
-  std::vector<CCNode*> buttons;
+  std::vector<std::pair<std::string, CCMenuItemButton*>> buttons;
+  std::vector<std::pair<std::string, CCShadowLabel*>> labels;
 
   // Registers a recording click handler "on%@Click:" for each control name.
   static void registerClickHandlers(platform::ClassInfo& info, std::initializer_list<const char*> names) {
@@ -133,12 +141,28 @@ struct DeviceFolders {
   int height;
 };
 
-void PrintTo(const DeviceFolders& device, std::ostream* out) { *out << device.name; }
-
 const DeviceFolders kDevices[] = {
     {"phone", "UI-Common", "UI-Quorvin", 320, 480},
     {"tablet", "UI-Common-iPad", "UI-Quorvin-iPad", 768, 1024},
 };
+
+// A device and the language of the package the layouts are shown in.
+struct Setting {
+  DeviceFolders device;
+  const char* language;
+
+  std::string name() const { return std::string(device.name) + "_" + language; }
+};
+
+void PrintTo(const Setting& setting, std::ostream* out) { *out << setting.name(); }
+
+std::vector<Setting> settings() {
+  std::vector<Setting> all;
+  for (const auto& device : kDevices) {
+    for (const char* language : {"en", "de"}) all.push_back({device, language});
+  }
+  return all;
+}
 
 // A screen class and the layouts it builds: its own and the alerts it shows.
 struct ScreenLayouts {
@@ -225,13 +249,37 @@ std::vector<std::string> picturesCoveredByButtons(const RecordingScreen& screen)
   std::vector<std::string> covered;
   for (const auto& [name, picture] : screen.pictures) {
     const CGRect box = worldBox(picture);
-    for (CCNode* button : screen.buttons) {
+    for (const auto& [unused, button] : screen.buttons) {
       const CGRect under = worldBox(button);
       if (!CGRectIntersectsRect(box, under) || CGRectContainsRect(box, under)) continue;
       if (picture->zOrder() < button->parent()->zOrder()) covered.push_back(name);
     }
   }
   return covered;
+}
+
+// Texts cut off: a label whose text, wrapped to its box's width, is taller
+// than the box, or a button caption wider than its button.
+std::vector<std::string> textsThatDoNotFit(const RecordingScreen& screen) {
+  std::vector<std::string> cut;
+  auto font = [](CCLabelTTF* label) { return platform::Font::fontWithName(label->fontName(), label->fontSize()); };
+  for (const auto& [name, label] : screen.labels) {
+    const CGSize box = label->dimensions();
+    auto face = font(label);
+    if (!face) continue;
+    const platform::TextSize laid =
+        face->sizeWithText(label->string(), {box.width, 10000}, platform::LineBreakMode::WordWrap);
+    if (laid.height > box.height) cut.push_back(name + ": \"" + label->string() + "\"");
+  }
+  for (const auto& [name, button] : screen.buttons) {
+    CCLabelTTF* caption = button->label();
+    auto face = caption ? font(caption) : nullptr;
+    if (!face) continue;
+    if (face->sizeWithText(caption->string()).width > worldBox(button).size.width) {
+      cut.push_back(name + ": \"" + caption->string() + "\"");
+    }
+  }
+  return cut;
 }
 
 // The frame at point size: each point the mean of its 2 x 2 pixels.
@@ -254,29 +302,30 @@ platform::Image halved(const platform::Image& frame) {
 
 // The director on the device's screen, with the package's folders and style
 // registered as the app registers them on that device.
-class ScreenLayoutsTest : public testsupport::DirectorTestFixture, public ::testing::WithParamInterface<DeviceFolders> {
+class ScreenLayoutsTest : public testsupport::DirectorTestFixture, public ::testing::WithParamInterface<Setting> {
  protected:
   platform::SurfaceConfig surfaceConfig() const override {
     platform::SurfaceConfig config = DirectorTestFixture::surfaceConfig();
-    config.widthPoints = GetParam().width;
-    config.heightPoints = GetParam().height;
+    config.widthPoints = device().width;
+    config.heightPoints = device().height;
     config.scale = tablet() ? 1 : 2;
     return config;
   }
 
   void SetUp() override {
-    platform::Device::configure(tablet() ? platform::UserInterfaceIdiom::Pad : platform::UserInterfaceIdiom::Phone);
+    platform::Device::configure(
+        platform::DeviceConfig{tablet(), {}, {}, std::vector<std::string>{GetParam().language}});
     // The app asks for the retina display on a phone only: a tablet draws its
     // layouts' plain pictures at scale 1.
     requestRetina = !tablet();
     DirectorTestFixture::SetUp();
     if (HasFatalFailure()) return;
     platform::Bundle::overrideResourcePath(kRoot);
-    platform::Value::Array languages{"en"};
+    platform::Value::Array languages{GetParam().language};
     platform::UserDefaults::standardUserDefaults().setObject(platform::Value(languages), "AppleLanguages");
     BalsamiqLayerGlobals::shared().reset();
-    CCBalsamiqLayer::setBalsamiqCommonDir(GetParam().common);
-    CCBalsamiqLayer::setBalsamiqRootDir(GetParam().game);
+    CCBalsamiqLayer::setBalsamiqCommonDir(device().common);
+    CCBalsamiqLayer::setBalsamiqRootDir(device().game);
     CCBalsamiqLayer::setBalsamiqConfigWithPropertyListFile("BalsamiqConfig.plist");
     scene = CCScene::node();
     director->runWithScene(scene.get());
@@ -291,7 +340,8 @@ class ScreenLayoutsTest : public testsupport::DirectorTestFixture, public ::test
     platform::Device::resetConfiguration();
   }
 
-  bool tablet() const { return GetParam().width > 320; }
+  const DeviceFolders& device() const { return GetParam().device; }
+  bool tablet() const { return device().width > 320; }
 
   // Draws the layer alone on the screen; true when the frame is not one
   // colour. Writes the preview when asked to.
@@ -302,7 +352,9 @@ class ScreenLayoutsTest : public testsupport::DirectorTestFixture, public ::test
     scene->removeChild(layer, true);
     if (const char* folder = std::getenv("QUORVIN_PREVIEW_DIR")) {
       fs::create_directories(folder);
-      std::string name = std::string(GetParam().name) + "-" + layout.substr(0, layout.size() - 5) + ".png";
+      const std::string language = GetParam().language == std::string("en") ? "" : GetParam().language;
+      std::string name = std::string(device().name) + (language.empty() ? "" : "-" + language) + "-" +
+                         layout.substr(0, layout.size() - 5) + ".png";
       EXPECT_TRUE(platform::writePng((fs::path(folder) / name).string(), retina ? halved(frame) : frame)) << name;
     }
     for (size_t i = 4; i < frame.rgba.size(); i += 4) {
@@ -355,15 +407,14 @@ TEST_P(ScreenLayoutsTest, EveryLayoutBuildsForItsScreensWithEveryPlaceholderAndP
           << logCapture->text();
       logCapture->clear();
       EXPECT_THAT(picturesCoveredByButtons(*screen), ::testing::IsEmpty());
+      EXPECT_THAT(textsThatDoNotFit(*screen), ::testing::IsEmpty());
       EXPECT_TRUE(drawsSomething(layer.get(), layout));
     }
   }
-  EXPECT_EQ(built, layoutsOf(GetParam())) << "a layout of the package that no screen builds";
+  EXPECT_EQ(built, layoutsOf(device())) << "a layout of the package that no screen builds";
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, ScreenLayoutsTest, ::testing::ValuesIn(kDevices),
-                         [](const ::testing::TestParamInfo<DeviceFolders>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(DevicesAndLanguages, ScreenLayoutsTest, ::testing::ValuesIn(settings()),
+                         [](const ::testing::TestParamInfo<Setting>& info) { return info.param.name(); });
 
 }  // namespace

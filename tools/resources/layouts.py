@@ -76,10 +76,12 @@ class Kit:
         top = 16 * u
         if extra:
             top = extra(lay, pw, ph, folder)
-        if message:
-            key, text = message
-            lay.label(key, text, 14 * u, top, pw - 28 * u, 54 * u, 17 * u, TEXT)
         bw, bh = 120 * u, 40 * u
+        if message:
+            # The message may wrap down to just above the buttons' row.
+            key, text = message
+            bottom = ph - 38 * u - bh / 2 - 6 * u if buttons else top + 54 * u
+            lay.label(key, text, 14 * u, top, pw - 28 * u, bottom - top, 17 * u, TEXT)
         if len(buttons) == 2:
             for i, (bname, caption, style) in enumerate(buttons):
                 cx = pw / 2 + (i * 2 - 1) * (bw / 2 + 6 * u)
