@@ -79,7 +79,8 @@ class RecordingScreen : public CCNode, public BalsamiqReaderDelegate {
   std::vector<std::pair<std::string, CCMenuItemButton*>> buttons;
   std::vector<std::pair<std::string, CCShadowLabel*>> labels;
 
-  // Registers a recording click handler "on%@Click:" for each control name.
+  // Registers a click handler "on%@Click:" (doing nothing) for each control
+  // name: the layouts may name those buttons and no others.
   static void registerClickHandlers(platform::ClassInfo& info, std::initializer_list<const char*> names) {
     for (const char* name : names) {
       info.addMethod(platform::Purpose::ClickHandler, CCBalsamiqLayer::clickSelector(name),
