@@ -13,11 +13,13 @@ void DirectorTestFixture::SetUp() {
   CCDirector::purgeSharedDirector();
   director = static_cast<CCDirectorIOS*>(CCDirector::sharedDirector());
   logCapture.emplace();
-  view = CCGLView::viewWithSurface(&surface(), CGRectMake(0, 0, 320, 480), kEAGLColorFormatRGBA8);
+  const platform::SurfaceConfig config = surfaceConfig();
+  view = CCGLView::viewWithSurface(&surface(), CGRectMake(0, 0, config.widthPoints, config.heightPoints),
+                                   kEAGLColorFormatRGBA8);
   ASSERT_NE(view, nullptr);
   director->setView(view.get());
   director->setProjection(CCProjectionKindOrtho2D);
-  retina = director->enableRetinaDisplay(true);
+  retina = requestRetina && director->enableRetinaDisplay(true);
   view->layoutIfNeeded();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
-// The director on a headless retina phone screen (320 x 480 points, 640 x 960
-// pixels): the app's launch order (view at scale 1, the 2D projection, then
-// retina), the log captured from the view's set-up to the tear-down, and every
-// engine cache purged afterwards, since their textures die with this test's
-// GL surface.
+// The director on a headless screen, the retina phone's (320 x 480 points,
+// 640 x 960 pixels) unless surfaceConfig() chooses another: the app's launch
+// order (view at scale 1, the 2D projection, then retina), the log captured
+// from the view's set-up to the tear-down, and every engine cache purged
+// afterwards, since their textures die with this test's GL surface.
 
 #include <optional>
 #include <string>
@@ -24,6 +24,9 @@ class DirectorTestFixture : public GLTestFixture {
 
   CCDirectorIOS* director = nullptr;
   platform::Ptr<CCGLView> view;
+  // Whether SetUp asks for the retina display, as the app does on a phone
+  // (on a tablet it does not); set before SetUp.
+  bool requestRetina = true;
   bool retina = false;  // what enableRetinaDisplay answered
   std::optional<LogCapture> logCapture;
 };

@@ -5,9 +5,13 @@ color) as children of `controlProperties`. Texts are escaped as the mock-up
 tool stores them, of which the kit turns back "%20", "%21", "%3F", "%3A" and
 "%26"."""
 
+import math
 from xml.sax.saxutils import escape
 
 PREFIX = "com.balsamiq.mockups::"
+# One line of the layouts' font (DejaVu Sans Bold: ascent plus descent) per
+# point of text size.
+LINE_HEIGHT = 1.17
 _TEXT_ESCAPES = {" ": "%20", "!": "%21", "?": "%3F", ":": "%3A", "&": "%26"}
 
 
@@ -43,7 +47,12 @@ class Layout:
             props["size"] = str(round(size))
         self.add("Image", x, y, w, h, None, **props)
 
-    def label(self, name, text, x, y, w, h, size, color, align="center"):
+    def label(self, name, text, x, y, w, h, size, color, align="center", middle=False):
+        """A label; the kit draws its text from the top of the box, so with
+        `middle` the box shrinks to one line of text centred where it was."""
+        if middle:
+            line = math.ceil(size * LINE_HEIGHT)
+            y, h = y + (h - line) / 2, line
         self.captions[name] = text
         self.add("Label", x, y, w, h, None, customID=name, text=escape_text(text),
                  size=str(round(size)), align=align, color=str(color[0] << 16 | color[1] << 8 | color[2]))

@@ -295,9 +295,7 @@ def tile(colour, label):
     return draw
 
 
-def strip(colour_top, colour_bottom, text=None, size=16):
+def strip(colour_top, colour_bottom):
     def draw(c):
         c.gradient((0, 0, c.w, c.h), colour_top, colour_bottom)
-        if text:
-            c.text(c.w / 2, c.h * 0.6, text, size, fill=(255, 255, 255), outline=(90, 60, 160), stroke=size / 10)
     return draw

@@ -76,10 +76,12 @@ class Kit:
         top = 16 * u
         if extra:
             top = extra(lay, pw, ph, folder)
-        if message:
-            key, text = message
-            lay.label(key, text, 14 * u, top, pw - 28 * u, 54 * u, 17 * u, TEXT)
         bw, bh = 120 * u, 40 * u
+        if message:
+            # The message may wrap down to just above the buttons' row.
+            key, text = message
+            bottom = ph - 38 * u - bh / 2 - 6 * u if buttons else top + 54 * u
+            lay.label(key, text, 14 * u, top, pw - 28 * u, bottom - top, 17 * u, TEXT)
         if len(buttons) == 2:
             for i, (bname, caption, style) in enumerate(buttons):
                 cx = pw / 2 + (i * 2 - 1) * (bw / 2 + 6 * u)
@@ -145,7 +147,7 @@ def write_options(kit):
                 ("BoardInfo", "Game info"), ("ValidPos", "Show moves"), ("ClockTime", "Clock"),
                 ("OffestSetting", "Touch offset")]
     for name, text in switches:
-        lay.label(f"Option{name}", text, 22 * u, y, 180 * u, sh, 15 * u, TEXT, align="left")
+        lay.label(f"Option{name}", text, 22 * u, y, 180 * u, sh, 15 * u, TEXT, align="left", middle=True)
         lay.image(f"switch_{name}", off, pw - 22 * u - sw, y, sw, sh)
         y += sh + 3 * u
     groups = [("timing", "Time limit", ["5 min", "10 min", "Off"]), ("overtime", "Extra time", ["10 s", "30 s", "Off"]),
@@ -191,17 +193,19 @@ def write_common_screens(kit):
     kit.background(lay, folder, "screen-plain")
     kit.write(folder, "6-MoreGames.bmml", lay)
     lay = Layout(W, H)
+    # Titles are labels over plain strips, so that they follow the language.
     src = kit.picture(folder, "0-Common/moregames-title.png", W, round(50 * u),
-                      im.strip((110, 110, 220), (70, 70, 180), "More Games", 22 * u))
+                      im.strip((110, 110, 220), (70, 70, 180)))
     lay.image("image_title", src, 0, 0, W, round(50 * u))
     kit.add_button(lay, folder, "Back", 44 * u, 25 * u, 72 * u, 32 * u, "blue", "Back", 14)
+    lay.label("MoreGamesTitle", "More Games", 84 * u, 0, W - 168 * u, 50 * u, 20 * u, WHITE, middle=True)
     kit.write(folder, "6-MoreGamesScene.bmml", lay)
 
     head_h = round(110 * u)
     lay = Layout(W, H)
-    src = kit.picture(folder, "0-Common/moregames-head.png", W, head_h + 1,
-                      im.strip((200, 240, 255), (170, 225, 255), "Games from our family", 17 * u))
+    src = kit.picture(folder, "0-Common/moregames-head.png", W, head_h + 1, im.strip((200, 240, 255), (170, 225, 255)))
     lay.image("image_moreGames_head", src, 0, 0, W, head_h + 1)
+    lay.label("MoreGamesHead", "Games from our family", 0, 0.2 * head_h, W, 0.8 * head_h, 17 * u, TEXT, middle=True)
     mark = kit.picture(folder, "0-Common/moregames-mark.png", 2, 2, im.marker)
     lay.image("image_start_height", mark, 0, 0, 2, 2)
     kit.write(folder, "6-MoreGames-head.bmml", lay)
@@ -216,18 +220,21 @@ def write_common_screens(kit):
     kit.picture(folder, "0-Common/moregames-tile-press.png", side, side, im.tile((220, 120, 30), "?"))
     kit.picture(folder, "0-Common/moregames-tile-disabled.png", side, side, im.tile((170, 170, 178), "?"))
     new = kit.picture(folder, "0-Common/moregames-new.png", round(36 * u), round(18 * u), im.badge)
-    for i in range(3):
-        cx = W * (i + 0.5) / 3
+    centres = [W * (i + 0.5) / 3 for i in range(3)]
+    for cx in centres:
         lay.button("Button", tile, cx - side / 2, 10 * u, side, side)
         lay.label("moreGames_name", "Game", cx - 50 * u, 14 * u + side, 100 * u, 22 * u, 13 * u, TEXT)
+    # The badges come after every button: the kit raises the buttons' menu to
+    # the highest z order of its buttons, which would cover earlier badges.
+    for cx in centres:
         lay.image("image_remarks", new, cx + side / 2 - 30 * u, 4 * u, round(36 * u), round(18 * u))
     kit.write(folder, "6-MoreGames-button.bmml", lay)
 
     end_h = round(60 * u)
     lay = Layout(W, H)
-    src = kit.picture(folder, "0-Common/moregames-end.png", W, end_h + 1,
-                      im.strip((170, 225, 255), (120, 206, 255), "More games soon!", 14 * u))
+    src = kit.picture(folder, "0-Common/moregames-end.png", W, end_h + 1, im.strip((170, 225, 255), (120, 206, 255)))
     lay.image("image_moreGames_end", src, 0, 0, W, end_h + 1)
+    lay.label("MoreGamesEnd", "More games soon!", 0, 0, W, end_h, 14 * u, TEXT, middle=True)
     kit.write(folder, "6-MoreGames-end.bmml", lay)
 
 
@@ -289,7 +296,8 @@ def write_game(kit):
         lay.image(f"image_Player{p}", glow, x, y, w, h)
         left = p in (3, 4)
         lx = x + h + 4 * u if left else x + 8 * u
-        lay.label(f"Player{p}", f"Player {p}", lx, y, w - h - 12 * u, h, 15 * u, TEXT, align="left" if left else "right")
+        lay.label(f"Player{p}", f"Player {p}", lx, y, w - h - 12 * u, h, 15 * u, TEXT,
+                  align="left" if left else "right", middle=True)
     for p in range(1, 5):
         lay.image_at(f"image_dice_{g.PLAYERS[p][0]}", spot, *dev.die_spot(p), die, die)
     lay.image_at("image_dice_stop", spot, *dev.board_center, die, die)
@@ -311,7 +319,7 @@ def write_game(kit):
     bar_y = dev.top_bar / 2
     kit.add_button(lay, folder, "Back", 44 * u, bar_y, 76 * u, 32 * u, "blue", "Back", 14)
     kit.add_button(lay, folder, "Menu", W - 44 * u, bar_y, 76 * u, 32 * u, "purple", "Menu", 14)
-    lay.label("GameTitle", "Quorvin", W / 2 - 60 * u, 0, 120 * u, dev.top_bar, 20 * u, WHITE)
+    lay.label("GameTitle", "Quorvin", W / 2 - 60 * u, 0, 120 * u, dev.top_bar, 20 * u, WHITE, middle=True)
     low = (dev.board_y + dev.board_size + dev.seat_band + H) / 2
     kit.add_button(lay, folder, "New", 60 * u, low, 100 * u, 34 * u, "green", "New game", 14)
     kit.add_button(lay, folder, "Roll", W / 2 + 20 * u, low, 110 * u, 34 * u, "orange", "Roll", 15)

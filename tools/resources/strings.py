@@ -44,6 +44,7 @@ GERMAN = {
     "Time limit": "Zeitlimit", "5 min": "5 Min", "10 min": "10 Min", "Off": "Aus", "Extra time": "Nachspielzeit",
     "10 s": "10 s", "30 s": "30 s", "Pieces": "Figuren", "Classic": "Klassisch", "Bright": "Hell", "Done": "Fertig",
     "How to play": "So wird gespielt", "More Games": "Mehr Spiele", "Game": "Spiel",
+    "Games from our family": "Spiele aus unserer Familie", "More games soon!": "Bald mehr Spiele!",
     "Play vs Computer": "Gegen den Computer", "Pass & Play": "Zu zweit",
     "Who plays?": "Wer spielt mit?", "None": "Niemand", "Start": "Los", "Menu": "Menü", "Roll": "Würfeln",
     "Seat 1": "Platz 1", "Seat 2": "Platz 2", "Seat 3": "Platz 3", "Seat 4": "Platz 4",

@@ -1,0 +1,421 @@
+// Every layout of the app package built by the screen kit, on a phone and on a
+// tablet, in each language of the package, for a stand-in of the screen that
+// builds it: a recording screen that has exactly the click handlers of that
+// screen, so that a button whose handler the screen lacks stops the build.
+// Each layout must hand its screen the placeholders the screen takes by name,
+// build every picture it names, keep a badge on a button in front of it, fit
+// its texts and draw something.
+//
+// With QUORVIN_PREVIEW_DIR set, each drawn layout is also written there at
+// point size as "<device>-<layout>.png" ("<device>-de-<layout>.png" in German;
+// tools/make_previews.sh).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <any>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "BalsamiqControlData.h"
+#include "BalsamiqLayerGlobals.h"
+#include "BalsamiqReaderDelegate.h"
+#include "CCBalsamiqLayer.h"
+#include "CCLabelFX/CCShadowLabel.h"
+#include "CCMenuEX/CCMenuItemButton.h"
+#include "CCScene.h"
+#include "CCSprite.h"
+#include "RadioManager.h"
+#include "platform/Bundle.h"
+#include "platform/ClassInfo.h"
+#include "platform/Device.h"
+#include "platform/ImageIO.h"
+#include "platform/Text.h"
+#include "platform/UserDefaults.h"
+#include "support/DirectorTestFixture.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+using platform::Ptr;
+
+namespace {
+
+// A screen that answers the click handlers its class registered and records
+// the names of what the layouts it builds hand it.
+class RecordingScreen : public CCNode, public BalsamiqReaderDelegate {
+ public:
+  OBJECT_DECLARE_CLASS(RecordingScreen)
+
+  void onImageCreated(CCSprite* sprite, const std::string& name) override {
+    built(name);
+    pictures.emplace_back(name, sprite);
+  }
+  void onItemCreated(CCMenuItemToggle*, const std::string& name) override { built(name); }
+  void onButtonCreated(CCMenuItemButton* button, const std::string& name) override {
+    built(name);
+    buttons.emplace_back(name, button);
+  }
+  void onLabelCreated(CCShadowLabel* label, const std::optional<std::string>& name) override {
+    named(name);
+    labels.emplace_back(name.value_or(""), label);
+  }
+  void onWebViewCreated(platform::UIWebView*, const std::optional<std::string>& name) override { named(name); }
+  void onLoadingBarCreated(CCLoadingBar*, const std::string& name) override { named(name); }
+
+  // Names of the pictures, buttons and switches built, one per control.
+  std::vector<std::string> images;
+  // Names of the other controls built.
+  std::set<std::string> others;
+  // The pictures and buttons built, owned by the layer.
+  std::vector<std::pair<std::string, CCNode*>> pictures;
+  std::vector<std::pair<std::string, CCMenuItemButton*>> buttons;
+  std::vector<std::pair<std::string, CCShadowLabel*>> labels;
+
+  // Registers a click handler "on%@Click:" (doing nothing) for each control
+  // name: the layouts may name those buttons and no others.
+  static void registerClickHandlers(platform::ClassInfo& info, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      info.addMethod(platform::Purpose::ClickHandler, CCBalsamiqLayer::clickSelector(name),
+                     [](platform::Object*, std::vector<std::any>&) { return std::any(); });
+    }
+  }
+
+ private:
+  void built(const std::string& name) { images.push_back(name); }
+  void named(const std::optional<std::string>& name) { others.insert(name.value_or("")); }
+};
+
+}  // namespace
+
+OBJECT_DEFINE_CLASS(RecordingScreen, CCNode)
+
+// One recording screen per screen of the game, with the control names of its
+// click handlers.
+#define RECORDING_SCREEN(Cls, ...)          \
+  namespace {                               \
+  class Cls : public RecordingScreen {      \
+   public:                                  \
+    OBJECT_DECLARE_CLASS(Cls)               \
+  };                                        \
+  }                                         \
+  OBJECT_DEFINE_CLASS(Cls, RecordingScreen, \
+                      [](platform::ClassInfo& info) { RecordingScreen::registerClickHandlers(info, {__VA_ARGS__}); })
+
+// The main menu.
+RECORDING_SCREEN(RecordingMainMenu, "PvcPlay", "PvpPlay", "BluetoothPlay", "InternetPlay", "NextPlay", "Setting",
+                 "MoreGames", "MainBack")
+// The seat set-up screen.
+RECORDING_SCREEN(RecordingSeatSetup, "Start", "Back")
+// The two-device set-up screen, which shows the waiting and mismatch alerts.
+RECORDING_SCREEN(RecordingLinkSetup, "Back", "Start", "SwapColor")
+// The game screen and its alerts.
+RECORDING_SCREEN(RecordingGame, "GameBack", "Back", "QuitGame", "New", "MenuNew", "Menu", "AlertBack", "AlertClose",
+                 "NewGame", "WinnerNew", "Save", "Load", "LoadButton", "LoadButtonCancel", "UnfinishedLoad",
+                 "UnfinishedLoadCancel", "Home", "HomeBack", "Setting", "Help", "MenuBack", "HelpBack", "Roll")
+// The options screen: its switches and its back button.
+RECORDING_SCREEN(RecordingOptions, "BackMusic", "Options", "ForcedJump", "BoardInfo", "ValidPos", "ClockTime",
+                 "OffestSetting", "HelpBack")
+// The help screen.
+RECORDING_SCREEN(RecordingHelp, "Back")
+// The more-games screen's background and front layouts.
+RECORDING_SCREEN(RecordingMoreGames, "Back")
+// The more-games list: its pages and its waiting pop-up.
+RECORDING_SCREEN(RecordingMoreGamesList, "Button")
+
+namespace {
+
+const std::string kRoot = std::string(QUORVIN_SOURCE_DIR) + "/Resources";
+
+struct DeviceFolders {
+  const char* name;
+  const char* common;
+  const char* game;
+  int width;
+  int height;
+};
+
+const DeviceFolders kDevices[] = {
+    {"phone", "UI-Common", "UI-Quorvin", 320, 480},
+    {"tablet", "UI-Common-iPad", "UI-Quorvin-iPad", 768, 1024},
+};
+
+// A device and the language of the package the layouts are shown in.
+struct Setting {
+  DeviceFolders device;
+  const char* language;
+
+  std::string name() const { return std::string(device.name) + "_" + language; }
+};
+
+void PrintTo(const Setting& setting, std::ostream* out) { *out << setting.name(); }
+
+std::vector<Setting> settings() {
+  std::vector<Setting> all;
+  for (const auto& device : kDevices) {
+    for (const char* language : {"en", "de"}) all.push_back({device, language});
+  }
+  return all;
+}
+
+// A screen class and the layouts it builds: its own and the alerts it shows.
+struct ScreenLayouts {
+  const char* screenClass;
+  std::vector<std::string> layouts;
+};
+
+const std::vector<ScreenLayouts>& screens() {
+  static const std::vector<ScreenLayouts> all = {
+      {"RecordingMainMenu", {"2-Main.bmml"}},
+      {"RecordingSeatSetup", {"3-GameSetting.bmml", "0-alert-gamematch.bmml"}},
+      {"RecordingLinkSetup", {"0-alert-waiting.bmml", "0-alert-gamecenter-waiting.bmml", "0-alert-gamematch.bmml"}},
+      {"RecordingGame",
+       {"4-Game.bmml", "0-alert-gameback.bmml", "0-alert-gamenew.bmml", "0-alert-menu-vertical.bmml",
+        "0-alert-load.bmml", "0-alert-homeback.bmml", "0-alert-waiting.bmml", "0-alert-load-temporary.bmml",
+        "0-alert-gamedone-icon.bmml", "0-alert-gamedone.bmml"}},
+      {"RecordingOptions", {"0-alert-options.bmml"}},
+      {"RecordingHelp", {"5-help-background.bmml"}},
+      {"RecordingMoreGames", {"6-MoreGames.bmml", "6-MoreGamesScene.bmml"}},
+      {"RecordingMoreGamesList",
+       {"6-MoreGames-head.bmml", "6-MoreGames-button.bmml", "6-MoreGames-end.bmml", "0-alert-waiting.bmml"}},
+  };
+  return all;
+}
+
+std::vector<std::string> numbered(const std::string& before, int from, int to, const std::string& after = "") {
+  std::vector<std::string> names;
+  for (int i = from; i <= to; ++i) names.push_back(before + std::to_string(i) + after);
+  return names;
+}
+
+// The controls a screen takes by name from a layout, beyond its buttons.
+std::map<std::string, std::vector<std::string>> placeholders() {
+  std::vector<std::string> game = {"image_dice_red",          "image_dice_green",       "image_dice_yellow",
+                                   "image_dice_blue",         "image_dice_stop",        "image_player1_RightTop",
+                                   "image_player2_RightTop",  "image_player3_RightTop", "image_player4_RightTop",
+                                   "image_player3_LeftBottom"};
+  for (const auto& part :
+       {numbered("image_Player", 1, 4), numbered("Player", 1, 4), numbered("image_index", 1, 4, "_RightTop"),
+        numbered("image_index", 1, 4, "_LeftBottom"), numbered("image_finish_", 1, 16)}) {
+    game.insert(game.end(), part.begin(), part.end());
+  }
+  return {
+      {"2-Main.bmml", {"image_moregames_new"}},
+      {"4-Game.bmml", game},
+      {"0-alert-gamedone.bmml", {"Winner"}},
+      {"0-alert-gamedone-icon.bmml", {"Winner", "image_Header"}},
+      {"5-help-background.bmml", {"HelpCanvas"}},
+      {"6-MoreGames-head.bmml", {"image_moreGames_head", "image_start_height"}},
+      {"6-MoreGames-button.bmml", {"image_moreGames_height", "Button", "moreGames_name", "image_remarks"}},
+      {"6-MoreGames-end.bmml", {"image_moreGames_end"}},
+  };
+}
+
+// The Image controls of a layout file.
+int imageControls(const std::string& path) {
+  auto controls = BalsamiqControlData::getBalsamiqControlData(path);
+  if (!controls) return -1;
+  return int(std::count_if(controls->begin(), controls->end(), [](const auto& control) {
+    const std::string* type = control->attribute("controlTypeID");
+    return type && *type == "com.balsamiq.mockups::Image";
+  }));
+}
+
+// Every layout file of the device's folders, by name.
+std::set<std::string> layoutsOf(const DeviceFolders& device) {
+  std::set<std::string> names;
+  for (const char* folder : {device.common, device.game}) {
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(kRoot) / folder)) {
+      if (entry.path().extension() == ".bmml") names.insert(entry.path().filename().string());
+    }
+  }
+  return names;
+}
+
+CGRect worldBox(CCNode* node) {
+  const CGSize size = node->contentSize();
+  return CGRectApplyAffineTransform(CGRectMake(0, 0, size.width, size.height), node->nodeToWorldTransform());
+}
+
+// Pictures that lie partly over a button (a badge on it) and are drawn behind
+// it: the buttons' menu is raised to the highest z order of its buttons.
+std::vector<std::string> picturesCoveredByButtons(const RecordingScreen& screen) {
+  std::vector<std::string> covered;
+  for (const auto& [name, picture] : screen.pictures) {
+    const CGRect box = worldBox(picture);
+    for (const auto& [unused, button] : screen.buttons) {
+      const CGRect under = worldBox(button);
+      if (!CGRectIntersectsRect(box, under) || CGRectContainsRect(box, under)) continue;
+      if (picture->zOrder() < button->parent()->zOrder()) covered.push_back(name);
+    }
+  }
+  return covered;
+}
+
+// Texts cut off: a label whose text, wrapped to its box's width, is taller
+// than the box, or a button caption wider than its button.
+std::vector<std::string> textsThatDoNotFit(const RecordingScreen& screen) {
+  std::vector<std::string> cut;
+  auto font = [](CCLabelTTF* label) { return platform::Font::fontWithName(label->fontName(), label->fontSize()); };
+  for (const auto& [name, label] : screen.labels) {
+    const CGSize box = label->dimensions();
+    auto face = font(label);
+    if (!face) continue;
+    const platform::TextSize laid =
+        face->sizeWithText(label->string(), {box.width, 10000}, platform::LineBreakMode::WordWrap);
+    if (laid.height > box.height) cut.push_back(name + ": \"" + label->string() + "\"");
+  }
+  for (const auto& [name, button] : screen.buttons) {
+    CCLabelTTF* caption = button->label();
+    auto face = caption ? font(caption) : nullptr;
+    if (!face) continue;
+    if (face->sizeWithText(caption->string()).width > worldBox(button).size.width) {
+      cut.push_back(name + ": \"" + caption->string() + "\"");
+    }
+  }
+  return cut;
+}
+
+// The frame at point size: each point the mean of its 2 x 2 pixels.
+platform::Image halved(const platform::Image& frame) {
+  platform::Image small;
+  small.width = frame.width / 2;
+  small.height = frame.height / 2;
+  small.rgba.resize(size_t(small.width) * size_t(small.height) * 4);
+  for (int y = 0; y < small.height; ++y) {
+    for (int x = 0; x < small.width; ++x) {
+      for (int c = 0; c < 4; ++c) {
+        int sum = frame.pixel(2 * x, 2 * y)[c] + frame.pixel(2 * x + 1, 2 * y)[c] + frame.pixel(2 * x, 2 * y + 1)[c] +
+                  frame.pixel(2 * x + 1, 2 * y + 1)[c];
+        small.rgba[(size_t(y) * size_t(small.width) + size_t(x)) * 4 + size_t(c)] = uint8_t((sum + 2) / 4);
+      }
+    }
+  }
+  return small;
+}
+
+// The director on the device's screen, with the package's folders and style
+// registered as the app registers them on that device.
+class ScreenLayoutsTest : public testsupport::DirectorTestFixture, public ::testing::WithParamInterface<Setting> {
+ protected:
+  platform::SurfaceConfig surfaceConfig() const override {
+    platform::SurfaceConfig config = DirectorTestFixture::surfaceConfig();
+    config.widthPoints = device().width;
+    config.heightPoints = device().height;
+    config.scale = tablet() ? 1 : 2;
+    return config;
+  }
+
+  void SetUp() override {
+    platform::Device::configure(
+        platform::DeviceConfig{tablet(), {}, {}, std::vector<std::string>{GetParam().language}});
+    // The app asks for the retina display on a phone only: a tablet draws its
+    // layouts' plain pictures at scale 1.
+    requestRetina = !tablet();
+    DirectorTestFixture::SetUp();
+    if (HasFatalFailure()) return;
+    platform::Bundle::overrideResourcePath(kRoot);
+    platform::Value::Array languages{GetParam().language};
+    platform::UserDefaults::standardUserDefaults().setObject(platform::Value(languages), "AppleLanguages");
+    BalsamiqLayerGlobals::shared().reset();
+    CCBalsamiqLayer::setBalsamiqCommonDir(device().common);
+    CCBalsamiqLayer::setBalsamiqRootDir(device().game);
+    CCBalsamiqLayer::setBalsamiqConfigWithPropertyListFile("BalsamiqConfig.plist");
+    scene = CCScene::node();
+    director->runWithScene(scene.get());
+  }
+
+  void TearDown() override {
+    if (scene) scene->removeAllChildrenWithCleanup(true);
+    scene.reset();
+    BalsamiqLayerGlobals::shared().reset();
+    platform::Bundle::overrideResourcePath("");
+    DirectorTestFixture::TearDown();
+    platform::Device::resetConfiguration();
+  }
+
+  const DeviceFolders& device() const { return GetParam().device; }
+  bool tablet() const { return device().width > 320; }
+
+  // Draws the layer alone on the screen; true when the frame is not one
+  // colour. Writes the preview when asked to.
+  bool drawsSomething(CCBalsamiqLayer* layer, const std::string& layout) {
+    scene->addChild(layer);
+    director->drawScene();
+    platform::Image frame = surface().readPixels(0, 0, surface().pixelWidth(), surface().pixelHeight());
+    scene->removeChild(layer, true);
+    if (const char* folder = std::getenv("QUORVIN_PREVIEW_DIR")) {
+      fs::create_directories(folder);
+      const std::string language = GetParam().language == std::string("en") ? "" : GetParam().language;
+      std::string name = std::string(device().name) + (language.empty() ? "" : "-" + language) + "-" +
+                         layout.substr(0, layout.size() - 5) + ".png";
+      EXPECT_TRUE(platform::writePng((fs::path(folder) / name).string(), retina ? halved(frame) : frame)) << name;
+    }
+    for (size_t i = 4; i < frame.rgba.size(); i += 4) {
+      if (!std::equal(frame.rgba.begin(), frame.rgba.begin() + 4, frame.rgba.begin() + long(i))) return true;
+    }
+    return false;
+  }
+
+  Ptr<CCScene> scene;
+
+ private:
+  testsupport::ScopedAppHome home_;
+};
+
+TEST_P(ScreenLayoutsTest, EveryLayoutBuildsForItsScreensWithEveryPlaceholderAndPicture) {
+  const auto wanted = placeholders();
+  std::set<std::string> built;
+  for (const auto& screenLayouts : screens()) {
+    SCOPED_TRACE(screenLayouts.screenClass);
+    const platform::ClassInfo* screenClass = platform::ClassInfo::classNamed(screenLayouts.screenClass);
+    ASSERT_NE(screenClass, nullptr);
+    for (const auto& layout : screenLayouts.layouts) {
+      SCOPED_TRACE(layout);
+      Ptr<RecordingScreen> screen = platform::ptr_cast<RecordingScreen>(screenClass->createInstance());
+      ASSERT_NE(screen, nullptr);
+      Ptr<CCBalsamiqLayer> layer;
+      try {
+        layer = CCBalsamiqLayer::layerWithBalsamiqFile(layout, screen.get(), screen.get());
+      } catch (const std::exception& fault) {
+        // A button whose click handler the screen lacks is an assertion.
+        ADD_FAILURE() << fault.what();
+        continue;
+      }
+      ASSERT_NE(layer, nullptr);
+      built.insert(layout);
+
+      std::set<std::string> names(screen->images.begin(), screen->images.end());
+      names.insert(screen->others.begin(), screen->others.end());
+      int radioItems = 0;
+      for (const auto& [group, radios] : layer->groupAndRadioDic()) {
+        radioItems += int(radios->infoAndItemDic().size());
+        for (const auto& [name, item] : radios->infoAndItemDic()) names.insert(name);
+      }
+      auto found = wanted.find(layout);
+      if (found != wanted.end()) {
+        for (const auto& name : found->second) EXPECT_EQ(names.count(name), 1u) << "no " << name;
+      }
+      // Every picture named was there: each Image control was built.
+      EXPECT_EQ(int(screen->images.size()) + radioItems, imageControls(*CCBalsamiqLayer::getBalsamiqFilePath(layout)))
+          << logCapture->text();
+      logCapture->clear();
+      EXPECT_THAT(picturesCoveredByButtons(*screen), ::testing::IsEmpty());
+      EXPECT_THAT(textsThatDoNotFit(*screen), ::testing::IsEmpty());
+      EXPECT_TRUE(drawsSomething(layer.get(), layout));
+    }
+  }
+  EXPECT_EQ(built, layoutsOf(device())) << "a layout of the package that no screen builds";
+}
+
+INSTANTIATE_TEST_SUITE_P(DevicesAndLanguages, ScreenLayoutsTest, ::testing::ValuesIn(settings()),
+                         [](const ::testing::TestParamInfo<Setting>& info) { return info.param.name(); });
+
+}  // namespace
