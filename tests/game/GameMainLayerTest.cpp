@@ -249,7 +249,9 @@ TEST_F(GameMainLayerTest, TheBadgeShowsForNewGamesBehindTheLastRowWithoutAFlag) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(path);
-    if (c.rows) ASSERT_TRUE(Value(Value::Dictionary{{"Version", 1}, {"MoreGame", *c.rows}}).writeToFile(path));
+    if (c.rows) {
+      ASSERT_TRUE(Value(Value::Dictionary{{"Version", 1}, {"MoreGame", *c.rows}}).writeToFile(path));
+    }
     ButtonsMainLayer* menu = openMenu();
     ASSERT_NE(menu, nullptr);
     ASSERT_NE(menu->imageMoregamesNew(), nullptr);
