@@ -1,5 +1,6 @@
 #include "GameMainLayer.h"
 
+#include "AdMenuManager.h"
 #include "CCBalsamiqLayer.h"
 #include "CCBalsamiqScene.h"
 #include "CCDirector.h"
@@ -8,6 +9,7 @@
 #include "ChangeScene.h"
 #include "GameCommonView.h"
 #include "GameVersionsController.h"
+#include "MoreGamesLayer.h"
 #include "OptionLayer.h"
 #include "platform/Bundle.h"
 #include "platform/Log.h"
@@ -52,6 +54,7 @@ bool GameMainLayer::init() {
   platform::Ptr<CCBalsamiqLayer> layout = CCBalsamiqLayer::layerWithBalsamiqFile(kLayoutFile, this, this);
   if (!layout) return false;
   addChild(layout.get());
+  onLoadGamesNewRemarks();
   alertView_ = GameCommonView::node();
   return true;
 }
@@ -132,8 +135,31 @@ void GameMainLayer::onSettingClick(CCMenuItem*) {
 }
 
 void GameMainLayer::onMoreGamesClick(CCMenuItem*) {
-  platform::UserDefaults::standardUserDefaults().setInteger(0, executableKey("%@MoreGames"));
-  platform::logLine("GameMainLayer: no more-games screen to open");
+  platform::UserDefaults::standardUserDefaults().setInteger(0, executableKey(MoreGamesLayer::kMoreGamesKeyFormat));
+  cleanAdMenuSetting();
+  platform::Ptr<CCScene> moreGames = MoreGamesLayer::scene();
+  if (!moreGames) return;
+  ChangeScene::sharedChangeScene()->replaceSceneR(moreGames.get());
+}
+
+void GameMainLayer::cleanAdMenuSetting() {
+  if (isAllInOne()) return;
+  AdMenuManager* client = AdMenuManager::insert();
+  client->closeCustomizeAds();
+  client->setDownLoadDelegate(nullptr);
+}
+
+// The rows are walked from the last to the first; a row without a NEW flag
+// ends the walk, so only new rows behind the last such row show the badge.
+void GameMainLayer::onLoadGamesNewRemarks() {
+  if (!imageMoregamesNew_) return;
+  const std::optional<platform::Value> list = platform::Value::fromFile(AdMenuManager::savedMoreGamesListPath());
+  if (!list) return;
+  const platform::Value::Array& rows = (*list)["MoreGame"].asArray();
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+    if (row->size() < 6) break;
+    if ((*row)[5].boolValue()) imageMoregamesNew_->setOpacity(255);
+  }
 }
 
 void GameMainLayer::onMainBackClick(CCMenuItem* sender) {

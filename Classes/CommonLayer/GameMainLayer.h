@@ -2,7 +2,8 @@
 // GameMainLayer: the main menu, built from "2-Main.bmml". Its play buttons
 // store the chosen play mode under "KEY_PLAYER_MODAL" and slide in the
 // game's seat set-up screen (found by class name); its other buttons open the
-// options screen and, later, the more-games screen. On entering it offers the
+// options screen and the more-games screen, whose badge shows while the
+// saved more-games list marks a game as new. On entering it offers the
 // update notice when one is due.
 //
 // Play modes: 0 against the computer, 1 people on one device, 2 a nearby
@@ -59,6 +60,10 @@ class GameMainLayer : public BoardGameBaseLayer, public BalsamiqReaderDelegate {
 
   void intoNextScene(int16_t mode);
   void intoGameGamesScene();
+  // Shows the new-games badge when the saved more-games list marks a game new.
+  void onLoadGamesNewRemarks();
+  // Detaches the menu from the configuration client on the way out.
+  void cleanAdMenuSetting();
   // What follows the update notice, or comes instead of it.
   void loadSetting();
 

@@ -1,23 +1,29 @@
 // The main menu built from the real layout: each play button stores its mode
 // and slides the seat set-up screen in from the right, the game-network
 // button without a signed-in player only says so, the options button opens
-// the options screen, every click is announced once, the update notice is
-// offered on entry until cancelled, and an accepted invitation leads to the
-// set-up screen in mode 4.
+// the options screen, the more-games button the more-games screen, the
+// new-games badge follows the saved list, every click is announced once, the
+// update notice is offered on entry until cancelled, and an accepted
+// invitation leads to the set-up screen in mode 4.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "AdMenuManager.h"
 #include "CCMenuEX/CCMenuItemButton.h"
 #include "CCSprite.h"
 #include "GameMainLayer.h"
 #include "GameVersionsController.h"
+#include "MoreGamesLayer.h"
 #include "OptionLayer.h"
 #include "ShellScreenFixture.h"
 #include "platform/Assert.h"
 #include "platform/Bundle.h"
+#include "platform/Value.h"
 
 namespace {
 
@@ -96,17 +102,10 @@ TEST_F(GameMainLayerTest, WithoutASignedInPlayerTheGameNetworkButtonOnlySaysSo) 
   EXPECT_EQ(transitionName(), "");
 }
 
-TEST_F(GameMainLayerTest, OptionsAndMoreGamesButtonsRecordWhereTheyCameFrom) {
+TEST_F(GameMainLayerTest, OptionsButtonRecordsWhereItCameFrom) {
   defaults().setInteger(5, "QuorvinSetting");
-  defaults().setInteger(5, "QuorvinMoreGames");
   ButtonsMainLayer* menu = openMenu();
   ASSERT_NE(menu, nullptr);
-  // More games: only recorded until that screen exists; the menu stays.
-  click(menu, "MoreGames");
-  EXPECT_EQ(defaults().objectForKey("QuorvinMoreGames"), platform::Value(0));
-  stepFrames(2);
-  EXPECT_EQ(find<GameMainLayer>(), menu);
-
   click(menu, "Setting");
   EXPECT_EQ(defaults().objectForKey("QuorvinSetting"), platform::Value(0));
   stepFrames(1, 0.02);
@@ -207,6 +206,56 @@ TEST_F(GameMainLayerTest, AMissingSetUpClassIsAnAssertion) {
                   .find("GameMainLayer#onJoinSetting NoSuchGameSettingLayer is not respond to selector scene:"),
               std::string::npos)
         << failure.what();
+  }
+}
+
+TEST_F(GameMainLayerTest, MoreGamesStoresZeroAndSlidesTheScreenIn) {
+  defaults().setInteger(5, "QuorvinMoreGames");
+  ButtonsMainLayer* menu = openMenu();
+  ASSERT_NE(menu, nullptr);
+  click(menu, "MoreGames");
+  EXPECT_EQ(defaults().integerForKey("QuorvinMoreGames"), 0);
+  EXPECT_EQ(AdMenuManager::insert()->downLoadDelegate(), nullptr);
+  stepFrames(1, 0.02);
+  EXPECT_EQ(transitionName(), "CCTransitionSlideInR");
+  finishTransition();
+  EXPECT_NE(find<MoreGamesLayer>(), nullptr);
+  EXPECT_EQ(find<GameMainLayer>(), nullptr);
+  AdMenuManager::purgeSharedManager();
+}
+
+// The saved list's rows are walked from the last to the first, and a row
+// without a NEW flag ends the walk.
+TEST_F(GameMainLayerTest, TheBadgeShowsForNewGamesBehindTheLastRowWithoutAFlag) {
+  using platform::Value;
+  const Value plain = Value::Array{"GameP", "p.png", "", "com.x.p", ""};
+  const Value fresh = Value::Array{"GameN", "n.png", "", "com.x.n", "", true};
+  const Value seen = Value::Array{"GameS", "s.png", "", "com.x.s", "", false};
+  struct Case {
+    const char* name;
+    std::optional<Value::Array> rows;  // none: no saved list
+    int opacity;
+  };
+  const Case cases[] = {
+      {"no saved list", std::nullopt, 0},
+      {"no rows", Value::Array{}, 0},
+      {"a new row behind a row without the flag", Value::Array{plain, fresh}, 255},
+      {"a new row in front of a row without the flag", Value::Array{fresh, plain}, 0},
+      {"a new row before a seen one", Value::Array{fresh, seen}, 255},
+      {"only seen rows", Value::Array{seen, seen}, 0},
+  };
+  const std::string path = AdMenuManager::savedMoreGamesListPath();
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(path);
+    if (c.rows) {
+      ASSERT_TRUE(Value(Value::Dictionary{{"Version", 1}, {"MoreGame", *c.rows}}).writeToFile(path));
+    }
+    ButtonsMainLayer* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->imageMoregamesNew(), nullptr);
+    EXPECT_EQ(menu->imageMoregamesNew()->opacity(), c.opacity);
   }
 }
 
