@@ -304,12 +304,12 @@ void MoreGamesButtonLayer::onButtonClick(CCMenuItem* sender) {
 }
 
 void MoreGamesButtonLayer::onWaitingLink() {
-  if (linkAlertLayer_) CCAlertLayer::removeAlertFromNode(linkAlertLayer_);
-  linkAlertLayer_ = CCAlertLayer::showAlert("0-alert-waiting.bmml", this, 0).get();
+  if (linkAlertLayer_) CCAlertLayer::removeAlertFromNode(linkAlertLayer_.get());
+  linkAlertLayer_ = CCAlertLayer::showAlert("0-alert-waiting.bmml", this, 0);
 }
 
 void MoreGamesButtonLayer::linkMoreGamesUrl(const std::optional<std::string>& url) {
-  CCAlertLayer::removeAlertFromNode(linkAlertLayer_);
+  CCAlertLayer::removeAlertFromNode(linkAlertLayer_.get());
   linkAlertLayer_ = nullptr;
   platform::logLine("gameUrl = " + url.value_or("(null)"));
   if (!url || url->empty()) return;

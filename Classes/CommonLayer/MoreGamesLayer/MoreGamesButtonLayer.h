@@ -26,11 +26,11 @@
 #include <vector>
 
 #include "BalsamiqReaderDelegate.h"
+#include "CCAlertLayer.h"
 #include "CCLayer.h"
 #include "DownLoadLayerDelegate.h"
 #include "platform/Value.h"
 
-class CCAlertLayer;
 class CCMenuItem;
 class CCMenuItemButton;
 class CCShadowLabel;
@@ -105,7 +105,7 @@ class MoreGamesButtonLayer : public CCLayer, public BalsamiqReaderDelegate, publ
   const std::vector<platform::Ptr<CCSprite>>& imageArray() const { return imageArray_; }
   const std::vector<platform::Ptr<CCShadowLabel>>& lableArray() const { return lableArray_; }
   CCLayer* scrollLayer() const { return scrollLayer_; }
-  CCAlertLayer* linkAlertLayer() const { return linkAlertLayer_; }
+  CCAlertLayer* linkAlertLayer() const { return linkAlertLayer_.get(); }
   int32_t clickIndex() const { return clickIndex_; }
   int32_t moreGameCount() const { return moreGameCount_; }
   int32_t baseButtonCount() const { return baseButtonCount_; }
@@ -133,7 +133,8 @@ class MoreGamesButtonLayer : public CCLayer, public BalsamiqReaderDelegate, publ
   std::vector<platform::Ptr<CCShadowLabel>> lableArray_;
   platform::Value::Array buttonInfo_;
   ButtonArray buttonArray_;
-  CCAlertLayer* linkAlertLayer_ = nullptr;  // not retained: a child while shown
-  CCLayer* scrollLayer_ = nullptr;          // not retained: a child
+  // Held while shown, so that closing it stays safe whoever removed it.
+  platform::Ptr<CCAlertLayer> linkAlertLayer_;
+  CCLayer* scrollLayer_ = nullptr;  // not retained: a child
   std::vector<platform::Ptr<CCSprite>> imageArray_;
 };

@@ -141,6 +141,10 @@ class MoreGamesPagesTest : public testsupport::DirectorTestFixture {
     globals.setBalsamiqConfigWithPropertyListFile("BalsamiqConfig.plist");
   }
 
+  static std::string readLayout(const std::string& name) {
+    std::ifstream in(kResources + "/UI-Common/" + name);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
   // Saves the list and builds the layer from it, as the screen does.
   MoreGamesButtonLayer* build(const Value::Array& games) {
     const std::string saved = AdMenuManager::savedMoreGamesListPath();
@@ -281,20 +285,28 @@ TEST_F(MoreGamesPagesTest, SevenGamesOnThreeSlotPagesWithSpinners) {
   EXPECT_EQ(list->imageArray()[6]->opacity(), 255);
 }
 
-TEST_F(MoreGamesPagesTest, PageLayoutsFollowTheWindowShape) {
+TEST_F(MoreGamesPagesTest, SquareWindowTakesTheLandscapePages) {
+  // Landscape pages as a fixture: the portrait ones with two slots a page.
+  std::string twoSlots = readLayout("6-MoreGames-button.bmml");
+  const size_t third = twoSlots.find("<control controlID=\"8\"");
+  twoSlots.erase(third, twoSlots.find("</controls>") - third);
+  makePackage(server.url(), {{"6-MoreGames-head-Landscape.bmml", readLayout("6-MoreGames-head.bmml")},
+                             {"6-MoreGames-button-Landscape.bmml", twoSlots},
+                             {"6-MoreGames-end-Landscape.bmml", readLayout("6-MoreGames-end.bmml")}});
   struct Case {
-    CGSize size;
-    const char* button;
+    CGRect frame;
+    int slots;
+    size_t pages;
   };
-  const Case cases[] = {{{320, 480}, "6-MoreGames-button.bmml"},
-                        {{480, 320}, "6-MoreGames-button-Landscape.bmml"},
-                        {{400, 400}, "6-MoreGames-button-Landscape.bmml"}};
+  const Case cases[] = {{CGRectMake(0, 0, 320, 480), 3, 4}, {CGRectMake(0, 0, 320, 320), 2, 5}};
   for (const Case& c : cases) {
-    const MoreGamesButtonLayer::PageLayouts layouts = MoreGamesButtonLayer::pageLayouts(c.size);
-    EXPECT_EQ(layouts.button, c.button);
-    const bool landscape = c.size.width >= c.size.height;
-    EXPECT_EQ(layouts.head, landscape ? "6-MoreGames-head-Landscape.bmml" : "6-MoreGames-head.bmml");
-    EXPECT_EQ(layouts.end, landscape ? "6-MoreGames-end-Landscape.bmml" : "6-MoreGames-end.bmml");
+    SCOPED_TRACE(c.frame.size.height);
+    view->setFrame(c.frame);
+    view->layoutIfNeeded();
+    ASSERT_EQ(director->winSize().height, c.frame.size.height);
+    MoreGamesButtonLayer* list = build({entry("g1"), entry("g2"), entry("g3"), entry("g4"), entry("g5")});
+    EXPECT_EQ(list->baseButtonCount(), c.slots);
+    EXPECT_EQ(scroll->pageCount, c.pages);
   }
 }
 
@@ -419,8 +431,7 @@ TEST_F(MoreGamesPagesTest, LateLinkAnswerReachesNoGoneList) {
 }
 
 TEST_F(MoreGamesPagesTest, ButtonPageWithoutButtonEndsTheBuilding) {
-  std::ifstream in(kResources + "/UI-Common/6-MoreGames-button.bmml");
-  std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string xml = readLayout("6-MoreGames-button.bmml");
   for (size_t at; (at = xml.find("<customID>Button</customID>")) != std::string::npos;) {
     xml.erase(at, 27);
   }
