@@ -16,6 +16,7 @@
 #include "CCLabelFX/CCShadowLabel.h"
 #include "CCLoadingBar.h"
 #include "CCMenuEX/CCMenuItemButton.h"
+#include "CCScene.h"
 #include "CCSprite.h"
 #include "MoreGamesButtonLayer.h"
 #include "Support/CCArray.h"
@@ -27,6 +28,7 @@
 #include "support/DirectorTestFixture.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TempDir.h"
+#include "support/TouchInjector.h"
 
 // The scroll layer's stand-in: holds the pages and records what the list
 // gave it; the test says whether the touch became a drag.
@@ -403,6 +405,25 @@ TEST_F(MoreGamesPagesTest, GameNotInstalledOpensTheLinkAnswer) {
       EXPECT_TRUE(logCapture->contains(c.logged)) << c.logged;
     }
   }
+}
+
+TEST_F(MoreGamesPagesTest, TouchOnAGameButtonOpensTheGame) {
+  storeImage("g1");
+  opener.installed = {"g1"};
+  MoreGamesButtonLayer* list = build({entry("g1", true)});
+  platform::Ptr<CCScene> scene = CCScene::node();
+  scene->addChild(list);
+  director->runWithScene(scene.get());
+  director->startAnimation();
+  stepFrames(2);
+  // The stand-in leaves every page at (0, 0): the first slot is where its
+  // layout puts it, 13 + 40 points from the left and 10 + 40 from the top.
+  testsupport::TouchInjector touches(view.get());
+  touches.tap(53, 50);
+  stepFrames(1);
+  EXPECT_EQ(opener.opened, std::vector<std::string>{"g1://authorize"});
+  EXPECT_FALSE(savedGames()[0][5].boolValue());
+  director->stopAnimation();
 }
 
 TEST_F(MoreGamesPagesTest, InstalledGameOpensWithoutLinkRequest) {
