@@ -12,12 +12,6 @@ namespace {
 
 const int32_t kImageRequestNumber = 5000;
 
-// A plain file name: not empty, no folder part, not "." or "..".
-bool isPlainFileName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-         name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
-}
-
 const platform::Value::Array& gamesOf(const platform::Value& list) { return list["MoreGame"].asArray(); }
 
 // The list at `path`; a null value when it is missing or not a dictionary.
@@ -35,7 +29,7 @@ std::string imageNameOf(const platform::Value& entry) {
     platform::logLine("图片名字为空");
     return {};
   }
-  return isPlainFileName(name) ? AdMenuManager::resolutionName(name) : std::string();
+  return adtext::isPlainFileName(name) ? AdMenuManager::resolutionName(name) : std::string();
 }
 
 bool copyFile(const std::string& source, const std::string& target, size_t maxBytes) {

@@ -7,6 +7,11 @@
 
 namespace adtext {
 
+bool isPlainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
 std::string withoutBlanks(std::string text) {
   std::erase(text, ' ');
   return text;

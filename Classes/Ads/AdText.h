@@ -15,6 +15,8 @@ inline constexpr const char* kRequestID = "RequestID";
 inline bool isErrorStatus(int status) { return status != 0 && (status < 200 || status > 299); }
 
 std::string withoutBlanks(std::string text);
+// A plain file name: not empty, no folder part, not "." or "..".
+bool isPlainFileName(const std::string& name);
 // Everything but the unreserved characters as %XX, so that no value can add a
 // key, end the query or break the address.
 std::string escaped(const std::string& value);

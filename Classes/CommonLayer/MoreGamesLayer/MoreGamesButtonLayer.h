@@ -1,0 +1,140 @@
+#pragma once
+// MoreGamesButtonLayer: the list of the More Games screen. It turns the
+// entries of the saved more-games list into a stack of layout pages (one head
+// page, as many button pages as the games need, one end page) held by a
+// vertical scroll layer. Each game gets a button with the game's image, a
+// name label and a NEW badge; an image not on the device yet shows a spinner
+// until the configuration client reports it downloaded (updatResources).
+//
+// A tap starts the game when its scheme "<identifier>://authorize" opens;
+// otherwise a waiting pop-up shows while the client asks the server for the
+// game's link, and a web answer (http or https) is opened. The app's own game
+// (the first entry with the app's bundle identifier) is left out, and the
+// first tap on a game clears its NEW flag in the saved list too.
+//
+// Entries are addressed two ways: the entry index i counts every entry, the
+// button index k only the shown games (k = i before the hidden entry, i - 1
+// after it).
+//
+// The layer sets itself as the client's buttonLinkDelegate at a tap and is
+// cleared from the client when it is destroyed, so a late answer reaches
+// nothing. Main thread only.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "BalsamiqReaderDelegate.h"
+#include "CCAlertLayer.h"
+#include "CCLayer.h"
+#include "DownLoadLayerDelegate.h"
+#include "platform/Value.h"
+
+class CCMenuItem;
+class CCMenuItemButton;
+class CCShadowLabel;
+class CCSprite;
+
+class MoreGamesButtonLayer : public CCLayer, public BalsamiqReaderDelegate, public DownLoadLayerDelegate {
+ public:
+  OBJECT_DECLARE_CLASS(MoreGamesButtonLayer)
+
+  using ButtonArray = std::vector<platform::Ptr<CCMenuItemButton>>;
+  using PageArray = std::vector<platform::Ptr<CCLayer>>;
+
+  // What the list needs of its vertical scroll layer, which is installed by
+  // whoever provides it (the scroll layer's own code; tests a stand-in).
+  struct Scroller {
+    // A scroll layer over the pages: page height, height of the first page,
+    // the head page's start marker (-1 for none) and the button array, which
+    // the scroll layer neither retains nor outlives.
+    std::function<platform::Ptr<CCLayer>(const PageArray& pages, float layerHeight, float heightOffset,
+                                         float startHeight, const ButtonArray* buttons)>
+        make;
+    // Its greatest drag position.
+    std::function<void(CCLayer* scrollLayer, float moveHeight)> setMoveHeight;
+    // Whether the current or last touch became a drag.
+    std::function<bool(CCLayer* scrollLayer)> buttonInvalid;
+  };
+  static void setScroller(Scroller scroller);
+  static const Scroller& scroller();
+
+  // Page layouts for a window of that size: portrait when narrower than high,
+  // the "-Landscape" ones otherwise.
+  struct PageLayouts {
+    std::string head, button, end;
+  };
+  static PageLayouts pageLayouts(CGSize winSize);
+  // "<identifier>://authorize", or nullopt when the identifier is not a
+  // scheme name ([A-Za-z][A-Za-z0-9.+-]*).
+  static std::optional<std::string> authorizeAddress(const std::string& identifier);
+  // The spinner's image: the tablet's or the phone's "loading-bar.png".
+  static std::string spinnerImagePath();
+
+  // A new list with no entries: empty arrays, heights 0, no start marker.
+  static platform::Ptr<MoreGamesButtonLayer> node() { return create<MoreGamesButtonLayer>(); }
+  bool init() override;
+
+  // The list's entries ("MoreGame" of the saved list); anything but an array
+  // counts as no entries.
+  void set_buttonInfo(const platform::Value& entries);
+  const platform::Value::Array& _buttonInfo() const { return buttonInfo_; }
+  // Hides the own entry, builds the pages and the scroll layer, draws the
+  // games. False, logged, when no scroll layer could be made.
+  bool loadButtonInfo();
+  // Shows images, names, badges and spinners.
+  void drawResources();
+
+  // DownLoadLayerDelegate: an image arrived; a link request answered.
+  bool respondsTo(Operation operation) const override;
+  void updatResources() override;
+  void linkMoreGamesUrl(const std::optional<std::string>& url) override;
+
+  // BalsamiqReaderDelegate: collects the controls of each page by name.
+  void onImageCreated(CCSprite* sprite, const std::string& name) override;
+  void onLabelCreated(CCShadowLabel* label, const std::optional<std::string>& name) override;
+  void onButtonCreated(CCMenuItemButton* button, const std::string& name) override;
+
+  // The click of a game button.
+  void onButtonClick(CCMenuItem* sender);
+  // Shows the waiting pop-up.
+  void onWaitingLink();
+
+  const ButtonArray& _buttonArray() const { return buttonArray_; }
+  const std::vector<platform::Ptr<CCSprite>>& imageArray() const { return imageArray_; }
+  const std::vector<platform::Ptr<CCShadowLabel>>& lableArray() const { return lableArray_; }
+  CCLayer* scrollLayer() const { return scrollLayer_; }
+  CCAlertLayer* linkAlertLayer() const { return linkAlertLayer_.get(); }
+  int32_t clickIndex() const { return clickIndex_; }
+  int32_t moreGameCount() const { return moreGameCount_; }
+  int32_t baseButtonCount() const { return baseButtonCount_; }
+  float buttonHeight() const { return buttonHeight_; }
+  float headHeight() const { return headHeight_; }
+  float endHeight() const { return endHeight_; }
+  float startHeight() const { return startHeight_; }
+
+ protected:
+  ~MoreGamesButtonLayer() override = default;
+
+ private:
+  // Builds one page from the layout, this layer handling its controls.
+  platform::Ptr<CCLayer> buildPage(const std::string& layout);
+  // Clears the NEW flag of the tapped entry i in the saved list file.
+  void clearSavedNewFlag(size_t i) const;
+
+  int32_t clickIndex_ = 0;
+  int32_t moreGameCount_ = 0;
+  int32_t baseButtonCount_ = 0;
+  float buttonHeight_ = 0;
+  float headHeight_ = 0;
+  float endHeight_ = 0;
+  float startHeight_ = -1;
+  std::vector<platform::Ptr<CCShadowLabel>> lableArray_;
+  platform::Value::Array buttonInfo_;
+  ButtonArray buttonArray_;
+  // Held while shown, so that closing it stays safe whoever removed it.
+  platform::Ptr<CCAlertLayer> linkAlertLayer_;
+  CCLayer* scrollLayer_ = nullptr;  // not retained: a child
+  std::vector<platform::Ptr<CCSprite>> imageArray_;
+};

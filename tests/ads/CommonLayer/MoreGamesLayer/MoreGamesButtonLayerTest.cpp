@@ -1,0 +1,473 @@
+// The more-games list over the real page layouts, with a stand-in scroll layer:
+// the app's own game left out and the button-to-entry mapping, pages built for
+// the games, spinners where images are missing, the NEW flag cleared at a tap
+// in the list and in the saved file, and a tap opening the installed game or
+// asking the loopback server for the game's link.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "AdMenuManager.h"
+#include "BalsamiqLayerGlobals.h"
+#include "CCAlertLayer.h"
+#include "CCDirector.h"
+#include "CCLabelFX/CCShadowLabel.h"
+#include "CCLoadingBar.h"
+#include "CCMenuEX/CCMenuItemButton.h"
+#include "CCScene.h"
+#include "CCSprite.h"
+#include "MoreGamesButtonLayer.h"
+#include "Support/CCArray.h"
+#include "platform/Bundle.h"
+#include "platform/Device.h"
+#include "platform/Paths.h"
+#include "platform/TaskQueue.h"
+#include "platform/URLOpener.h"
+#include "support/DirectorTestFixture.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/TempDir.h"
+#include "support/TouchInjector.h"
+
+// The scroll layer's stand-in: holds the pages and records what the list
+// gave it; the test says whether the touch became a drag.
+class PagesTestScrollLayer : public CCLayer {
+ public:
+  OBJECT_DECLARE_CLASS(PagesTestScrollLayer)
+  static platform::Ptr<PagesTestScrollLayer> node() { return create<PagesTestScrollLayer>(); }
+  size_t pageCount = 0;
+  float layerHeight = 0, heightOffset = 0, startHeight = 0, moveHeight = 0;
+  const MoreGamesButtonLayer::ButtonArray* buttons = nullptr;
+  bool dragged = false;
+};
+OBJECT_DEFINE_CLASS(PagesTestScrollLayer, CCLayer)
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Value;
+
+const std::string kResources = std::string(QUORVIN_SOURCE_DIR) + "/Resources";
+const char* const kOwnIdentifier = "com.quorvin.own";
+
+// Answers for the schemes of installed games and for web addresses, and
+// records what it opened.
+class RecordingOpener : public platform::URLOpener {
+ public:
+  std::vector<std::string> installed;
+  std::vector<std::string> opened;
+  bool canOpenURL(const std::string& url) override {
+    const std::string scheme = schemeOf(url);
+    return scheme == "http" || scheme == "https" ||
+           std::find(installed.begin(), installed.end(), scheme) != installed.end();
+  }
+  bool openURL(const std::string& url) override {
+    if (!canOpenURL(url)) return false;
+    opened.push_back(url);
+    return true;
+  }
+};
+
+// An entry of the list: name key, image, identifier and, when given, the flag.
+Value entry(const std::string& id, std::optional<bool> isNew = std::nullopt, const std::string& image = "") {
+  Value::Array e{"name_" + id, image.empty() ? id + ".png" : image, "", id, ""};
+  if (isNew) e.push_back(*isNew);
+  return Value(e);
+}
+
+class MoreGamesPagesTest : public testsupport::DirectorTestFixture {
+ protected:
+  void SetUp() override {
+    DirectorTestFixture::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(server.start(serverRoot.path()));
+    platform::mainQueue().setOwnerThread(std::this_thread::get_id());
+    platform::Device::configure(platform::UserInterfaceIdiom::Phone);
+    makePackage(server.url());
+    platform::URLOpener::setShared(&opener);
+    MoreGamesButtonLayer::setScroller(
+        {[this](const MoreGamesButtonLayer::PageArray& pages, float layerHeight, float heightOffset, float startHeight,
+                const MoreGamesButtonLayer::ButtonArray* buttons) {
+           platform::Ptr<PagesTestScrollLayer> s = PagesTestScrollLayer::node();
+           for (const auto& page : pages) s->addChild(page.get(), 0);
+           s->pageCount = pages.size();
+           s->layerHeight = layerHeight;
+           s->heightOffset = heightOffset;
+           s->startHeight = startHeight;
+           s->buttons = buttons;
+           scroll = s.get();
+           return platform::Ptr<CCLayer>(s);
+         },
+         [](CCLayer* s, float h) { static_cast<PagesTestScrollLayer*>(s)->moveHeight = h; },
+         [](CCLayer* s) { return static_cast<PagesTestScrollLayer*>(s)->dragged; }});
+  }
+  void TearDown() override {
+    layer = nullptr;
+    AdMenuManager::purgeSharedManager();
+    MoreGamesButtonLayer::setScroller({});
+    platform::URLOpener::setShared(nullptr);
+    DirectorTestFixture::TearDown();
+    BalsamiqLayerGlobals::shared().reset();
+    platform::Bundle::overrideResourcePath("");
+    platform::Device::resetConfiguration();
+  }
+
+  // The app package: the real resources, an Info.plist naming the own
+  // identifier and the loopback server, and `replaced` common layouts.
+  void makePackage(const std::string& baseAddress, const std::map<std::string, std::string>& replaced = {}) {
+    fs::remove_all(package.path());
+    fs::create_directories(package.file("UI-Common"));
+    for (const auto& item : fs::directory_iterator(kResources)) {
+      const std::string name = item.path().filename();
+      if (name != "Info.plist" && name != "UI-Common") fs::create_directory_symlink(item.path(), package.file(name));
+    }
+    // The screen kit indexes no layout that leads outside its folder: a copy.
+    fs::copy(kResources + "/UI-Common", package.file("UI-Common"), fs::copy_options::recursive);
+    for (const auto& [name, xml] : replaced) {
+      fs::remove(package.file("UI-Common/" + name));
+      package.write("UI-Common/" + name, xml);
+    }
+    auto info = Value::fromFile(kResources + "/Info.plist");
+    ASSERT_TRUE(info);
+    Value::Dictionary plist = info->asDictionary();
+    Value::Dictionary adServer = plist["Ad Server"].asDictionary();
+    adServer["BaseURL"] = baseAddress;
+    plist["Ad Server"] = adServer;
+    plist["CFBundleIdentifier"] = kOwnIdentifier;
+    ASSERT_TRUE(Value(plist).writeToFile(package.file("Info.plist")));
+    platform::Bundle::overrideResourcePath(package.path());
+    BalsamiqLayerGlobals& globals = BalsamiqLayerGlobals::shared();
+    globals.reset();
+    globals.setBalsamiqCommonDir("UI-Common");
+    globals.setBalsamiqConfigWithPropertyListFile("BalsamiqConfig.plist");
+  }
+
+  static std::string readLayout(const std::string& name) {
+    std::ifstream in(kResources + "/UI-Common/" + name);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  // Saves the list and builds the layer from it, as the screen does.
+  MoreGamesButtonLayer* build(const Value::Array& games) {
+    const std::string saved = AdMenuManager::savedMoreGamesListPath();
+    fs::create_directories(fs::path(saved).parent_path());
+    EXPECT_TRUE(Value(Value::Dictionary{{"Version", 1}, {"MoreGame", Value(games)}}).writeToFile(saved));
+    layer = MoreGamesButtonLayer::node();
+    layer->set_buttonInfo(savedGames());
+    EXPECT_TRUE(layer->loadButtonInfo()) << logCapture->text();
+    return layer.get();
+  }
+  static Value savedGames() {
+    auto list = Value::fromFile(AdMenuManager::savedMoreGamesListPath());
+    return list ? (*list)["MoreGame"] : Value();
+  }
+  // Puts a game's image in the documents folder, under both names.
+  static void storeImage(const std::string& id) {
+    const std::string docs = platform::Paths::documentsDirectory() + "/";
+    for (const std::string& name : {id + ".png", AdMenuManager::resolutionName(id + ".png")}) {
+      fs::copy_file(kResources + "/UI-Common/0-Common/moregames-tile-normal.png", docs + name,
+                    fs::copy_options::overwrite_existing);
+    }
+  }
+  static std::vector<CCNode*> descendants(CCNode* node) {
+    std::vector<CCNode*> out;
+    if (!node->children()) return out;
+    for (platform::Object* child : *node->children()) {
+      auto* c = dynamic_cast<CCNode*>(child);
+      out.push_back(c);
+      for (CCNode* d : descendants(c)) out.push_back(d);
+    }
+    return out;
+  }
+  std::vector<CCNode*> spinners() const {
+    std::vector<CCNode*> out;
+    for (platform::Object* child : *scroll->children()) {
+      auto* node = dynamic_cast<CCNode*>(child);
+      if (node->zOrder() == 1) out.push_back(node);
+    }
+    return out;
+  }
+  void tap(size_t k) { layer->_buttonArray().at(k)->activate(); }
+  void settle() {
+    AdMenuManager* client = AdMenuManager::insert();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (client->netWorkQueue().unfinishedCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+      platform::mainQueue().waitForTask(0.05);
+      platform::mainQueue().drain();
+    }
+    EXPECT_EQ(client->netWorkQueue().unfinishedCount(), 0u);
+  }
+  int linkRequests() const {
+    int count = 0;
+    for (const std::string& line : server.requests()) count += line.find("link=") != std::string::npos;
+    return count;
+  }
+
+  testsupport::ScopedAppHome home;
+  testsupport::TempDir package;
+  testsupport::TempDir serverRoot;
+  testsupport::LoopbackHttpServer server;
+  RecordingOpener opener;
+  platform::Ptr<MoreGamesButtonLayer> layer;
+  PagesTestScrollLayer* scroll = nullptr;
+};
+
+TEST_F(MoreGamesPagesTest, OwnGameIsLeftOutAndButtonsMapToEntries) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> ids;
+    int clickIndex, games;
+    size_t tapped;
+    const char* opens;
+  };
+  const Case cases[] = {
+      {"third is the app", {"g0", "g1", kOwnIdentifier, "g3", "g4"}, 2, 4, 3, "g4://authorize"},
+      {"two own entries", {kOwnIdentifier, "g1", kOwnIdentifier, "g3"}, 0, 3, 1, kOwnIdentifier},
+      {"no own entry", {"g0", "g1"}, 2, 2, 1, "g1://authorize"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Value::Array games;
+    for (const std::string& id : c.ids) games.push_back(entry(id, false));
+    for (const std::string& id : c.ids) storeImage(id);
+    opener.installed = c.ids;
+    opener.opened.clear();
+    MoreGamesButtonLayer* list = build(games);
+    EXPECT_EQ(list->clickIndex(), c.clickIndex);
+    EXPECT_EQ(list->moreGameCount(), c.games);
+    ASSERT_EQ(list->_buttonArray().size(), static_cast<size_t>(c.games));
+    for (const auto& button : list->_buttonArray()) EXPECT_TRUE(button->visible());
+    tap(c.tapped);
+    ASSERT_EQ(opener.opened.size(), 1u);
+    EXPECT_EQ(opener.opened[0].rfind(c.opens, 0), 0u) << opener.opened[0];
+  }
+}
+
+TEST_F(MoreGamesPagesTest, SevenGamesOnThreeSlotPagesWithSpinners) {
+  Value::Array games;
+  for (int g = 1; g <= 7; ++g) games.push_back(entry("g" + std::to_string(g), true));
+  MoreGamesButtonLayer* list = build(games);
+  EXPECT_EQ(list->baseButtonCount(), 3);
+  EXPECT_EQ(scroll->pageCount, 5u) << "head, three button pages, end";
+  EXPECT_EQ(scroll->layerHeight, list->buttonHeight());
+  EXPECT_EQ(scroll->heightOffset, list->headHeight());
+  EXPECT_EQ(scroll->buttons, &list->_buttonArray());
+  EXPECT_FLOAT_EQ(scroll->moveHeight,
+                  list->headHeight() + 3 * list->buttonHeight() + list->endHeight() - director->winSize().height);
+  EXPECT_GT(list->buttonHeight(), 0);
+  EXPECT_GT(list->headHeight(), 0);
+  EXPECT_GT(list->startHeight(), -1);
+  // The last page's two free slots: an empty name, no badge, no button.
+  ASSERT_EQ(list->lableArray().size(), 7u);
+  ASSERT_EQ(list->imageArray().size(), 7u);
+  for (size_t k = 0; k < 7; ++k) EXPECT_EQ(list->lableArray()[k]->string(), "name_g" + std::to_string(k + 1));
+  const std::vector<CCNode*> all = descendants(scroll);
+  int emptyNames = 0, hiddenExtras = 0;
+  for (CCNode* node : all) {
+    if (auto* label = dynamic_cast<CCShadowLabel*>(node)) emptyNames += label->string().empty();
+    if (auto* button = dynamic_cast<CCMenuItemButton*>(node)) hiddenExtras += !button->visible();
+  }
+  EXPECT_EQ(emptyNames, 2);
+  EXPECT_EQ(hiddenExtras, 2 + 7) << "two free slots and seven games waiting for their images";
+  // No image is on the device: every game waits behind a spinner.
+  const std::vector<CCNode*> waiting = spinners();
+  ASSERT_EQ(waiting.size(), 7u);
+  for (const auto& button : list->_buttonArray()) EXPECT_FALSE(button->visible());
+  for (const auto& badge : list->imageArray()) EXPECT_EQ(badge->opacity(), 0);
+  const CGPoint button7 = list->_buttonArray()[6]->position();
+  EXPECT_FLOAT_EQ(waiting[6]->position().x, button7.x);
+  EXPECT_FLOAT_EQ(waiting[6]->position().y, button7.y - list->headHeight() - 2 * list->buttonHeight());
+  EXPECT_TRUE(dynamic_cast<CCLoadingBar*>(waiting[6]) != nullptr);
+
+  // Game 7's image arrives: its spinner gives way, the others stay.
+  storeImage("g7");
+  list->updatResources();
+  EXPECT_EQ(spinners().size(), 6u);
+  EXPECT_TRUE(list->_buttonArray()[6]->visible());
+  EXPECT_EQ(list->imageArray()[6]->opacity(), 255);
+}
+
+TEST_F(MoreGamesPagesTest, SquareWindowTakesTheLandscapePages) {
+  // Landscape pages as a fixture: the portrait ones with two slots a page.
+  std::string twoSlots = readLayout("6-MoreGames-button.bmml");
+  const size_t third = twoSlots.find("<control controlID=\"8\"");
+  twoSlots.erase(third, twoSlots.find("</controls>") - third);
+  makePackage(server.url(), {{"6-MoreGames-head-Landscape.bmml", readLayout("6-MoreGames-head.bmml")},
+                             {"6-MoreGames-button-Landscape.bmml", twoSlots},
+                             {"6-MoreGames-end-Landscape.bmml", readLayout("6-MoreGames-end.bmml")}});
+  struct Case {
+    CGRect frame;
+    int slots;
+    size_t pages;
+  };
+  const Case cases[] = {{CGRectMake(0, 0, 320, 480), 3, 4}, {CGRectMake(0, 0, 320, 320), 2, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frame.size.height);
+    view->setFrame(c.frame);
+    view->layoutIfNeeded();
+    ASSERT_EQ(director->winSize().height, c.frame.size.height);
+    MoreGamesButtonLayer* list = build({entry("g1"), entry("g2"), entry("g3"), entry("g4"), entry("g5")});
+    EXPECT_EQ(list->baseButtonCount(), c.slots);
+    EXPECT_EQ(scroll->pageCount, c.pages);
+  }
+}
+
+TEST_F(MoreGamesPagesTest, TapClearsTheNewFlagUnlessTheTouchWasADrag) {
+  for (bool dragged : {false, true}) {
+    SCOPED_TRACE(dragged ? "after a drag" : "a tap");
+    for (const char* id : {"g0", "g1"}) storeImage(id);
+    opener.installed = {"g1"};
+    opener.opened.clear();
+    MoreGamesButtonLayer* list = build({entry("g0", true), entry("g1", true)});
+    ASSERT_EQ(list->imageArray()[1]->opacity(), 255);
+    scroll->dragged = dragged;
+    tap(1);
+    EXPECT_EQ(opener.opened, dragged ? std::vector<std::string>{} : std::vector<std::string>{"g1://authorize"});
+    EXPECT_EQ(savedGames()[1][5].boolValue(), dragged);
+    EXPECT_EQ(savedGames()[0][5].boolValue(), true);
+    EXPECT_EQ(list->_buttonInfo()[1][5].boolValue(), dragged);
+    list->updatResources();
+    EXPECT_EQ(list->imageArray()[1]->opacity(), dragged ? 255 : 0) << "after the next image";
+    EXPECT_EQ(list->imageArray()[0]->opacity(), 255);
+  }
+}
+
+TEST_F(MoreGamesPagesTest, TapClearsTheFlagOfTheSameGameInTheSavedFile) {
+  struct Case {
+    const char* name;
+    Value::Array file;  // the saved list as another list replaced it
+    Value::Array expected;
+  };
+  const Case cases[] = {
+      {"same list", {entry("g0", true), entry("g1", true)}, {entry("g0", true), entry("g1", false)}},
+      {"reordered", {entry("g1", true), entry("g0", true)}, {entry("g1", false), entry("g0", true)}},
+      {"game gone", {entry("g0", true), entry("g2", true)}, {entry("g0", true), entry("g2", true)}},
+      {"entry without the flag", {entry("g0", true), entry("g1")}, {entry("g0", true), entry("g1")}},
+      {"shorter list", {entry("g1")}, {entry("g1")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* id : {"g0", "g1"}) storeImage(id);
+    opener.installed = {"g1"};
+    MoreGamesButtonLayer* list = build({entry("g0", true), entry("g1", true)});
+    const std::string saved = AdMenuManager::savedMoreGamesListPath();
+    ASSERT_TRUE(Value(Value::Dictionary{{"Version", 2}, {"MoreGame", Value(c.file)}}).writeToFile(saved));
+    tap(1);
+    EXPECT_EQ(savedGames(), Value(c.expected));
+    EXPECT_EQ(list->imageArray()[1]->opacity(), 0);
+  }
+}
+
+TEST_F(MoreGamesPagesTest, GameNotInstalledOpensTheLinkAnswer) {
+  struct Case {
+    const char* name;
+    const char* id;
+    const char* answer;  // nullptr: the request fails
+    std::vector<std::string> opened;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"web answer",
+       "g1",
+       "https://store.example/g1",
+       {"https://store.example/g1"},
+       "gameUrl = https://store.example/g1"},
+      {"plain http", "g1", "http://store.example/g1", {"http://store.example/g1"}, nullptr},
+      {"not a web address", "g1", "g9://authorize", {}, "MoreGamesButtonLayer: the link answer is not a web address"},
+      {"empty answer", "g1", "", {}, "gameUrl = "},
+      {"failed link", "g1", nullptr, {}, "gameUrl = (null)"},
+      {"identifier not a scheme",
+       "https://evil.example/?",
+       "https://store.example/x",
+       {"https://store.example/x"},
+       "myURL = https://evil.example/?://authorize"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    makePackage(c.answer ? server.url() : server.url("/status/404"));
+    if (c.answer) serverRoot.write("api/get.php", c.answer);
+    storeImage("g1");
+    opener.installed = {"g9"};  // another game, whose scheme a link answer must not open
+    opener.opened.clear();
+    logCapture->clear();
+    const int before = linkRequests();
+    MoreGamesButtonLayer* list = build({entry(c.id, false, "g1.png")});
+    tap(0);
+    ASSERT_NE(list->linkAlertLayer(), nullptr) << "the waiting pop-up";
+    EXPECT_EQ(list->linkAlertLayer()->parent(), list);
+    EXPECT_EQ(AdMenuManager::insert()->buttonLinkDelegate(), list);
+    settle();
+    EXPECT_EQ(linkRequests(), before + 1);
+    EXPECT_EQ(list->linkAlertLayer(), nullptr);
+    for (CCNode* node : descendants(list)) EXPECT_EQ(dynamic_cast<CCAlertLayer*>(node), nullptr);
+    EXPECT_EQ(opener.opened, c.opened);
+    if (c.logged) {
+      EXPECT_TRUE(logCapture->contains(c.logged)) << c.logged;
+    }
+  }
+}
+
+TEST_F(MoreGamesPagesTest, TouchOnAGameButtonOpensTheGame) {
+  storeImage("g1");
+  opener.installed = {"g1"};
+  MoreGamesButtonLayer* list = build({entry("g1", true)});
+  platform::Ptr<CCScene> scene = CCScene::node();
+  scene->addChild(list);
+  director->runWithScene(scene.get());
+  director->startAnimation();
+  stepFrames(2);
+  // The stand-in leaves every page at (0, 0): the first slot is where its
+  // layout puts it, 13 + 40 points from the left and 10 + 40 from the top.
+  testsupport::TouchInjector touches(view.get());
+  touches.tap(53, 50);
+  stepFrames(1);
+  EXPECT_EQ(opener.opened, std::vector<std::string>{"g1://authorize"});
+  EXPECT_FALSE(savedGames()[0][5].boolValue());
+  director->stopAnimation();
+}
+
+TEST_F(MoreGamesPagesTest, InstalledGameOpensWithoutLinkRequest) {
+  storeImage("g1");
+  opener.installed = {"g1"};
+  MoreGamesButtonLayer* list = build({entry("g1", false)});
+  tap(0);
+  EXPECT_EQ(opener.opened, std::vector<std::string>{"g1://authorize"});
+  EXPECT_EQ(list->linkAlertLayer(), nullptr);
+  settle();
+  EXPECT_EQ(linkRequests(), 0);
+}
+
+TEST_F(MoreGamesPagesTest, LateLinkAnswerReachesNoGoneList) {
+  serverRoot.write("api/get.php", "https://store.example/g1");
+  storeImage("g1");
+  build({entry("g1", false)});
+  tap(0);
+  ASSERT_EQ(AdMenuManager::insert()->buttonLinkDelegate(), layer.get());
+  // The screen leaves while the pop-up still waits.
+  layer->cleanup();
+  layer = nullptr;
+  EXPECT_EQ(AdMenuManager::insert()->buttonLinkDelegate(), nullptr);
+  settle();
+  EXPECT_TRUE(opener.opened.empty());
+}
+
+TEST_F(MoreGamesPagesTest, ButtonPageWithoutButtonEndsTheBuilding) {
+  std::string xml = readLayout("6-MoreGames-button.bmml");
+  for (size_t at; (at = xml.find("<customID>Button</customID>")) != std::string::npos;) {
+    xml.erase(at, 27);
+  }
+  makePackage(server.url(), {{"6-MoreGames-button.bmml", xml}});
+  MoreGamesButtonLayer* list = build({entry("g0"), entry("g1")});
+  EXPECT_EQ(scroll->pageCount, 3u) << "head, one button page, end";
+  EXPECT_TRUE(list->_buttonArray().empty());
+  EXPECT_TRUE(logCapture->contains("holds no \"Button\"; no more pages"));
+}
+
+TEST_F(MoreGamesPagesTest, NoEntriesBuildHeadAndEndOnly) {
+  MoreGamesButtonLayer* list = build({});
+  EXPECT_EQ(scroll->pageCount, 2u);
+  EXPECT_EQ(list->buttonHeight(), 0);
+  EXPECT_EQ(list->baseButtonCount(), 0);
+}
+
+}  // namespace
