@@ -7,6 +7,8 @@
 #include "CCSprite.h"
 #include "ChangeScene.h"
 #include "GameCommonView.h"
+#include "GameKitFacade.h"
+#include "GameKitHelper.h"
 #include "GameVersionsController.h"
 #include "OptionLayer.h"
 #include "platform/Bundle.h"
@@ -47,7 +49,18 @@ platform::Ptr<CCScene> GameMainLayer::scene() { return sceneWithLayer(create<Gam
 
 bool GameMainLayer::isAllInOne() { return platform::UserDefaults::standardUserDefaults().boolForKey("IsAllInOne"); }
 
+void GameMainLayer::signInOnce() {
+  static bool asked = false;
+  if (asked) return;
+  asked = true;
+  const platform::Value& settings = platform::Bundle::mainBundle().objectForInfoDictionaryKey("Game Settings");
+  const platform::Value* gameCenter = settings.isDictionary() ? settings.find("GameCenter") : nullptr;
+  const bool wanted = settings.isDictionary() ? gameCenter && gameCenter->boolValue() : !isAllInOne();
+  if (wanted) GameKitHelper::sharedGameKitHelper()->authenticateLocalPlayer();
+}
+
 bool GameMainLayer::init() {
+  signInOnce();
   if (!BoardGameBaseLayer::init()) return false;
   platform::Ptr<CCBalsamiqLayer> layout = CCBalsamiqLayer::layerWithBalsamiqFile(kLayoutFile, this, this);
   if (!layout) return false;
@@ -101,7 +114,7 @@ void GameMainLayer::onPvpPlayClick(CCMenuItem*) { intoNextScene(kModeOneDevice);
 void GameMainLayer::onBluetoothPlayClick(CCMenuItem*) { intoNextScene(kModeBluetooth); }
 
 void GameMainLayer::onInternetPlayClick(CCMenuItem*) {
-  if (isGameNetworkAuthenticated()) {
+  if (GameKitFacade::instance()->isAuthenticated()) {
     intoNextScene(kModeGameNetwork);
     return;
   }
