@@ -53,6 +53,10 @@ void GameMainLayer::signInOnce() {
   static bool asked = false;
   if (asked) return;
   asked = true;
+  // The facade becomes the game network's delegate when it is made: made
+  // here, before any screen has entered, it hears the sign-in and then gives
+  // way to the match manager instead of taking the network from it later.
+  GameKitFacade::instance();
   const platform::Value& settings = platform::Bundle::mainBundle().objectForInfoDictionaryKey("Game Settings");
   const platform::Value* gameCenter = settings.isDictionary() ? settings.find("GameCenter") : nullptr;
   const bool wanted = settings.isDictionary() ? gameCenter && gameCenter->boolValue() : !isAllInOne();

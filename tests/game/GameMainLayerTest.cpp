@@ -100,6 +100,9 @@ TEST_F(GameMainLayerTest, TheGameNetworkButtonOpensModeThreeOnlyForASignedInPlay
     ButtonsMainLayer* menu = openMenu();
     ASSERT_NE(menu, nullptr);
     click(menu, "InternetPlay");
+    EXPECT_EQ(GameKitHelper::sharedGameKitHelper()->delegate(),
+              static_cast<GameKitHelperProtocol*>(GameMatchManager::instance()))
+        << "the match manager keeps the game network's events";
     if (c.opens) {
       EXPECT_TRUE(platform::UIAlertView::visibleAlerts().empty());
       EXPECT_EQ(mode(), 3);
