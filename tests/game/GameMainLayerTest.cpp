@@ -18,6 +18,7 @@
 #include "GameVersionsController.h"
 #include "OptionLayer.h"
 #include "ShellScreenFixture.h"
+#include "WaitingBluetoothMatch.h"
 #include "platform/Assert.h"
 #include "platform/Bundle.h"
 #include "platform/GameNetwork.h"
@@ -230,6 +231,30 @@ TEST_F(GameMainLayerTest, AnAcceptedInvitationLeadsToTheSetUpScreenInModeFour) {
     if (c.leaves) {
       EXPECT_EQ(GameMatchManager::instance()->delegate(), nullptr);
     }
+  }
+}
+
+TEST_F(GameMainLayerTest, ACancelledOrLostMatchIsStoppedAndForgetsTheInvitation) {
+  struct Case {
+    const char* what;
+    void (*event)(GameMatchManagerDelegate&);
+    bool stops;
+  };
+  const Case cases[] = {
+      {"cancelled", [](GameMatchManagerDelegate& d) { d.onUserCancleMatch(); }, true},
+      {"disconnected", [](GameMatchManagerDelegate& d) { d.onPlayerDisconnected(""); }, true},
+      {"connected", [](GameMatchManagerDelegate& d) { d.onPlayerConnected(""); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ButtonsMainLayer* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    gametest::startWaitingBluetoothMatch();
+    menu->onUserInviteMatch();
+    c.event(*GameMatchManager::instance()->delegate());
+    EXPECT_EQ(gametest::bluetoothMatchOpen(), !c.stops);
+    EXPECT_EQ(menu->isInvitationFromOtherPlayer(), !c.stops);
+    GameMatchManager::instance()->stopMatch();
   }
 }
 
