@@ -7,6 +7,7 @@
 
 #include "BoardTemporarySave.h"
 #include "CCTexture2D.h"
+#include "GameMatchManager.h"
 #include "GameSound.h"
 #include "LogoLayer.h"
 #include "Platforms/CCDirectorIOS.h"
@@ -36,7 +37,10 @@ PlinvoAppDelegate::~PlinvoAppDelegate() {
   if (clickObserverAdded_) platform::NotificationCenter::defaultCenter().removeObserver(this);
   platform::UIAlertView::forgetDelegate(this);
   platform::UIAlertView::setHostView(nullptr);
-  if (gShared == this) gShared = nullptr;
+  if (gShared == this) {
+    GameMatchManager::setAlertPresenter(nullptr);
+    gShared = nullptr;
+  }
 }
 
 PlinvoAppDelegate* PlinvoAppDelegate::shared() { return gShared; }
@@ -72,8 +76,12 @@ bool PlinvoAppDelegate::launchOnSurface(platform::GLSurface* surface) {
   files->setiPadSuffix("-ipad");
   files->setiPadRetinaDisplaySuffix("-ipadhd");
   CCTexture2D::PVRImagesHavePremultipliedAlpha(true);
-  // Alerts show over the game, on the views laid over the GL view.
+  // Alerts show over the game, on the views laid over the GL view; the match
+  // manager's disconnect alert among them.
   platform::UIAlertView::setHostView(view_->overlayRoot());
+  GameMatchManager::setAlertPresenter([](const std::string& title, const std::string& button) {
+    platform::UIAlertView::alertWithTitle(title, std::nullopt, nullptr, button)->show();
+  });
 
   // The view's first layout starts the logo scene; the display link then runs
   // the director's frames.

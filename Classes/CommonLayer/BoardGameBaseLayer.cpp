@@ -2,6 +2,7 @@
 
 #include "CCBalsamiqScene.h"
 #include "CCDirector.h"
+#include "GameMatchManager.h"
 #include "platform/Bundle.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
@@ -9,6 +10,17 @@
 OBJECT_DEFINE_CLASS(BoardGameBaseLayer, CCLayer)
 
 platform::Ptr<CCScene> BoardGameBaseLayer::scene() { return CCScene::node(); }
+
+bool BoardGameBaseLayer::init() {
+  if (!CCLayer::init()) return false;
+  GameMatchManager::instance()->setDelegate(this);
+  return true;
+}
+
+void BoardGameBaseLayer::onEnterTransitionDidFinish() {
+  CCLayer::onEnterTransitionDidFinish();
+  GameMatchManager::instance()->setGameKitHelperDelegate();
+}
 
 void BoardGameBaseLayer::onUserInviteMatch() { isInvitationFromOtherPlayer_ = true; }
 
@@ -20,11 +32,17 @@ void BoardGameBaseLayer::onMatchFound() {
   CCDirector::sharedDirector()->replaceScene(next.get());
 }
 
-void BoardGameBaseLayer::onUserCancleMatch() { isInvitationFromOtherPlayer_ = false; }
+void BoardGameBaseLayer::onUserCancleMatch() {
+  GameMatchManager::instance()->stopMatch();
+  isInvitationFromOtherPlayer_ = false;
+}
 
 void BoardGameBaseLayer::onPlayerConnected(const std::string&) {}
 
-void BoardGameBaseLayer::onPlayerDisconnected(const std::string&) { isInvitationFromOtherPlayer_ = false; }
+void BoardGameBaseLayer::onPlayerDisconnected(const std::string&) {
+  GameMatchManager::instance()->stopMatch();
+  isInvitationFromOtherPlayer_ = false;
+}
 
 void BoardGameBaseLayer::onReceivedData(const platform::Value::Data&, const std::string&) {}
 

@@ -1,8 +1,10 @@
 #pragma once
 // BoardGameBaseLayer: the base of the common screens (main menu, help screen
-// and the other shared screens). It gives them the common reaction to match
-// events: a match the user started by accepting an invitation leads, when it
-// is found, to the game's seat set-up screen in play mode 4.
+// and the other shared screens). Each of them becomes the match manager's
+// delegate when it is made (and stops being it when it goes), and gets the
+// common reaction to match events: a match the user started by accepting an
+// invitation leads, when it is found, to the game's seat set-up screen in play
+// mode 4; a cancelled or lost match is stopped.
 //
 // It also holds what those screens share: the user-defaults keys formed with
 // the executable name, and the seat set-up screen found by class name.
@@ -11,11 +13,12 @@
 #include <string>
 
 #include "CCLayer.h"
+#include "GameMatchManagerDelegate.h"
 #include "platform/Value.h"
 
 class CCScene;
 
-class BoardGameBaseLayer : public CCLayer {
+class BoardGameBaseLayer : public CCLayer, public GameMatchManagerDelegate {
  public:
   OBJECT_DECLARE_CLASS(BoardGameBaseLayer)
 
@@ -25,13 +28,18 @@ class BoardGameBaseLayer : public CCLayer {
   // An empty scene; every screen provides its own.
   static platform::Ptr<CCScene> scene();
 
+  // Becomes the match manager's delegate.
+  bool init() override;
+  // Lets the match manager take the game network's events.
+  void onEnterTransitionDidFinish() override;
+
   // --- Match events.
-  virtual void onUserInviteMatch();
-  virtual void onMatchFound();
-  virtual void onUserCancleMatch();
-  virtual void onPlayerConnected(const std::string& playerID);
-  virtual void onPlayerDisconnected(const std::string& playerID);
-  virtual void onReceivedData(const platform::Value::Data& data, const std::string& playerID);
+  void onUserInviteMatch() override;
+  void onMatchFound() override;
+  void onUserCancleMatch() override;
+  void onPlayerConnected(const std::string& playerID) override;
+  void onPlayerDisconnected(const std::string& playerID) override;
+  void onReceivedData(const platform::Value::Data& data, const std::string& playerID) override;
 
   bool isInvitationFromOtherPlayer() const { return isInvitationFromOtherPlayer_; }
 

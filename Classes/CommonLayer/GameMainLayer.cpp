@@ -8,6 +8,8 @@
 #include "CCSprite.h"
 #include "ChangeScene.h"
 #include "GameCommonView.h"
+#include "GameKitFacade.h"
+#include "GameKitHelper.h"
 #include "GameVersionsController.h"
 #include "MoreGamesLayer.h"
 #include "OptionLayer.h"
@@ -49,7 +51,22 @@ platform::Ptr<CCScene> GameMainLayer::scene() { return sceneWithLayer(create<Gam
 
 bool GameMainLayer::isAllInOne() { return platform::UserDefaults::standardUserDefaults().boolForKey("IsAllInOne"); }
 
+void GameMainLayer::signInOnce() {
+  static bool asked = false;
+  if (asked) return;
+  asked = true;
+  // The facade becomes the game network's delegate when it is made: made
+  // here, before any screen has entered, it hears the sign-in and then gives
+  // way to the match manager instead of taking the network from it later.
+  GameKitFacade::instance();
+  const platform::Value& settings = platform::Bundle::mainBundle().objectForInfoDictionaryKey("Game Settings");
+  const platform::Value* gameCenter = settings.isDictionary() ? settings.find("GameCenter") : nullptr;
+  const bool wanted = settings.isDictionary() ? gameCenter && gameCenter->boolValue() : !isAllInOne();
+  if (wanted) GameKitHelper::sharedGameKitHelper()->authenticateLocalPlayer();
+}
+
 bool GameMainLayer::init() {
+  signInOnce();
   if (!BoardGameBaseLayer::init()) return false;
   platform::Ptr<CCBalsamiqLayer> layout = CCBalsamiqLayer::layerWithBalsamiqFile(kLayoutFile, this, this);
   if (!layout) return false;
@@ -104,7 +121,7 @@ void GameMainLayer::onPvpPlayClick(CCMenuItem*) { intoNextScene(kModeOneDevice);
 void GameMainLayer::onBluetoothPlayClick(CCMenuItem*) { intoNextScene(kModeBluetooth); }
 
 void GameMainLayer::onInternetPlayClick(CCMenuItem*) {
-  if (isGameNetworkAuthenticated()) {
+  if (GameKitFacade::instance()->isAuthenticated()) {
     intoNextScene(kModeGameNetwork);
     return;
   }

@@ -4,7 +4,8 @@
 // game's seat set-up screen (found by class name); its other buttons open the
 // options screen and the more-games screen, whose badge shows while the
 // saved more-games list marks a game as new. On entering it offers the
-// update notice when one is due.
+// update notice when one is due. The first menu made signs the local player
+// in to the game network, unless the app package turns the game network off.
 //
 // Play modes: 0 against the computer, 1 people on one device, 2 a nearby
 // device, 3 the game network (only with a signed-in player), 4 a match begun
@@ -75,8 +76,10 @@ class GameMainLayer : public BoardGameBaseLayer, public BalsamiqReaderDelegate {
 
  private:
   static bool isAllInOne();
-  // Whether a local player is signed in to the game network; none can be here.
-  static bool isGameNetworkAuthenticated() { return false; }
+  // Once a process: asks the game network to sign the local player in when
+  // the app package's "Game Settings" say so (without them, outside the
+  // all-in-one edition). The answer comes later; nothing waits for it.
+  static void signInOnce();
 
   platform::Ptr<GameCommonView> alertView_;
   CCSprite* imageMoregamesNew_ = nullptr;  // a child of the layout, not owned

@@ -1,10 +1,17 @@
 #include "LudoGameSettingLayer.h"
 
+#include <optional>
+#include <utility>
+
+#include "CCAlertLayer.h"
 #include "CCBalsamiqLayer.h"
 #include "CCBalsamiqScene.h"
 #include "CCMenuItem.h"
 #include "ChangeScene.h"
+#include "GameMatchManager.h"
+#include "MatchMessage.h"
 #include "RadioManager.h"
+#include "platform/Bundle.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
 
@@ -78,6 +85,7 @@ void LudoGameSettingLayer::onStartClick(CCMenuItem* button) {
 
 void LudoGameSettingLayer::onBackClick(CCMenuItem* button) {
   if (button) button->setIsEnabled(false);
+  GameMatchManager::instance()->stopMatch();
   platform::Ptr<CCBalsamiqScene> menu = sceneWithLayerNamed(mainMenuClassName());
   if (!menu) {
     if (button) button->setIsEnabled(true);
@@ -143,6 +151,71 @@ const char* LudoGameSettingLayer::playerName(int32_t choice) {
     default:
       return "None";
   }
+}
+
+void LudoGameSettingLayer::swapPlayerType() {
+  std::swap(gameInfo_.playerInfos[0].playerType, gameInfo_.playerInfos[1].playerType);
+}
+
+void LudoGameSettingLayer::onPlayerConnected(const std::string&) { sendCheckInfoMessage(); }
+
+void LudoGameSettingLayer::onUserCancleMatch() { onBackClick(nullptr); }
+
+void LudoGameSettingLayer::onPlayerDisconnected(const std::string&) { onBackClick(nullptr); }
+
+bool LudoGameSettingLayer::isSameGame(const std::string& gameId) {
+  const std::string name = platform::Bundle::mainBundle().executableName();
+  const bool isHD = name.size() >= 2 && name.compare(name.size() - 2, 2, "HD") == 0;
+  const std::string counterpart = isHD ? name.substr(0, name.find("HD")) : name + "HD";
+  return gameId == name || gameId == counterpart;
+}
+
+void LudoGameSettingLayer::onReceivedData(const std::vector<uint8_t>& data, const std::string&) {
+  // The seat table is read and checked as a saved game's table is; the other
+  // types by the message reader, which drops what is shorter than its type.
+  std::optional<int32_t> type = MatchMessage::typeOf(data.data(), data.size());
+  if (!type) return;
+  if (*type == BoardGameInfoMessage) {
+    if (std::optional<GameInfo> table = GameInfo::readFromMessage(data.data(), data.size())) onBoardGameInfo(*table);
+    return;
+  }
+  if (*type != CheckInfoMessage && *type != RandomNumberMessage) return;
+  std::optional<MatchMessage> message = MatchMessage::read(data);
+  if (!message) return;
+  if (message->type == CheckInfoMessage)
+    onCheckInfo(message->gameId);
+  else
+    onRandomNumber(message->randomNumber);
+}
+
+void LudoGameSettingLayer::onCheckInfo(const std::string& gameId) {
+  if (isSameGame(gameId)) {
+    sendRandomNumber();
+    return;
+  }
+  platform::logLine("game id is invalid!");
+  GameMatchManager::instance()->stopMatch();
+  CCAlertLayer::showAlert(kGameMatchAlertFile, this);
+}
+
+void LudoGameSettingLayer::onRandomNumber(uint32_t peerNumber) {
+  platform::logLine(platform::format("Received random number: %ud, ours %ud", peerNumber, ourRandom_));
+  if (peerNumber == ourRandom_) {
+    platform::logLine("TIE!");
+    ourRandom_ = MatchMessage::drawElectionNumber(peerNumber);
+    sendRandomNumber();
+  } else if (peerNumber < ourRandom_) {
+    platform::logLine("We are player 1");
+  } else {
+    platform::logLine("We are player 2");
+  }
+}
+
+void LudoGameSettingLayer::onBoardGameInfo(const GameInfo& peerTable) {
+  gameInfo_ = peerTable;
+  swapPlayerType();
+  GameMatchManager::instance()->setDelegate(matchDelegate());
+  startGame();
 }
 
 platform::Ptr<CCBalsamiqScene> LudoGameSettingLayer::sceneWithLayer(CCLayer* layer) {

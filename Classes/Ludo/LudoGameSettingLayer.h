@@ -9,22 +9,30 @@
 // computer, computer on a first run) and refuses any choice that would leave
 // no person or fewer than two seats in play. Start fills the seat table and
 // calls startGame, which this class leaves to the subclass that opens the
-// game; Back slides the main menu in from the left. Each button disables
-// itself, so it acts once per screen.
+// game; Back stops any match and slides the main menu in from the left. Each
+// button disables itself, so it acts once per screen.
+//
+// The screen also reads the two-device set-up messages when they are handed
+// to it as a match delegate: the peer's game identification, the election
+// numbers and the peer's seat table, which starts the game here with the
+// first two seats' types exchanged. It never asks for a match itself and
+// sends nothing, so every play mode sets up a game on this device.
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "BalsamiqReaderDelegate.h"
 #include "CCLayer.h"
 #include "CCMenuItem.h"
 #include "GameInfo.h"
+#include "GameMatchManagerDelegate.h"
 #include "platform/Ptr.h"
 
 class CCBalsamiqScene;
 
-class LudoGameSettingLayer : public CCLayer, public BalsamiqReaderDelegate {
+class LudoGameSettingLayer : public CCLayer, public BalsamiqReaderDelegate, public GameMatchManagerDelegate {
  public:
   OBJECT_DECLARE_CLASS(LudoGameSettingLayer)
 
@@ -35,6 +43,8 @@ class LudoGameSettingLayer : public CCLayer, public BalsamiqReaderDelegate {
   // Info texts of the seat groups' items begin with this followed by the seat
   // number 1 to 4; the first-seat group's items begin with it alone.
   static constexpr const char* kRadioPrefix = "radio_player";
+  // Shown when the peer runs another game.
+  static constexpr const char* kGameMatchAlertFile = "0-alert-gamematch.bmml";
 
   static platform::Ptr<LudoGameSettingLayer> node() { return create<LudoGameSettingLayer>(); }
 
@@ -61,6 +71,32 @@ class LudoGameSettingLayer : public CCLayer, public BalsamiqReaderDelegate {
   static const char* playerName(int32_t choice);
   // Opens the game with the seat table; nothing here (see QuorvinSettingLayer).
   virtual void startGame() {}
+  // Exchanges the seat types of seats 1 and 2; the names stay.
+  void swapPlayerType();
+
+  // --- Match events, when the screen is handed them.
+  void onMatchFound() override {}
+  void onUserInviteMatch() override {}
+  void onPlayerConnected(const std::string& playerID) override;
+  // Both go back to the main menu.
+  void onUserCancleMatch() override;
+  void onPlayerDisconnected(const std::string& playerID) override;
+  // The set-up messages: game identification (type 1), election number
+  // (type 0) and the peer's seat table (type 2); a short, damaged or unknown
+  // message is dropped.
+  void onReceivedData(const std::vector<uint8_t>& data, const std::string& playerID) override;
+
+  // What this screen would send to the peer; it sends nothing.
+  virtual void sendCheckInfoMessage() {}
+  virtual void sendRandomNumber() {}
+  virtual void sendBoardGameInfo() {}
+  // The match delegate once the game starts from the peer's table: none.
+  GameMatchManagerDelegate* matchDelegate() const { return nullptr; }
+  // This device's election number; 0 until a tie.
+  uint32_t ourRandom() const { return ourRandom_; }
+  // Whether a peer's game identification names this game: the executable
+  // name or its counterpart ("Quorvin" and "QuorvinHD" for each other).
+  static bool isSameGame(const std::string& gameId);
 
   const GameInfo& gameInfo() const { return gameInfo_; }
   const std::array<int32_t, 4>& seletePlayer() const { return seletePlayer_; }
@@ -89,6 +125,11 @@ class LudoGameSettingLayer : public CCLayer, public BalsamiqReaderDelegate {
  private:
   // Reads the four choices, or writes and takes the first-run defaults.
   void loadSeatChoices();
+  void onCheckInfo(const std::string& gameId);
+  void onRandomNumber(uint32_t peerNumber);
+  void onBoardGameInfo(const GameInfo& peerTable);
+
+  uint32_t ourRandom_ = 0;
 
   std::array<int32_t, 4> seletePlayer_{};
   platform::Ptr<CCMenuItem> startButton_;

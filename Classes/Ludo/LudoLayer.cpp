@@ -19,6 +19,7 @@
 #include "CCTextureCache.h"
 #include "ChangeScene.h"
 #include "DiceLayer.h"
+#include "GameMatchManager.h"
 #include "GameSound.h"
 #include "LudoBoardLayout.h"
 #include "LudoGameBack.h"
@@ -651,6 +652,8 @@ void LudoLayer::onGameBackEvent() {
     return;
   }
   ChangeScene::sharedChangeScene()->replaceSceneL(setup.get());
+  // A connection to another device ends with the game.
+  GameMatchManager::instance()->stopMatch();
 }
 
 void LudoLayer::onGameNewEvent() { controller().onUserClickNew(); }

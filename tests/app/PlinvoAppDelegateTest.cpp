@@ -1,6 +1,7 @@
 // The application delegate on a headless phone screen: the first-run settings
 // and the device id, the logo fading to the main menu, the click sound, the
-// life cycle, the URL-scheme check and the tablet's scale.
+// life cycle, the URL-scheme check, the match manager's alerts and the
+// tablet's scale.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "BoardTemporarySave.h"
 #include "CCBalsamiqLayer.h"
 #include "CCTransition.h"
+#include "GameMatchManager.h"
 #include "GameSound.h"
 #include "LogoLayer.h"
 #include "Platforms/CCDirectorIOS.h"
@@ -250,6 +252,29 @@ TEST_F(AppDelegateTest, TheSetupErrorShowsOverTheGameAndOkClosesIt) {
   touches.tap(frame.width / 2, okY);
   EXPECT_FALSE(alert->isVisible());
   EXPECT_TRUE(platform::UIAlertView::visibleAlerts().empty());
+}
+
+TEST_F(AppDelegateTest, TheMatchManagersDisconnectAlertIsAPlatformAlertOverTheGame) {
+  launch();
+  stepFrames(1);
+  platform::UIAlertView::removeAllAlerts();
+  GameMatchManager::instance()->showDisconnectDialog(GameMatchManager::kMatchModelBluetooth);
+  ASSERT_EQ(platform::UIAlertView::visibleAlerts().size(), 1u);
+  platform::Ptr<platform::UIAlertView> alert = platform::UIAlertView::visibleAlerts().back();
+  EXPECT_EQ(alert->title(), "Bluetooth disconnected!");
+  EXPECT_FALSE(alert->message().has_value());
+  EXPECT_EQ(alert->buttonTitles(), std::vector<std::string>{"OK"});
+  EXPECT_EQ(alert->delegate(), nullptr);
+  EXPECT_EQ(alert->superview(), app->view()->overlayRoot());
+  alert->dismissWithClickedButtonIndex(0);
+  EXPECT_FALSE(log.contains("Alert: Bluetooth disconnected!"));
+
+  // Without the app the alert is only logged.
+  CCDirector::purgeSharedDirector();
+  app.reset();
+  GameMatchManager::instance()->showDisconnectDialog(GameMatchManager::kMatchModelBluetooth);
+  EXPECT_TRUE(platform::UIAlertView::visibleAlerts().empty());
+  EXPECT_TRUE(log.contains("Alert: Bluetooth disconnected!"));
 }
 
 TEST_F(AppDelegateTest, RotationAnswersThePortraitOrientationsOnly) {

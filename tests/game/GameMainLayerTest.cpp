@@ -1,10 +1,11 @@
 // The main menu built from the real layout: each play button stores its mode
 // and slides the seat set-up screen in from the right, the game-network
-// button without a signed-in player only says so, the options button opens
-// the options screen, the more-games button the more-games screen, the
-// new-games badge follows the saved list, every click is announced once, the
-// update notice is offered on entry until cancelled, and an accepted
-// invitation leads to the set-up screen in mode 4.
+// button opens mode 3 for a signed-in player and otherwise only says so, the
+// options button opens the options screen, the more-games button the
+// more-games screen, the new-games badge follows the saved list, every click
+// is announced once, the update notice is offered on entry until cancelled,
+// and an accepted invitation, heard as the match manager's delegate, leads to
+// the set-up screen in mode 4.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,14 +17,20 @@
 #include "AdMenuManager.h"
 #include "CCMenuEX/CCMenuItemButton.h"
 #include "CCSprite.h"
+#include "GameKitHelper.h"
 #include "GameMainLayer.h"
+#include "GameMatchManager.h"
 #include "GameVersionsController.h"
 #include "MoreGamesLayer.h"
 #include "OptionLayer.h"
 #include "ShellScreenFixture.h"
+#include "WaitingBluetoothMatch.h"
 #include "platform/Assert.h"
 #include "platform/Bundle.h"
+#include "platform/GameNetwork.h"
+#include "platform/TaskQueue.h"
 #include "platform/Value.h"
+#include "support/ScopedEnv.h"
 
 namespace {
 
@@ -85,21 +92,46 @@ TEST_F(GameMainLayerTest, EachPlayButtonStoresItsModeAndSlidesInTheSetUpScreen) 
   }
 }
 
-TEST_F(GameMainLayerTest, WithoutASignedInPlayerTheGameNetworkButtonOnlySaysSo) {
-  defaults().setInteger(1, "KEY_PLAYER_MODAL");
-  ButtonsMainLayer* menu = openMenu();
-  ASSERT_NE(menu, nullptr);
-  click(menu, "InternetPlay");
-  platform::UIAlertView* alert = onlyAlert();
-  ASSERT_NE(alert, nullptr);
-  EXPECT_EQ(alert->title(), "GameCenter is not available");
-  EXPECT_FALSE(alert->message().has_value());
-  EXPECT_EQ(alert->buttonTitles(), std::vector<std::string>{"OK"});
-  alert->dismissWithClickedButtonIndex(0);
-  finishTransition();
-  EXPECT_EQ(mode(), 1);
-  EXPECT_EQ(find<GameMainLayer>(), menu) << "the menu stays";
-  EXPECT_EQ(transitionName(), "");
+TEST_F(GameMainLayerTest, TheGameNetworkButtonOpensModeThreeOnlyForASignedInPlayer) {
+  struct Case {
+    const char* alias;  // QUORVIN_ALIAS; null: nobody signs in
+    bool opens;
+  };
+  for (const Case& c : {Case{nullptr, false}, Case{"Ann", true}}) {
+    SCOPED_TRACE(c.alias ? c.alias : "signed out");
+    {
+      testsupport::ScopedEnv alias("QUORVIN_ALIAS", c.alias);
+      GameKitHelper::sharedGameKitHelper()->authenticateLocalPlayer();
+      platform::mainQueue().drain();
+    }
+    defaults().setInteger(1, "KEY_PLAYER_MODAL");
+    ButtonsMainLayer* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    click(menu, "InternetPlay");
+    EXPECT_EQ(GameKitHelper::sharedGameKitHelper()->delegate(),
+              static_cast<GameKitHelperProtocol*>(GameMatchManager::instance()))
+        << "the match manager keeps the game network's events";
+    if (c.opens) {
+      EXPECT_TRUE(platform::UIAlertView::visibleAlerts().empty());
+      EXPECT_EQ(mode(), 3);
+      stepFrames(1, 0.02);
+      EXPECT_EQ(transitionName(), "CCTransitionSlideInR");
+      finishTransition();
+      EXPECT_NE(find<ShellTestSettingLayer>(), nullptr);
+      continue;
+    }
+    platform::UIAlertView* alert = onlyAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), "GameCenter is not available");
+    EXPECT_FALSE(alert->message().has_value());
+    EXPECT_EQ(alert->buttonTitles(), std::vector<std::string>{"OK"});
+    alert->dismissWithClickedButtonIndex(0);
+    finishTransition();
+    EXPECT_EQ(mode(), 1);
+    EXPECT_EQ(find<GameMainLayer>(), menu) << "the menu stays";
+    EXPECT_EQ(transitionName(), "");
+  }
+  platform::GameNetwork::shared().reset();
 }
 
 TEST_F(GameMainLayerTest, OptionsButtonRecordsWhereItCameFrom) {
@@ -170,27 +202,59 @@ TEST_F(GameMainLayerTest, TheUpdateNoticeIsOfferedOnEachEntryUntilCancelled) {
 TEST_F(GameMainLayerTest, AnAcceptedInvitationLeadsToTheSetUpScreenInModeFour) {
   struct Case {
     const char* what;
-    std::vector<void (BoardGameBaseLayer::*)()> events;
+    std::vector<void (GameMatchManagerDelegate::*)()> events;
     bool leaves;
   };
   const Case cases[] = {
-      {"found without an invitation", {&BoardGameBaseLayer::onMatchFound}, false},
+      {"found without an invitation", {&GameMatchManagerDelegate::onMatchFound}, false},
       {"invitation then cancel",
-       {&BoardGameBaseLayer::onUserInviteMatch, &BoardGameBaseLayer::onUserCancleMatch,
-        &BoardGameBaseLayer::onMatchFound},
+       {&GameMatchManagerDelegate::onUserInviteMatch, &GameMatchManagerDelegate::onUserCancleMatch,
+        &GameMatchManagerDelegate::onMatchFound},
        false},
-      {"invitation then found", {&BoardGameBaseLayer::onUserInviteMatch, &BoardGameBaseLayer::onMatchFound}, true},
+      {"invitation then found",
+       {&GameMatchManagerDelegate::onUserInviteMatch, &GameMatchManagerDelegate::onMatchFound},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     defaults().setInteger(0, "KEY_PLAYER_MODAL");
     ButtonsMainLayer* menu = openMenu();
     ASSERT_NE(menu, nullptr);
-    for (auto event : c.events) (menu->*event)();
+    // The menu hears the match manager's events.
+    ASSERT_EQ(GameMatchManager::instance()->delegate(), static_cast<GameMatchManagerDelegate*>(menu));
+    for (auto event : c.events) (GameMatchManager::instance()->delegate()->*event)();
     EXPECT_FALSE(menu->isInvitationFromOtherPlayer());
     stepFrames(2);
     EXPECT_EQ(mode(), c.leaves ? 4 : 0);
     EXPECT_EQ(find<ShellTestSettingLayer>() != nullptr, c.leaves);
+    // A menu that is gone is no longer told.
+    if (c.leaves) {
+      EXPECT_EQ(GameMatchManager::instance()->delegate(), nullptr);
+    }
+  }
+}
+
+TEST_F(GameMainLayerTest, ACancelledOrLostMatchIsStoppedAndForgetsTheInvitation) {
+  struct Case {
+    const char* what;
+    void (*event)(GameMatchManagerDelegate&);
+    bool stops;
+  };
+  const Case cases[] = {
+      {"cancelled", [](GameMatchManagerDelegate& d) { d.onUserCancleMatch(); }, true},
+      {"disconnected", [](GameMatchManagerDelegate& d) { d.onPlayerDisconnected(""); }, true},
+      {"connected", [](GameMatchManagerDelegate& d) { d.onPlayerConnected(""); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ButtonsMainLayer* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    gametest::startWaitingBluetoothMatch();
+    menu->onUserInviteMatch();
+    c.event(*GameMatchManager::instance()->delegate());
+    EXPECT_EQ(gametest::bluetoothMatchOpen(), !c.stops);
+    EXPECT_EQ(menu->isInvitationFromOtherPlayer(), !c.stops);
+    GameMatchManager::instance()->stopMatch();
   }
 }
 

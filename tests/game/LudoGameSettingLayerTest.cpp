@@ -11,17 +11,22 @@
 #include <string>
 #include <vector>
 
+#include "CCAlertLayer.h"
 #include "CCBalsamiqLayer.h"
 #include "CCBalsamiqScene.h"
 #include "CCDirector.h"
 #include "CCMenuEX/CCMenuItemButton.h"
 #include "CCScene.h"
 #include "CCTransition.h"
+#include "GameMatchManager.h"
+#include "LudoBytes.h"
 #include "LudoGameBack.h"
 #include "LudoRecordingScreen.h"
+#include "MatchMessage.h"
 #include "QuorvinSettingLayer.h"
 #include "RadioManager.h"
 #include "Support/CCArray.h"
+#include "WaitingBluetoothMatch.h"
 #include "platform/Bundle.h"
 #include "platform/Image.h"
 #include "platform/ImageIO.h"
@@ -61,6 +66,9 @@ class SetupScreenProbe : public QuorvinSettingLayer {
   static inline std::string menuClass = "SetupTestMainMenu";
   std::map<std::string, CCMenuItemButton*> buttons;  // kept by the layout
   void onButtonCreated(CCMenuItemButton* button, const std::string& name) override { buttons[name] = button; }
+  std::vector<std::string> sends;
+  void sendCheckInfoMessage() override { sends.push_back("check info"); }
+  void sendRandomNumber() override { sends.push_back("random number"); }
 
  protected:
   std::string gameScreenClassName() const override { return gameClass; }
@@ -104,6 +112,7 @@ class LudoGameSettingLayerTest : public testsupport::DirectorTestFixture {
     controls +=
         image("Start", "start-normal.png", 10, 400, 80, 40) + image("Back", "back-normal.png", 110, 400, 80, 40);
     package->write("Ludo/3-GameSetting.bmml", mockup(controls));
+    package->write("UI-Common/0-alert-gamematch.bmml", mockup(image("Back", "back-normal.png", 110, 200, 80, 40)));
     for (const char* name : {"radio.png", "start-normal.png", "back-normal.png"}) {
       platform::Image img{80, 80, std::vector<uint8_t>(80 * 80 * 4, 255)};
       ASSERT_TRUE(platform::writePng(package->write(std::string("Ludo/") + name, ""), img));
@@ -348,3 +357,165 @@ TEST_F(LudoGameSettingLayerTest, TheMenuFindsTheScreenByTheExecutableNameAndLeav
 }
 
 }  // namespace
+
+namespace {
+
+// The Ludo form of a seat-table message: the type 2 and the table, cut to
+// `length` bytes.
+std::vector<uint8_t> seatTableMessage(const std::array<int8_t, 4>& types, size_t length) {
+  GameInfo table;
+  for (size_t seat = 0; seat < 4; ++seat) {
+    table.playerInfos[seat].playerType = types[seat];
+    table.playerInfos[seat].setName("Peer seat " + std::to_string(seat + 1));
+  }
+  std::vector<uint8_t> bytes(MatchMessage::kLudoBoardGameInfoLength);
+  ludo_bytes::putInt32(bytes.data(), BoardGameInfoMessage);
+  table.writeTo(bytes.data() + MatchMessage::kTypeSize);
+  bytes.resize(length);
+  return bytes;
+}
+
+CCAlertLayer* alertOn(CCNode* node) {
+  for (size_t i = 0; i < node->children()->count(); ++i)
+    if (auto* alert = dynamic_cast<CCAlertLayer*>(node->children()->objectAtIndex(i))) return alert;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST_F(LudoGameSettingLayerTest, APeerOfThisGameIsAnsweredAndAnotherIsRefusedWithTheMatchStopped) {
+  struct Case {
+    const char* gameId;
+    size_t length;
+    bool accepted, refused;
+  };
+  const Case cases[] = {
+      {"Quorvin", MatchMessage::kInfoLength, true, false},
+      {"QuorvinHD", MatchMessage::kInfoLength, true, false},
+      {"7005", MatchMessage::kInfoLength, false, true},
+      {"QuorvinHDHD", MatchMessage::kInfoLength, false, true},
+      // Too short to hold the identification: dropped unread.
+      {"7005", MatchMessage::kInfoLength - 1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.gameId << ", " << c.length << " bytes");
+    open(std::nullopt);
+    gametest::startWaitingBluetoothMatch();
+    logCapture->clear();
+    std::vector<uint8_t> message = MatchMessage::checkInfoMessage(c.gameId, "Ann", "device-1");
+    message.resize(c.length);
+    screen->onReceivedData(message, "");
+    EXPECT_EQ(screen->sends, c.accepted ? std::vector<std::string>{"random number"} : std::vector<std::string>{});
+    EXPECT_EQ(logCapture->contains("game id is invalid!"), c.refused);
+    EXPECT_EQ(alertOn(screen.get()) != nullptr, c.refused) << "0-alert-gamematch.bmml";
+    EXPECT_EQ(gametest::bluetoothMatchOpen(), !c.refused);
+    GameMatchManager::instance()->stopMatch();
+  }
+}
+
+TEST_F(LudoGameSettingLayerTest, TheElectionMakesAFreshScreenPlayerTwoAndATieDrawsANewNumber) {
+  open(std::nullopt);
+  EXPECT_EQ(screen->ourRandom(), 0u);
+  screen->onReceivedData(MatchMessage::randomNumberMessage(7), "");
+  EXPECT_TRUE(logCapture->contains("Received random number: 7d, ours 0d"));
+  EXPECT_TRUE(logCapture->contains("We are player 2"));
+  EXPECT_TRUE(screen->sends.empty());
+
+  // The peer's number equal to ours.
+  logCapture->clear();
+  screen->onReceivedData(MatchMessage::randomNumberMessage(0), "");
+  EXPECT_TRUE(logCapture->contains("TIE!"));
+  const uint32_t ours = screen->ourRandom();
+  EXPECT_NE(ours, 0u);
+  EXPECT_EQ(screen->sends, std::vector<std::string>{"random number"});
+
+  // Compared as unsigned numbers.
+  struct Case {
+    uint32_t peer;
+    const char* result;
+  };
+  for (const Case& c : {Case{ours - 1, "We are player 1"}, Case{0xFFFFFFFFu, "We are player 2"}}) {
+    if (c.peer == ours) continue;
+    logCapture->clear();
+    screen->onReceivedData(MatchMessage::randomNumberMessage(c.peer), "");
+    EXPECT_TRUE(logCapture->contains(c.result)) << c.peer << " against " << ours;
+  }
+  EXPECT_EQ(screen->ourRandom(), ours);
+
+  // A short number is dropped.
+  logCapture->clear();
+  std::vector<uint8_t> shortNumber = MatchMessage::randomNumberMessage(5);
+  shortNumber.resize(MatchMessage::kNumberLength - 1);
+  screen->onReceivedData(shortNumber, "");
+  EXPECT_FALSE(logCapture->contains("Received random number"));
+}
+
+TEST_F(LudoGameSettingLayerTest, APeersSeatTableStartsTheGameWithTheFirstTwoSeatTypesExchanged) {
+  struct Case {
+    const char* what;
+    std::array<int8_t, 4> types;
+    size_t length;
+    bool starts;
+  };
+  const Case cases[] = {
+      {"whole table", {kLudoPlayerPerson, 3, kLudoPlayerNobody, kLudoPlayerComputer}, 360, true},
+      {"the two-player form", {kLudoPlayerPerson, 3, kLudoPlayerNobody, kLudoPlayerComputer}, 188, false},
+      {"no seat in play", {0, 0, 0, 0}, 360, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    open(std::nullopt);
+    SetupTestGameScreen::made = 0;
+    GameMatchManager::instance()->setDelegate(screen.get());
+    screen->onReceivedData(seatTableMessage(c.types, c.length), "");
+    EXPECT_EQ(SetupTestGameScreen::made, c.starts ? 1 : 0);
+    EXPECT_EQ(LudoPlayerController::instance()->layerDelegate() != nullptr, c.starts);
+    EXPECT_EQ(GameMatchManager::instance()->delegate(), c.starts ? nullptr : screen.get());
+    GameMatchManager::instance()->setDelegate(nullptr);
+    if (!c.starts) continue;
+    const GameInfo& info = LudoPlayerController::instance()->currentGameInfo();
+    const std::array<int8_t, 4> swapped{c.types[1], c.types[0], c.types[2], c.types[3]};
+    for (int seat = 0; seat < 4; ++seat) {
+      EXPECT_EQ(info.playerInfos[seat].playerType, swapped[seat]) << seat;
+      EXPECT_EQ(info.playerInfos[seat].name(), "Peer seat " + std::to_string(seat + 1)) << "names stay";
+    }
+    EXPECT_EQ(slide(), "CCTransitionSlideInR");
+    LudoPlayerController::instance()->setLayerDelegate(nullptr);
+    director->replaceScene(first.get());
+    stepFrames(1);
+  }
+}
+
+TEST_F(LudoGameSettingLayerTest, AConnectedPeerIsSentTheCheckAndACancelledOrLostOneLeavesForTheMenu) {
+  struct Case {
+    const char* what;
+    void (*event)(LudoGameSettingLayer&);
+    std::vector<std::string> sends;
+    const char* slide;
+  };
+  const Case cases[] = {
+      {"connected", [](LudoGameSettingLayer& s) { s.onPlayerConnected(""); }, {"check info"}, ""},
+      {"cancelled", [](LudoGameSettingLayer& s) { s.onUserCancleMatch(); }, {}, "CCTransitionSlideInL"},
+      {"disconnected", [](LudoGameSettingLayer& s) { s.onPlayerDisconnected(""); }, {}, "CCTransitionSlideInL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    open(std::nullopt);
+    gametest::startWaitingBluetoothMatch();
+    c.event(*screen);
+    EXPECT_EQ(screen->sends, c.sends);
+    EXPECT_EQ(gametest::bluetoothMatchOpen(), c.slide[0] == '\0') << "leaving stops the match";
+    EXPECT_EQ(slide(), c.slide);
+    GameMatchManager::instance()->stopMatch();
+    director->replaceScene(first.get());
+    stepFrames(1);
+  }
+}
+
+TEST_F(LudoGameSettingLayerTest, AScreenThatGoesStopsBeingTheMatchDelegate) {
+  open(std::nullopt);
+  GameMatchManager::instance()->setDelegate(screen.get());
+  screen->removeFromParentAndCleanup(true);
+  screen.reset();
+  EXPECT_EQ(GameMatchManager::instance()->delegate(), nullptr);
+}

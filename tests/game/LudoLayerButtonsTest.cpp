@@ -41,6 +41,7 @@
 #include "ReadWritRecord.h"
 #include "Support/CCArray.h"
 #include "Support/CCFileUtils.h"
+#include "WaitingBluetoothMatch.h"
 #include "platform/AudioDevice.h"
 #include "platform/Bundle.h"
 #include "platform/UserDefaults.h"
@@ -306,7 +307,7 @@ TEST_F(LudoLayerButtonsTest, SaveNewGameLoadAndHome) {
   EXPECT_NE(dynamic_cast<ButtonsTestMainMenu*>(runningScreen()), nullptr);
 }
 
-TEST_F(LudoLayerButtonsTest, GameBackLeavesForTheSetUpScreenAndDuringAMoveLeavesAtOnceEvenOnAComputersTurn) {
+TEST_F(LudoLayerButtonsTest, GameBackEndsTheMatchAndLeavesForTheSetUpScreenAtOnceEvenDuringAComputersMove) {
   struct Case {
     const char* name;
     std::array<int8_t, 4> seats;
@@ -318,8 +319,11 @@ TEST_F(LudoLayerButtonsTest, GameBackLeavesForTheSetUpScreenAndDuringAMoveLeaves
     ASSERT_FALSE(HasFatalFailure());
     std::ofstream(suspendedPath()) << "suspended";
     if (c.moving) layer->inBlock();
+    gametest::startWaitingBluetoothMatch();
+    ASSERT_TRUE(gametest::bluetoothMatchOpen());
     click("Back");
     click("GameBack");
+    EXPECT_FALSE(gametest::bluetoothMatchOpen()) << "the match ends with the game";
     EXPECT_EQ(layer->winnerAlert(), nullptr) << "no waiting";
     EXPECT_FALSE(exists(suspendedPath()));
     stepFrames(10, 0.1);  // the slide
