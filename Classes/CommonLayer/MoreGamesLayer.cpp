@@ -6,6 +6,7 @@
 #include "CCScene.h"
 #include "ChangeScene.h"
 #include "GameMainLayer.h"
+#include "MoreGamesButtonLayer.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
 #include "platform/Value.h"
@@ -14,23 +15,10 @@ OBJECT_DEFINE_CLASS(MoreGamesLayer, BoardGameBaseLayer, [](platform::ClassInfo& 
   c.addMethod(platform::Purpose::ClickHandler, "onBackClick:", &MoreGamesLayer::onBackClick);
 })
 
-namespace {
-
-std::string& buttonLayerClassName() {
-  static std::string name = MoreGamesLayer::kButtonLayerClass;
-  return name;
-}
-
-}  // namespace
-
 MoreGamesLayer::~MoreGamesLayer() = default;
 
 platform::Ptr<CCScene> MoreGamesLayer::scene() {
   return sceneWithLayer(create<MoreGamesLayer>().get(), "the more-games screen");
-}
-
-void MoreGamesLayer::setButtonLayerClassName(const std::string& name) {
-  buttonLayerClassName() = name.empty() ? kButtonLayerClass : name;
 }
 
 bool MoreGamesLayer::init() {
@@ -54,30 +42,23 @@ void MoreGamesLayer::loadButtonDate() {
   // A missing or unreadable list leaves the list without entries.
   const std::optional<platform::Value> list = platform::Value::fromFile(AdMenuManager::savedMoreGamesListPath());
   const platform::Value entries = list ? (*list)["MoreGame"] : platform::Value();
-  const platform::ClassInfo* cls = platform::ClassInfo::classNamed(buttonLayerClassName(), CCLayer::staticClass());
-  platform::Ptr<platform::Object> made = cls ? cls->createInstance() : nullptr;
-  auto* layer = dynamic_cast<CCLayer*>(made.get());
-  if (!layer || !layer->respondsToSelector("set_buttonInfo:", platform::Purpose::Callback) ||
-      !layer->respondsToSelector("loadButtonInfo", platform::Purpose::Callback)) {
-    platform::logLine("MoreGamesLayer: no list layer of the class " + buttonLayerClassName());
-    return;
-  }
-  setButtonLayer(layer);
-  layer->performSelector("set_buttonInfo:", platform::Purpose::Callback, {entries});
-  layer->performSelector("loadButtonInfo", platform::Purpose::Callback);
-  addChild(layer);
+  platform::Ptr<MoreGamesButtonLayer> layer = MoreGamesButtonLayer::node();
+  if (!layer) return;
+  setButtonLayer(layer.get());
+  layer->set_buttonInfo(entries);
+  // A list without pages still stands, empty, so that the screen opens.
+  layer->loadButtonInfo();
+  addChild(layer.get());
 }
 
-DownLoadLayerDelegate* MoreGamesLayer::listDelegate() const {
-  return dynamic_cast<DownLoadLayerDelegate*>(buttonLayer_.get());
-}
+void MoreGamesLayer::setButtonLayer(MoreGamesButtonLayer* layer) { buttonLayer_ = layer; }
 
 // Only the downloads: the base's entering step (the match manager taking the
 // game network's callbacks) is not run on this screen.
 void MoreGamesLayer::onEnterTransitionDidFinish() {
   AdMenuManager* client = AdMenuManager::insert();
   if (!client->getMoreGamesStatus()) return;
-  client->setDownLoadDelegate(listDelegate());
+  client->setDownLoadDelegate(buttonLayer_.get());
   client->onDownloadMoregamesResources();
 }
 

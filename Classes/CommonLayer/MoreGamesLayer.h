@@ -6,10 +6,8 @@
 // shown as it arrives; leaving stops those downloads and detaches the list
 // from the client.
 //
-// The list layer is made by class name ("MoreGamesButtonLayer"): a CCLayer
-// that answers the callbacks "set_buttonInfo:" (the list's "MoreGame" array,
-// a platform::Value) and "loadButtonInfo", and is the client's
-// DownLoadLayerDelegate for the arriving images.
+// The list (MoreGamesButtonLayer) is the client's DownLoadLayerDelegate for
+// the arriving images while the screen is on stage.
 
 #include <cstdint>
 #include <string>
@@ -18,13 +16,12 @@
 #include "BoardGameBaseLayer.h"
 
 class CCMenuItem;
-class DownLoadLayerDelegate;
+class MoreGamesButtonLayer;
 
 class MoreGamesLayer : public BoardGameBaseLayer, public BalsamiqReaderDelegate {
  public:
   OBJECT_DECLARE_CLASS(MoreGamesLayer)
 
-  static constexpr const char* kButtonLayerClass = "MoreGamesButtonLayer";
   // The user-defaults key, with the executable name, that keeps Back inert
   // while it is not 0.
   static constexpr const char* kMoreGamesKeyFormat = "%@MoreGames";
@@ -34,9 +31,6 @@ class MoreGamesLayer : public BoardGameBaseLayer, public BalsamiqReaderDelegate 
   // A new scene of the screen kit holding a new screen; null (logged) when
   // a layout cannot be built.
   static platform::Ptr<CCScene> scene();
-  // The class the list layer is made from (tests put a stand-in of their own
-  // in place); the default is kButtonLayerClass.
-  static void setButtonLayerClassName(const std::string& name);
 
   bool init() override;
   // Reads the saved more-games list and builds the list layer from it.
@@ -49,14 +43,12 @@ class MoreGamesLayer : public BoardGameBaseLayer, public BalsamiqReaderDelegate 
   // corners.
   static bool isRectInside(CGPoint point, CGPoint leftPoint, CGPoint rightPoint);
 
-  CCLayer* buttonLayer() const { return buttonLayer_.get(); }
-  void setButtonLayer(CCLayer* layer) { buttonLayer_ = layer; }
+  MoreGamesButtonLayer* buttonLayer() const { return buttonLayer_.get(); }
+  void setButtonLayer(MoreGamesButtonLayer* layer);
 
  protected:
   ~MoreGamesLayer() override;
 
  private:
-  DownLoadLayerDelegate* listDelegate() const;
-
-  platform::Ptr<CCLayer> buttonLayer_;
+  platform::Ptr<MoreGamesButtonLayer> buttonLayer_;
 };

@@ -1,8 +1,7 @@
-// The More Games screen on a headless phone with the real layouts, its list
-// stood in for by a small layer of this test (spinners for missing images,
-// pictures for present ones, in a scroll layer), and the configuration client
-// fetching images from the loopback server: what entering asks for, what
-// leaving cancels and detaches, and where Back goes.
+// The More Games screen on a headless phone with the real layouts, its real
+// list in its scroll layer, and the configuration client fetching images from
+// the loopback server: what entering asks for, what leaving cancels and
+// detaches, and where Back goes.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,6 +16,7 @@
 #include "CCScrollLayer.h"
 #include "CCSprite.h"
 #include "GameMainLayer.h"
+#include "MoreGamesButtonLayer.h"
 #include "MoreGamesLayer.h"
 #include "ShellScreenFixture.h"
 #include "platform/ImageIO.h"
@@ -27,73 +27,6 @@
 
 namespace fs = std::filesystem;
 using platform::Value;
-
-// The list layer's stand-in: one row per entry, the entry's picture when its
-// image is in the documents folder, else a spinner; the rows sit on one page
-// of a scroll layer resting at 0.
-class ScreenTestButtonLayer : public CCLayer, public DownLoadLayerDelegate {
- public:
-  OBJECT_DECLARE_CLASS(ScreenTestButtonLayer)
-  static constexpr int kSpinnerZ = 1;
-
-  void set_buttonInfo(Value entries) { entries_ = std::move(entries); }
-  void loadButtonInfo() {
-    page_ = CCLayer::node();
-    platform::Ptr<CCArray> pages = CCArray::array();
-    pages->addObject(page_.get());
-    scroll_ = CCScrollLayer::nodeWithLayers(pages.get(), 90, 480, 480, nullptr);
-    addChild(scroll_.get());
-    drawResources();
-  }
-  bool respondsTo(Operation operation) const override {
-    return operation == Operation::UpdatResources || operation == Operation::LinkMoreGamesUrl;
-  }
-  void updatResources() override {
-    ++arrivals;
-    drawResources();
-  }
-  void linkMoreGamesUrl(const std::optional<std::string>&) override { ++links; }
-
-  int count(bool spinners) const {
-    int n = 0;
-    for (platform::Object* child : *page_->children()) n += (dynamic_cast<CCLoadingBar*>(child) != nullptr) == spinners;
-    return n;
-  }
-  // The row centre of entry k, in points from the bottom of the screen.
-  static CGPoint rowCentre(size_t k) { return CGPointMake(160, 330 - 80.0f * k); }
-
-  int arrivals = 0;
-  int links = 0;
-
- private:
-  void drawResources() {
-    page_->removeAllChildrenWithCleanup(true);
-    for (size_t k = 0; k < entries_.size(); ++k) {
-      const std::string path =
-          platform::Paths::documentsDirectory() + "/" + AdMenuManager::resolutionName(entries_[k][1].asString());
-      platform::Ptr<CCSprite> row;
-      if (fs::exists(path)) {
-        row = CCSprite::spriteWithFile(path);
-      } else {
-        platform::Ptr<CCLoadingBar> spinner = CCLoadingBar::spriteWithFile("UI-Common/0-Common/loading-bar.png");
-        spinner->setBarDisplayCycle(1.0f, 12);
-        row = spinner;
-      }
-      ASSERT_NE(row, nullptr) << path;
-      row->setPosition(rowCentre(k));
-      page_->addChild(row.get(), kSpinnerZ);
-    }
-  }
-
-  Value entries_;
-  platform::Ptr<CCLayer> page_;
-  platform::Ptr<CCScrollLayer> scroll_;
-};
-
-OBJECT_DEFINE_CLASS(ScreenTestButtonLayer, CCLayer, [](platform::ClassInfo& c) {
-  c.addMethod(platform::Purpose::Callback, "set_buttonInfo:", &ScreenTestButtonLayer::set_buttonInfo);
-  c.addMethod(platform::Purpose::Callback, "loadButtonInfo", &ScreenTestButtonLayer::loadButtonInfo);
-})
 
 namespace {
 
@@ -114,11 +47,9 @@ class MoreGamesLayerTest : public shelltest::ShellScreenFixture {
     if (HasFatalFailure()) return;
     ASSERT_TRUE(server_.start(served_.path()));
     platform::mainQueue().setOwnerThread(std::this_thread::get_id());
-    MoreGamesLayer::setButtonLayerClassName("ScreenTestButtonLayer");
     fs::create_directories(platform::Paths::documentsDirectory() + "/" + AdMenuManager::moreGamesFamilyFolder());
   }
   void TearDown() override {
-    MoreGamesLayer::setButtonLayerClassName("");
     ShellScreenFixture::TearDown();
     AdMenuManager::purgeSharedManager();
   }
@@ -163,8 +94,17 @@ class MoreGamesLayerTest : public shelltest::ShellScreenFixture {
     }
     return layer.get();
   }
-  ScreenTestButtonLayer* list(MoreGamesLayer* screen) {
-    return dynamic_cast<ScreenTestButtonLayer*>(screen->buttonLayer());
+  static MoreGamesButtonLayer* list(MoreGamesLayer* screen) { return screen->buttonLayer(); }
+  // The games shown with their pictures, or (spinners) waiting behind one.
+  static int count(MoreGamesButtonLayer* games, bool spinners) {
+    int n = 0;
+    if (spinners) {
+      for (platform::Object* child : *games->scrollLayer()->children())
+        n += dynamic_cast<CCLoadingBar*>(child) != nullptr;
+    } else {
+      for (const auto& button : games->_buttonArray()) n += button->visible();
+    }
+    return n;
   }
   // Runs frames until the client's requests are done.
   void settle() {
@@ -204,17 +144,16 @@ TEST_F(MoreGamesLayerTest, EnteringFetchesMissingImagesOnlyWhileSomeAreUncounted
 
     MoreGamesLayer* screen = open();
     ASSERT_NE(screen, nullptr);
-    ScreenTestButtonLayer* games = list(screen);
+    MoreGamesButtonLayer* games = list(screen);
     ASSERT_NE(games, nullptr);
-    EXPECT_EQ(games->count(false), 1) << "the stored image shows at once";
-    EXPECT_EQ(games->count(true), 2);
+    EXPECT_EQ(count(games, false), 1) << "the stored image shows at once";
+    EXPECT_EQ(count(games, true), 2);
     EXPECT_EQ(client()->downLoadDelegate(), c.status ? games : nullptr);
     settle();
     stepFrames(2);
     EXPECT_EQ(requestsFor(c.status ? "/yes/" : "/no/"), c.requests);
-    EXPECT_EQ(games->arrivals, c.requests);
-    EXPECT_EQ(games->count(false), c.pictures);
-    EXPECT_EQ(games->count(true), c.spinners);
+    EXPECT_EQ(count(games, false), c.pictures);
+    EXPECT_EQ(count(games, true), c.spinners);
   }
 }
 
@@ -226,7 +165,7 @@ TEST_F(MoreGamesLayerTest, LeavingCancelsDetachesAndLeavesNoPartialImage) {
   savedList({"slow"}, "pics", "/stall/1");
   MoreGamesLayer* screen = open();
   ASSERT_NE(screen, nullptr);
-  ScreenTestButtonLayer* games = list(screen);
+  MoreGamesButtonLayer* games = list(screen);
   ASSERT_NE(games, nullptr);
   client()->setButtonLinkDelegate(games);  // as a tap on a game leaves it
   ASSERT_EQ(client()->netWorkQueue().unfinishedCount(), 1u);
@@ -245,7 +184,7 @@ TEST_F(MoreGamesLayerTest, LeavingCancelsDetachesAndLeavesNoPartialImage) {
   MoreGamesLayer* again = open();
   settle();
   EXPECT_TRUE(fs::exists(documentsImage("slow")));
-  EXPECT_EQ(list(again)->count(false), 1);
+  EXPECT_EQ(count(list(again), false), 1);
 }
 
 TEST_F(MoreGamesLayerTest, BackSlidesTheMenuInOnlyFromTheMenu) {
@@ -274,9 +213,12 @@ TEST_F(MoreGamesLayerTest, ScreenshotWithPicturesAndSpinners) {
   stepFrames(3);
   const std::string shot = saveFrame("more-games-screen");
   EXPECT_TRUE(fs::exists(shot)) << shot;
-  const CGPoint row = ScreenTestButtonLayer::rowCentre(0);
+  // The first game's picture in the middle of its button.
+  CCMenuItemButton* first = list(screen)->_buttonArray().at(0).get();
+  const CGSize size = first->contentSize();
+  const CGPoint row = first->convertToWorldSpace(CGPointMake(size.width / 2, size.height / 2));
   expectPixel(static_cast<int>(row.x * 2), static_cast<int>(row.y * 2), {220, 40, 30, 255}, 2);
-  EXPECT_EQ(list(screen)->count(true), 1);
+  EXPECT_EQ(count(list(screen), true), 1);
 }
 
 TEST(MoreGamesLayerRectTest, InsideIsStrict) {

@@ -10,6 +10,7 @@
 #include "CCLabelFX/CCShadowLabel.h"
 #include "CCLoadingBar.h"
 #include "CCMenuEX/CCMenuItemButton.h"
+#include "CCScrollLayer.h"
 #include "CCSprite.h"
 #include "CCTextureCache.h"
 #include "Support/CCArray.h"
@@ -44,16 +45,11 @@ bool hasNewFlag(const platform::Value& entry) { return entry.isArray() && entry.
 // A layout image's height less the one point by which the pages overlap.
 float pageHeightOf(CCSprite* sprite) { return sprite->contentSize().height - 1; }
 
-MoreGamesButtonLayer::Scroller& installedScroller() {
-  static MoreGamesButtonLayer::Scroller scroller;
-  return scroller;
-}
-
 }  // namespace
 
-void MoreGamesButtonLayer::setScroller(Scroller scroller) { installedScroller() = std::move(scroller); }
+MoreGamesButtonLayer::~MoreGamesButtonLayer() = default;
 
-const MoreGamesButtonLayer::Scroller& MoreGamesButtonLayer::scroller() { return installedScroller(); }
+platform::Ptr<MoreGamesButtonLayer> MoreGamesButtonLayer::node() { return create<MoreGamesButtonLayer>(); }
 
 MoreGamesButtonLayer::PageLayouts MoreGamesButtonLayer::pageLayouts(CGSize winSize) {
   if (winSize.width < winSize.height) {
@@ -123,20 +119,19 @@ bool MoreGamesButtonLayer::loadButtonInfo() {
   }
   if (platform::Ptr<CCLayer> end = buildPage(layouts.end)) pages.push_back(end);
 
-  const Scroller& scroll = scroller();
-  if (pages.empty() || !scroll.make) {
+  if (pages.empty()) {
     platform::logLine("MoreGamesButtonLayer: no scroll layer for the pages");
     return false;
   }
-  platform::Ptr<CCLayer> layer = scroll.make(pages, buttonHeight_, headHeight_, startHeight_, &buttonArray_);
-  if (!layer) {
-    platform::logLine("MoreGamesButtonLayer: no scroll layer for the pages");
-    return false;
-  }
+  platform::Ptr<CCArray> pageArray = CCArray::arrayWithCapacity(static_cast<unsigned>(pages.size()));
+  for (const platform::Ptr<CCLayer>& page : pages) pageArray->addObject(page.get());
+  scrollButtons_ = CCArray::arrayWithCapacity(static_cast<unsigned>(buttonArray_.size()));
+  for (const platform::Ptr<CCMenuItemButton>& button : buttonArray_) scrollButtons_->addObject(button.get());
+  platform::Ptr<CCScrollLayer> layer =
+      CCScrollLayer::nodeWithLayers(pageArray.get(), buttonHeight_, headHeight_, startHeight_, scrollButtons_.get());
   scrollLayer_ = layer.get();
-  const float moveHeight =
-      headHeight_ + buttonHeight_ * static_cast<float>(pages.size() - 2) + endHeight_ - winSize.height;
-  if (scroll.setMoveHeight) scroll.setMoveHeight(scrollLayer_, moveHeight);
+  scrollLayer_->setMoveHeight(headHeight_ + buttonHeight_ * (static_cast<float>(pages.size()) - 2) + endHeight_ -
+                              winSize.height);
   addChild(scrollLayer_, 0);
   drawResources();
   return true;
@@ -278,8 +273,7 @@ void MoreGamesButtonLayer::clearSavedNewFlag(size_t i) const {
 }
 
 void MoreGamesButtonLayer::onButtonClick(CCMenuItem* sender) {
-  const Scroller& scroll = scroller();
-  if (scrollLayer_ && scroll.buttonInvalid && scroll.buttonInvalid(scrollLayer_)) return;
+  if (scrollLayer_ && scrollLayer_->buttonInvalid()) return;
   auto found = std::find_if(buttonArray_.begin(), buttonArray_.end(),
                             [&](const platform::Ptr<CCMenuItemButton>& button) { return button.get() == sender; });
   if (found == buttonArray_.end()) return;

@@ -31,8 +31,10 @@
 #include "DownLoadLayerDelegate.h"
 #include "platform/Value.h"
 
+class CCArray;
 class CCMenuItem;
 class CCMenuItemButton;
+class CCScrollLayer;
 class CCShadowLabel;
 class CCSprite;
 
@@ -42,23 +44,6 @@ class MoreGamesButtonLayer : public CCLayer, public BalsamiqReaderDelegate, publ
 
   using ButtonArray = std::vector<platform::Ptr<CCMenuItemButton>>;
   using PageArray = std::vector<platform::Ptr<CCLayer>>;
-
-  // What the list needs of its vertical scroll layer, which is installed by
-  // whoever provides it (the scroll layer's own code; tests a stand-in).
-  struct Scroller {
-    // A scroll layer over the pages: page height, height of the first page,
-    // the head page's start marker (-1 for none) and the button array, which
-    // the scroll layer neither retains nor outlives.
-    std::function<platform::Ptr<CCLayer>(const PageArray& pages, float layerHeight, float heightOffset,
-                                         float startHeight, const ButtonArray* buttons)>
-        make;
-    // Its greatest drag position.
-    std::function<void(CCLayer* scrollLayer, float moveHeight)> setMoveHeight;
-    // Whether the current or last touch became a drag.
-    std::function<bool(CCLayer* scrollLayer)> buttonInvalid;
-  };
-  static void setScroller(Scroller scroller);
-  static const Scroller& scroller();
 
   // Page layouts for a window of that size: portrait when narrower than high,
   // the "-Landscape" ones otherwise.
@@ -73,15 +58,15 @@ class MoreGamesButtonLayer : public CCLayer, public BalsamiqReaderDelegate, publ
   static std::string spinnerImagePath();
 
   // A new list with no entries: empty arrays, heights 0, no start marker.
-  static platform::Ptr<MoreGamesButtonLayer> node() { return create<MoreGamesButtonLayer>(); }
+  static platform::Ptr<MoreGamesButtonLayer> node();
   bool init() override;
 
   // The list's entries ("MoreGame" of the saved list); anything but an array
   // counts as no entries.
   void set_buttonInfo(const platform::Value& entries);
   const platform::Value::Array& _buttonInfo() const { return buttonInfo_; }
-  // Hides the own entry, builds the pages and the scroll layer, draws the
-  // games. False, logged, when no scroll layer could be made.
+  // Hides the own entry, builds the pages and their scroll layer, draws the
+  // games. False, logged, when no page could be built.
   bool loadButtonInfo();
   // Shows images, names, badges and spinners.
   void drawResources();
@@ -104,7 +89,7 @@ class MoreGamesButtonLayer : public CCLayer, public BalsamiqReaderDelegate, publ
   const ButtonArray& _buttonArray() const { return buttonArray_; }
   const std::vector<platform::Ptr<CCSprite>>& imageArray() const { return imageArray_; }
   const std::vector<platform::Ptr<CCShadowLabel>>& lableArray() const { return lableArray_; }
-  CCLayer* scrollLayer() const { return scrollLayer_; }
+  CCScrollLayer* scrollLayer() const { return scrollLayer_; }
   CCAlertLayer* linkAlertLayer() const { return linkAlertLayer_.get(); }
   int32_t clickIndex() const { return clickIndex_; }
   int32_t moreGameCount() const { return moreGameCount_; }
@@ -115,7 +100,7 @@ class MoreGamesButtonLayer : public CCLayer, public BalsamiqReaderDelegate, publ
   float startHeight() const { return startHeight_; }
 
  protected:
-  ~MoreGamesButtonLayer() override = default;
+  ~MoreGamesButtonLayer() override;
 
  private:
   // Builds one page from the layout, this layer handling its controls.
@@ -133,8 +118,10 @@ class MoreGamesButtonLayer : public CCLayer, public BalsamiqReaderDelegate, publ
   std::vector<platform::Ptr<CCShadowLabel>> lableArray_;
   platform::Value::Array buttonInfo_;
   ButtonArray buttonArray_;
+  // The same buttons for the scroll layer, which does not retain its array.
+  platform::Ptr<CCArray> scrollButtons_;
   // Held while shown, so that closing it stays safe whoever removed it.
   platform::Ptr<CCAlertLayer> linkAlertLayer_;
-  CCLayer* scrollLayer_ = nullptr;  // not retained: a child
+  CCScrollLayer* scrollLayer_ = nullptr;  // not retained: a child
   std::vector<platform::Ptr<CCSprite>> imageArray_;
 };

@@ -1,4 +1,4 @@
-// The more-games list over the real page layouts, with a stand-in scroll layer:
+// The more-games list over the real page layouts in its scroll layer:
 // the app's own game left out and the button-to-entry mapping, pages built for
 // the games, spinners where images are missing, the NEW flag cleared at a tap
 // in the list and in the saved file, and a tap opening the installed game or
@@ -17,6 +17,7 @@
 #include "CCLoadingBar.h"
 #include "CCMenuEX/CCMenuItemButton.h"
 #include "CCScene.h"
+#include "CCScrollLayer.h"
 #include "CCSprite.h"
 #include "MoreGamesButtonLayer.h"
 #include "Support/CCArray.h"
@@ -29,19 +30,6 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/TempDir.h"
 #include "support/TouchInjector.h"
-
-// The scroll layer's stand-in: holds the pages and records what the list
-// gave it; the test says whether the touch became a drag.
-class PagesTestScrollLayer : public CCLayer {
- public:
-  OBJECT_DECLARE_CLASS(PagesTestScrollLayer)
-  static platform::Ptr<PagesTestScrollLayer> node() { return create<PagesTestScrollLayer>(); }
-  size_t pageCount = 0;
-  float layerHeight = 0, heightOffset = 0, startHeight = 0, moveHeight = 0;
-  const MoreGamesButtonLayer::ButtonArray* buttons = nullptr;
-  bool dragged = false;
-};
-OBJECT_DEFINE_CLASS(PagesTestScrollLayer, CCLayer)
 
 namespace {
 
@@ -86,26 +74,10 @@ class MoreGamesPagesTest : public testsupport::DirectorTestFixture {
     platform::Device::configure(platform::UserInterfaceIdiom::Phone);
     makePackage(server.url());
     platform::URLOpener::setShared(&opener);
-    MoreGamesButtonLayer::setScroller(
-        {[this](const MoreGamesButtonLayer::PageArray& pages, float layerHeight, float heightOffset, float startHeight,
-                const MoreGamesButtonLayer::ButtonArray* buttons) {
-           platform::Ptr<PagesTestScrollLayer> s = PagesTestScrollLayer::node();
-           for (const auto& page : pages) s->addChild(page.get(), 0);
-           s->pageCount = pages.size();
-           s->layerHeight = layerHeight;
-           s->heightOffset = heightOffset;
-           s->startHeight = startHeight;
-           s->buttons = buttons;
-           scroll = s.get();
-           return platform::Ptr<CCLayer>(s);
-         },
-         [](CCLayer* s, float h) { static_cast<PagesTestScrollLayer*>(s)->moveHeight = h; },
-         [](CCLayer* s) { return static_cast<PagesTestScrollLayer*>(s)->dragged; }});
   }
   void TearDown() override {
     layer = nullptr;
     AdMenuManager::purgeSharedManager();
-    MoreGamesButtonLayer::setScroller({});
     platform::URLOpener::setShared(nullptr);
     DirectorTestFixture::TearDown();
     BalsamiqLayerGlobals::shared().reset();
@@ -181,12 +153,22 @@ class MoreGamesPagesTest : public testsupport::DirectorTestFixture {
   }
   std::vector<CCNode*> spinners() const {
     std::vector<CCNode*> out;
-    for (platform::Object* child : *scroll->children()) {
+    for (platform::Object* child : *scroll()->children()) {
       auto* node = dynamic_cast<CCNode*>(child);
       if (node->zOrder() == 1) out.push_back(node);
     }
     return out;
   }
+  // The pages: the scroll layer's children at z 0, top first.
+  std::vector<CCNode*> pages() const {
+    std::vector<CCNode*> out;
+    for (platform::Object* child : *scroll()->children()) {
+      auto* node = dynamic_cast<CCNode*>(child);
+      if (node->zOrder() == 0) out.push_back(node);
+    }
+    return out;
+  }
+  CCScrollLayer* scroll() const { return layer->scrollLayer(); }
   void tap(size_t k) { layer->_buttonArray().at(k)->activate(); }
   void settle() {
     AdMenuManager* client = AdMenuManager::insert();
@@ -209,7 +191,6 @@ class MoreGamesPagesTest : public testsupport::DirectorTestFixture {
   testsupport::LoopbackHttpServer server;
   RecordingOpener opener;
   platform::Ptr<MoreGamesButtonLayer> layer;
-  PagesTestScrollLayer* scroll = nullptr;
 };
 
 TEST_F(MoreGamesPagesTest, OwnGameIsLeftOutAndButtonsMapToEntries) {
@@ -248,11 +229,15 @@ TEST_F(MoreGamesPagesTest, SevenGamesOnThreeSlotPagesWithSpinners) {
   for (int g = 1; g <= 7; ++g) games.push_back(entry("g" + std::to_string(g), true));
   MoreGamesButtonLayer* list = build(games);
   EXPECT_EQ(list->baseButtonCount(), 3);
-  EXPECT_EQ(scroll->pageCount, 5u) << "head, three button pages, end";
-  EXPECT_EQ(scroll->layerHeight, list->buttonHeight());
-  EXPECT_EQ(scroll->heightOffset, list->headHeight());
-  EXPECT_EQ(scroll->buttons, &list->_buttonArray());
-  EXPECT_FLOAT_EQ(scroll->moveHeight,
+  // Head, three button pages and end, stacked down from the head page.
+  const std::vector<CCNode*> stacked = pages();
+  ASSERT_EQ(stacked.size(), 5u);
+  for (size_t p = 1; p < stacked.size(); ++p) {
+    EXPECT_FLOAT_EQ(stacked[p]->position().y, -list->headHeight() - static_cast<float>(p - 1) * list->buttonHeight());
+  }
+  ASSERT_EQ(scroll()->_delegate()->count(), 7u);
+  for (unsigned k = 0; k < 7; ++k) EXPECT_EQ(scroll()->_delegate()->objectAtIndex(k), list->_buttonArray()[k].get());
+  EXPECT_FLOAT_EQ(scroll()->moveHeight(),
                   list->headHeight() + 3 * list->buttonHeight() + list->endHeight() - director->winSize().height);
   EXPECT_GT(list->buttonHeight(), 0);
   EXPECT_GT(list->headHeight(), 0);
@@ -261,7 +246,7 @@ TEST_F(MoreGamesPagesTest, SevenGamesOnThreeSlotPagesWithSpinners) {
   ASSERT_EQ(list->lableArray().size(), 7u);
   ASSERT_EQ(list->imageArray().size(), 7u);
   for (size_t k = 0; k < 7; ++k) EXPECT_EQ(list->lableArray()[k]->string(), "name_g" + std::to_string(k + 1));
-  const std::vector<CCNode*> all = descendants(scroll);
+  const std::vector<CCNode*> all = descendants(scroll());
   int emptyNames = 0, hiddenExtras = 0;
   for (CCNode* node : all) {
     if (auto* label = dynamic_cast<CCShadowLabel*>(node)) emptyNames += label->string().empty();
@@ -288,10 +273,18 @@ TEST_F(MoreGamesPagesTest, SevenGamesOnThreeSlotPagesWithSpinners) {
 }
 
 TEST_F(MoreGamesPagesTest, SquareWindowTakesTheLandscapePages) {
-  // Landscape pages as a fixture: the portrait ones with two slots a page.
+  // Landscape pages as a fixture: the portrait ones with two slots a page,
+  // the third slot's button, name and badge taken out wherever they stand.
   std::string twoSlots = readLayout("6-MoreGames-button.bmml");
-  const size_t third = twoSlots.find("<control controlID=\"8\"");
-  twoSlots.erase(third, twoSlots.find("</controls>") - third);
+  for (const char* id : {"6", "7", "10"}) {
+    const size_t at = twoSlots.find("<control controlID=\"" + std::string(id) + "\"");
+    ASSERT_NE(at, std::string::npos) << id;
+    const size_t end = twoSlots.find("</control>", at);
+    ASSERT_NE(end, std::string::npos) << id;
+    twoSlots.erase(at, end + std::string("</control>").size() - at);
+  }
+  ASSERT_EQ(twoSlots.find("x=\"217\""), std::string::npos) << "the third slot's name is left";
+  ASSERT_EQ(twoSlots.find("x=\"227\""), std::string::npos) << "the third slot's button is left";
   makePackage(server.url(), {{"6-MoreGames-head-Landscape.bmml", readLayout("6-MoreGames-head.bmml")},
                              {"6-MoreGames-button-Landscape.bmml", twoSlots},
                              {"6-MoreGames-end-Landscape.bmml", readLayout("6-MoreGames-end.bmml")}});
@@ -308,7 +301,7 @@ TEST_F(MoreGamesPagesTest, SquareWindowTakesTheLandscapePages) {
     ASSERT_EQ(director->winSize().height, c.frame.size.height);
     MoreGamesButtonLayer* list = build({entry("g1"), entry("g2"), entry("g3"), entry("g4"), entry("g5")});
     EXPECT_EQ(list->baseButtonCount(), c.slots);
-    EXPECT_EQ(scroll->pageCount, c.pages);
+    EXPECT_EQ(pages().size(), c.pages);
   }
 }
 
@@ -320,7 +313,7 @@ TEST_F(MoreGamesPagesTest, TapClearsTheNewFlagUnlessTheTouchWasADrag) {
     opener.opened.clear();
     MoreGamesButtonLayer* list = build({entry("g0", true), entry("g1", true)});
     ASSERT_EQ(list->imageArray()[1]->opacity(), 255);
-    scroll->dragged = dragged;
+    scroll()->setButtonInvalid(dragged);
     tap(1);
     EXPECT_EQ(opener.opened, dragged ? std::vector<std::string>{} : std::vector<std::string>{"g1://authorize"});
     EXPECT_EQ(savedGames()[1][5].boolValue(), dragged);
@@ -416,10 +409,12 @@ TEST_F(MoreGamesPagesTest, TouchOnAGameButtonOpensTheGame) {
   director->runWithScene(scene.get());
   director->startAnimation();
   stepFrames(2);
-  // The stand-in leaves every page at (0, 0): the first slot is where its
-  // layout puts it, 13 + 40 points from the left and 10 + 40 from the top.
+  // The first slot's centre on the screen, y from the top.
+  CCMenuItemButton* button = list->_buttonArray()[0].get();
+  const CGSize size = button->contentSize();
+  const CGPoint centre = button->convertToWorldSpace(CGPointMake(size.width / 2, size.height / 2));
   testsupport::TouchInjector touches(view.get());
-  touches.tap(53, 50);
+  touches.tap(centre.x, director->winSize().height - centre.y);
   stepFrames(1);
   EXPECT_EQ(opener.opened, std::vector<std::string>{"g1://authorize"});
   EXPECT_FALSE(savedGames()[0][5].boolValue());
@@ -458,14 +453,14 @@ TEST_F(MoreGamesPagesTest, ButtonPageWithoutButtonEndsTheBuilding) {
   }
   makePackage(server.url(), {{"6-MoreGames-button.bmml", xml}});
   MoreGamesButtonLayer* list = build({entry("g0"), entry("g1")});
-  EXPECT_EQ(scroll->pageCount, 3u) << "head, one button page, end";
+  EXPECT_EQ(pages().size(), 3u) << "head, one button page, end";
   EXPECT_TRUE(list->_buttonArray().empty());
   EXPECT_TRUE(logCapture->contains("holds no \"Button\"; no more pages"));
 }
 
 TEST_F(MoreGamesPagesTest, NoEntriesBuildHeadAndEndOnly) {
   MoreGamesButtonLayer* list = build({});
-  EXPECT_EQ(scroll->pageCount, 2u);
+  EXPECT_EQ(pages().size(), 2u);
   EXPECT_EQ(list->buttonHeight(), 0);
   EXPECT_EQ(list->baseButtonCount(), 0);
 }
