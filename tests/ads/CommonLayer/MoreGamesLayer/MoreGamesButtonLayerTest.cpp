@@ -26,6 +26,7 @@
 #include "platform/Paths.h"
 #include "platform/TaskQueue.h"
 #include "platform/URLOpener.h"
+#include "support/AppPackage.h"
 #include "support/DirectorTestFixture.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TempDir.h"
@@ -88,27 +89,9 @@ class MoreGamesPagesTest : public testsupport::DirectorTestFixture {
   // The app package: the real resources, an Info.plist naming the own
   // identifier and the loopback server, and `replaced` common layouts.
   void makePackage(const std::string& baseAddress, const std::map<std::string, std::string>& replaced = {}) {
-    fs::remove_all(package.path());
-    fs::create_directories(package.file("UI-Common"));
-    for (const auto& item : fs::directory_iterator(kResources)) {
-      const std::string name = item.path().filename();
-      if (name != "Info.plist" && name != "UI-Common") fs::create_directory_symlink(item.path(), package.file(name));
-    }
-    // The screen kit indexes no layout that leads outside its folder: a copy.
-    fs::copy(kResources + "/UI-Common", package.file("UI-Common"), fs::copy_options::recursive);
-    for (const auto& [name, xml] : replaced) {
-      fs::remove(package.file("UI-Common/" + name));
-      package.write("UI-Common/" + name, xml);
-    }
-    auto info = Value::fromFile(kResources + "/Info.plist");
-    ASSERT_TRUE(info);
-    Value::Dictionary plist = info->asDictionary();
-    Value::Dictionary adServer = plist["Ad Server"].asDictionary();
-    adServer["BaseURL"] = baseAddress;
-    plist["Ad Server"] = adServer;
-    plist["CFBundleIdentifier"] = kOwnIdentifier;
-    ASSERT_TRUE(Value(plist).writeToFile(package.file("Info.plist")));
-    platform::Bundle::overrideResourcePath(package.path());
+    testsupport::AppPackage app{baseAddress, kOwnIdentifier, {"UI-Common"}, {}};
+    for (const auto& [name, xml] : replaced) app.written["UI-Common/" + name] = xml;
+    ASSERT_TRUE(testsupport::makeAppPackage(package, app));
     BalsamiqLayerGlobals& globals = BalsamiqLayerGlobals::shared();
     globals.reset();
     globals.setBalsamiqCommonDir("UI-Common");
