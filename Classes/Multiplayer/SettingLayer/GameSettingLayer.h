@@ -15,13 +15,13 @@
 #include <string>
 
 #include "BalsamiqReaderDelegate.h"
+#include "CCAlertLayer.h"
 #include "BoardGameBaseLayer.h"
 #include "GameMatchManagerDelegate.h"
 #include "MatchGameInfo.h"
 #include "platform/Ptr.h"
 #include "platform/UITextField.h"
 
-class CCAlertLayer;
 class CCMenuItem;
 class CCNode;
 class CCShadowLabel;
