@@ -22,6 +22,7 @@
 #include "BoardGameBaseLayer.h"
 #include "CCBalsamiqScene.h"
 #include "CCDirector.h"
+#include "GameKitFacade.h"
 #include "GameKitHelper.h"
 #include "GameMatchManager.h"
 #include "Platforms/CCDirectorIOS.h"
@@ -120,7 +121,16 @@ int run(int argc, char** argv) {
   defaults.setObject(platform::Value(platform::Value::Array{"en"}), "AppleLanguages");
   BoardGameBaseLayer::storePlayMode(static_cast<int16_t>(mode));
   GameMatchManager::setAlertPresenter([](const std::string& title, const std::string&) { record("alert " + title); });
-  if (std::getenv("QUORVIN_ALIAS")) GameKitHelper::sharedGameKitHelper()->authenticateLocalPlayer();
+  if (std::getenv("QUORVIN_ALIAS")) {
+    // Signed in before any link opens, so the other device learns the alias.
+    GameKitHelper::sharedGameKitHelper()->authenticateLocalPlayer();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (GameKitFacade::instance()->playerName().empty() && std::chrono::steady_clock::now() < limit) {
+      platform::mainQueue().waitForTask(0.05);
+      platform::mainQueue().drain();
+    }
+    record("signed in as " + GameKitFacade::instance()->playerName());
+  }
 
   BaseScreenRelay relay;
   platform::Ptr<CCBalsamiqScene> scene = CCBalsamiqScene::node();

@@ -80,9 +80,19 @@ std::string preparePackage(const std::string& dir, int version) {
   // A copy: the bundle finds nothing that lies outside its package.
   fs::copy(resources, package, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   fs::copy(fs::path(QUORVIN_SOURCE_DIR) / "tests/data/matchsetup", package / "UI-MatchSetup", fs::copy_options::recursive);
+  // The package names the executable after the program, so the set-up screen
+  // is found by its name.
+  std::ifstream in(package / "Info.plist");
+  std::string info{std::istreambuf_iterator<char>(in), {}};
+  in.close();
+  const std::string executable = "<key>CFBundleExecutable</key>\n\t<string>Quorvin</string>";
+  if (size_t at = info.find(executable); at != std::string::npos)
+    info.replace(at, executable.size(), "<key>CFBundleExecutable</key>\n\t<string>MatchSetup</string>");
+  fs::remove(package / "Info.plist");
+  std::ofstream(package / "Info.plist") << info;
   std::ofstream(package / "RemoteConnectionVersion.plist")
       << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n\t<key>"
-      << platform::Bundle::mainBundle().executableName() << "</key>\n\t<integer>" << version
+      << "MatchSetup" << "</key>\n\t<integer>" << version
       << "</integer>\n</dict>\n</plist>\n";
   platform::Bundle::overrideResourcePath(package.string());
   BalsamiqLayerGlobals& globals = BalsamiqLayerGlobals::shared();

@@ -34,9 +34,9 @@ class MatchSetupSettingLayer : public GameSettingLayer {
 
 namespace matchsetup {
 
-// Builds the package in `dir`/package (a copy of the game's resources, the
-// fixture layouts as "UI-MatchSetup", and "RemoteConnectionVersion.plist"
-// giving the executable's name `version`), points the bundle at it and the
+// Builds the package in `dir`/package (a copy of the game's resources naming
+// the executable "MatchSetup", the fixture layouts as "UI-MatchSetup", and
+// "RemoteConnectionVersion.plist" giving "MatchSetup" `version`), points the bundle at it and the
 // screen kit at its folders. Returns the package path.
 std::string preparePackage(const std::string& dir, int version);
 // Hands the bundle and the screen kit back.

@@ -357,8 +357,11 @@ void GameSettingLayer::onReceivedData(const std::vector<uint8_t>& data, const st
       }
       if (ourRandom_ == 0) sendRandomNumber();
       if (playMode() == kModeGameNetwork) {
-        setSeatLabel(0, GameKitFacade::instance()->playerName());
-        setSeatLabel(1, message->playerAlias);
+        // On the game network the peer's check may come a second time, after
+        // the election: the names then stay in seat order.
+        const std::string local = GameKitFacade::instance()->playerName();
+        setSeatLabel(0, electedPlayerTwo_ ? message->playerAlias : local);
+        setSeatLabel(1, electedPlayerTwo_ ? local : message->playerAlias);
       }
       break;
     case RandomNumberMessage: {
@@ -374,9 +377,11 @@ void GameSettingLayer::onReceivedData(const std::vector<uint8_t>& data, const st
         sendRandomNumber();
       } else if (theirs < ourRandom_) {
         platform::logLine("We are player 1");
+        electedPlayerTwo_ = false;
         removeStoredAlert();
       } else {
         platform::logLine("We are player 2");
+        electedPlayerTwo_ = true;
         removeStoredAlert();
         showStoredAlert(kPlayerWaitingAlert);
         if (playMode() == kModeGameNetwork) {

@@ -131,6 +131,7 @@ class GameSettingLayer : public BoardGameBaseLayer,
   std::array<CCSprite*, 2> headerSprite_{};
   bool hasSwitched_ = false;
   int32_t matchtoScore_ = 0;
+  bool electedPlayerTwo_ = false;  // the election made this side player 2
 
  private:
   // Shows `file` without the pop-in and keeps it as the handshake's alert.
