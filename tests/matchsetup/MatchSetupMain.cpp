@@ -96,11 +96,16 @@ int run(int argc, char** argv) {
   bool base = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--base") base = true;
-    else if (arg == "--mode" && i + 1 < argc) mode = std::atoi(argv[++i]);
-    else if (arg == "--version" && i + 1 < argc) version = std::atoi(argv[++i]);
-    else if (arg == "--seconds" && i + 1 < argc) seconds = std::atof(argv[++i]);
-    else return 2;
+    if (arg == "--base")
+      base = true;
+    else if (arg == "--mode" && i + 1 < argc)
+      mode = std::atoi(argv[++i]);
+    else if (arg == "--version" && i + 1 < argc)
+      version = std::atoi(argv[++i]);
+    else if (arg == "--seconds" && i + 1 < argc)
+      seconds = std::atof(argv[++i]);
+    else
+      return 2;
   }
   platform::SurfaceConfig config;
   config.widthPoints = 320;
@@ -110,7 +115,8 @@ int run(int argc, char** argv) {
   if (!surface) return 1;
   platform::mainQueue().setOwnerThread(std::this_thread::get_id());
   auto* director = static_cast<CCDirectorIOS*>(CCDirector::sharedDirector());
-  platform::Ptr<CCGLView> view = CCGLView::viewWithSurface(surface.get(), CGRectMake(0, 0, 320, 480), kEAGLColorFormatRGBA8);
+  platform::Ptr<CCGLView> view =
+      CCGLView::viewWithSurface(surface.get(), CGRectMake(0, 0, 320, 480), kEAGLColorFormatRGBA8);
   director->setView(view.get());
   director->setProjection(CCProjectionKindOrtho2D);
   director->enableRetinaDisplay(true);

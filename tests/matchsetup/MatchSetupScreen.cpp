@@ -79,7 +79,8 @@ std::string preparePackage(const std::string& dir, int version) {
   fs::create_directories(package);
   // A copy: the bundle finds nothing that lies outside its package.
   fs::copy(resources, package, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  fs::copy(fs::path(QUORVIN_SOURCE_DIR) / "tests/data/matchsetup", package / "UI-MatchSetup", fs::copy_options::recursive);
+  fs::copy(fs::path(QUORVIN_SOURCE_DIR) / "tests/data/matchsetup", package / "UI-MatchSetup",
+           fs::copy_options::recursive);
   // The package names the executable after the program, so the set-up screen
   // is found by its name.
   std::ifstream in(package / "Info.plist");
@@ -92,8 +93,8 @@ std::string preparePackage(const std::string& dir, int version) {
   std::ofstream(package / "Info.plist") << info;
   std::ofstream(package / "RemoteConnectionVersion.plist")
       << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n\t<key>"
-      << "MatchSetup" << "</key>\n\t<integer>" << version
-      << "</integer>\n</dict>\n</plist>\n";
+      << "MatchSetup"
+      << "</key>\n\t<integer>" << version << "</integer>\n</dict>\n</plist>\n";
   platform::Bundle::overrideResourcePath(package.string());
   BalsamiqLayerGlobals& globals = BalsamiqLayerGlobals::shared();
   globals.reset();

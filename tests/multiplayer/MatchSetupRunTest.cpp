@@ -55,7 +55,7 @@ class Device {
   }
   ~Device() {
     if (input_ >= 0) ::close(input_);
-    if (pid_ > 0 && !waitForExit(20.0)) {
+    if (pid_ > 0 && !waitForExit(5.0)) {
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
     }
@@ -78,11 +78,12 @@ class Device {
   // Where `text` first appears in the log, or npos.
   size_t at(const std::string& text) const { return text_.find(text); }
   const std::string& log() const { return text_; }
-  // Closes the input, which ends the run, and waits for the process.
+  // Closes the input, which ends the run: the match is stopped and the
+  // screen let go before the program logs that it ended.
   bool end() {
     ::close(input_);
     input_ = -1;
-    return waitForExit(kWait);
+    return waitFor("MatchSetup: ended");
   }
 
  private:
@@ -140,7 +141,7 @@ TEST(MatchSetupRunTest, BluetoothPlayersElectStartSwappedTalkAndHearTheEnd) {
   EXPECT_TRUE(two.waitFor("MatchSetup: game received from one")) << two.log();
   EXPECT_TRUE(one.waitFor("MatchSetup: game received from two")) << one.log();
 
-  ASSERT_TRUE(one.end());
+  ASSERT_TRUE(one.end()) << one.log();
   EXPECT_TRUE(two.waitFor("MatchSetup: alert Bluetooth disconnected!")) << two.log();
   EXPECT_TRUE(two.waitFor("MatchSetup: game disconnected")) << two.log();
 }
@@ -189,7 +190,9 @@ TEST(MatchSetupRunTest, AnInvitedCommonScreenOpensTheSetUpAndComparesVersions) {
       // The inviting device's version check (1) and the invitation exchange
       // run side by side: the invited device gives up on 1, or answers 8 with
       // 10; either way no player info goes out and a mismatch is shown.
-      auto gaveUp = [&] { return invited.has("game id is invalid!") || invited.has("sendDataToAllPlayers = <0a000000"); };
+      auto gaveUp = [&] {
+        return invited.has("game id is invalid!") || invited.has("sendDataToAllPlayers = <0a000000");
+      };
       EXPECT_TRUE(invited.waitFor("MatchSetup: alert label AlertGameMatch", 10) ||
                   inviter.waitFor("MatchSetup: alert label AlertGameMatch", 10))
           << invited.log() << inviter.log();

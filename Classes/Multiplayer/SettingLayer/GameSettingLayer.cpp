@@ -34,7 +34,9 @@ platform::UserDefaults& defaults() { return platform::UserDefaults::standardUser
 
 std::string localized(const std::string& key) { return platform::Bundle::mainBundle().localizedStringForKey(key, ""); }
 
-bool beginsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+bool beginsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
 
 // The last character of a control name as a digit; -1 when it is none.
 int lastDigit(const std::string& name) {
@@ -46,9 +48,7 @@ constexpr int32_t kMatchLengths[] = {1, 3, 5, 7, 11, 15};
 
 }  // namespace
 
-int16_t GameSettingLayer::playMode() {
-  return static_cast<int16_t>(defaults().integerForKey(kPlayerModalKey));
-}
+int16_t GameSettingLayer::playMode() { return static_cast<int16_t>(defaults().integerForKey(kPlayerModalKey)); }
 
 std::string GameSettingLayer::colorKey() {
   const std::string name = platform::Bundle::mainBundle().executableName();
@@ -130,9 +130,7 @@ void GameSettingLayer::onEnterTransitionDidFinish() {
   manager->setGameKitHelperDelegate();
 }
 
-void GameSettingLayer::showStoredAlert(const char* file) {
-  alertLayer_ = CCAlertLayer::showAlert(file, this, 0);
-}
+void GameSettingLayer::showStoredAlert(const char* file) { alertLayer_ = CCAlertLayer::showAlert(file, this, 0); }
 
 void GameSettingLayer::removeStoredAlert() {
   if (alertLayer_) alertLayer_->removeFromParentAndCleanup(true);
@@ -213,7 +211,8 @@ void GameSettingLayer::onStartClick(CCMenuItem*) {
     case kModeBluetooth:
     case kModeGameNetwork:
       gameInfo_.playerInfos[0].playerType = kLudoPlayerPerson;
-      gameInfo_.playerInfos[1].playerType = playMode() == kModeBluetooth ? kLudoPlayerBluetooth : kLudoPlayerGameNetwork;
+      gameInfo_.playerInfos[1].playerType =
+          playMode() == kModeBluetooth ? kLudoPlayerBluetooth : kLudoPlayerGameNetwork;
       sendBoardGameInfo();
       startMatchedGame();
       break;
@@ -284,7 +283,9 @@ void GameSettingLayer::swapPlayerType() {
 
 // --- Sending.
 
-void GameSettingLayer::send(const std::vector<uint8_t>& bytes) { GameMatchManager::instance()->sendDataToAllPlayers(bytes); }
+void GameSettingLayer::send(const std::vector<uint8_t>& bytes) {
+  GameMatchManager::instance()->sendDataToAllPlayers(bytes);
+}
 
 void GameSettingLayer::sendCheckInfoMessage() {
   send(MatchMessage::checkInfoMessage(std::to_string(currentGameRemoteConnectionVersion()),

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "BalsamiqReaderDelegate.h"
-#include "CCAlertLayer.h"
 #include "BoardGameBaseLayer.h"
+#include "CCAlertLayer.h"
 #include "GameMatchManagerDelegate.h"
 #include "MatchGameInfo.h"
 #include "platform/Ptr.h"
@@ -124,9 +124,9 @@ class GameSettingLayer : public BoardGameBaseLayer,
   MatchGameInfo gameInfo_{};
   uint32_t ourRandom_ = 0;
   platform::Ptr<CCAlertLayer> alertLayer_;
-  CCShadowLabel* labConnectInfo_ = nullptr;               // a child of the layout
-  std::array<UIPaddingTextField*, 4> playerNames_{};      // owned by the layout
-  std::array<CCShadowLabel*, 4> labPlayerNames_{};        // the first two are used
+  CCShadowLabel* labConnectInfo_ = nullptr;           // a child of the layout
+  std::array<UIPaddingTextField*, 4> playerNames_{};  // owned by the layout
+  std::array<CCShadowLabel*, 4> labPlayerNames_{};    // the first two are used
   std::string oppGameCenterName_;
   std::array<CCSprite*, 2> headerSprite_{};
   bool hasSwitched_ = false;
