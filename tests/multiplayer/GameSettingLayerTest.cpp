@@ -277,3 +277,38 @@ TEST_F(GameSettingLayerTest, TheColourChoiceIsStoredOnlyOnStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// The radio items: n is the item name's last digit.
+TEST_F(GameSettingLayerTest, RadioItemsSetLevelMatchLengthColourAndFirstPlayer) {
+  show(GameSettingLayer::kModeComputer);
+  struct Case {
+    const char* item;
+    int16_t level;
+    int32_t matchto;
+    bool switched;
+    int32_t first;
+  };
+  const Case cases[] = {
+      {"radio_level1", 0, 0, false, MatchGameInfo::kSeat1First},
+      {"radio_level3", 2, 0, false, MatchGameInfo::kSeat1First},
+      {"radio_matchto3", 2, 5, false, MatchGameInfo::kSeat1First},
+      {"radio_matchto6", 2, 15, false, MatchGameInfo::kSeat1First},
+      {"radio_color2", 2, 15, true, MatchGameInfo::kSeat1First},
+      {"radio_player3", 2, 15, true, MatchGameInfo::kExchange},
+      {"radio_player2", 2, 15, true, MatchGameInfo::kSeat2First},
+      {"radio_color1", 2, 15, false, MatchGameInfo::kSeat2First},
+      {"radio_matchto9", 2, 15, false, MatchGameInfo::kSeat2First},  // no such length
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    EXPECT_TRUE(screen->onRadioItemSelected(nullptr, c.item));
+    EXPECT_EQ(screen->gameInfo().level, c.level);
+    EXPECT_EQ(screen->matchtoScore(), c.matchto);
+    EXPECT_EQ(screen->hasSwitched(), c.switched);
+    EXPECT_EQ(screen->gameInfo().exchangeModal, c.first);
+  }
+}
+
+}  // namespace

@@ -240,9 +240,11 @@ bool GameSettingLayer::onRadioItemSelected(CCMenuItem* item, const std::string& 
         if (image && image->selectedImage()) image->selectedImage()->removeAllChildrenWithCleanup(true);
       }
     }
+    // The effect marks the chosen item; without an item to hold it none is made.
     auto* selected = dynamic_cast<CCMenuItemSprite*>(item);
-    platform::Ptr<CCParticleManager> effect = CCParticleManager::particleWithParticleType(1);
-    if (effect && selected && selected->selectedImage()) {
+    platform::Ptr<CCParticleManager> effect =
+        selected && selected->selectedImage() ? CCParticleManager::particleWithParticleType(1) : nullptr;
+    if (effect) {
       effect->setAnchorPoint(CGPoint{0.5f, 0.5f});
       effect->setPosition(CGPoint{item->contentSize().width / 2, item->contentSize().height / 2});
       selected->selectedImage()->addChild(effect.get(), -999);
