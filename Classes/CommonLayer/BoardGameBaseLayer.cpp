@@ -26,9 +26,12 @@ void BoardGameBaseLayer::onUserInviteMatch() { isInvitationFromOtherPlayer_ = tr
 
 void BoardGameBaseLayer::onMatchFound() {
   if (!isInvitationFromOtherPlayer_) return;
-  platform::Ptr<CCScene> next = settingScene(selectedGameName(), "onMatchFound");
+  const std::string className = selectedGameName() + "SettingLayer";
+  requireLayerClass(className, "onMatchFound", "scene:");
   isInvitationFromOtherPlayer_ = false;
+  // The set-up screen reads the play mode while it is made: store it first.
   storePlayMode(kInvitationMode);
+  platform::Ptr<CCScene> next = sceneOfLayerClass(className, "onMatchFound", "scene:");
   CCDirector::sharedDirector()->replaceScene(next.get());
 }
 
@@ -63,10 +66,18 @@ platform::Ptr<CCScene> BoardGameBaseLayer::settingScene(const std::string& gameN
   return sceneOfLayerClass(gameName + "SettingLayer", method, "scene:");
 }
 
+const platform::ClassInfo* BoardGameBaseLayer::requireLayerClass(const std::string& className, const std::string& method,
+                                                                 const std::string& selector) {
+  const platform::ClassInfo* cls = platform::ClassInfo::classNamed(className, CCLayer::staticClass());
+  PLATFORM_ASSERT(cls != nullptr, platform::format("GameMainLayer#%s %s is not respond to selector %s", method.c_str(),
+                                                   className.c_str(), selector.c_str()));
+  return cls;
+}
+
 platform::Ptr<CCScene> BoardGameBaseLayer::sceneOfLayerClass(const std::string& className, const std::string& method,
                                                              const std::string& selector) {
-  const platform::ClassInfo* cls = platform::ClassInfo::classNamed(className, CCLayer::staticClass());
-  platform::Ptr<platform::Object> made = cls ? cls->createInstance() : nullptr;
+  const platform::ClassInfo* cls = requireLayerClass(className, method, selector);
+  platform::Ptr<platform::Object> made = cls->createInstance();
   auto* layer = dynamic_cast<CCLayer*>(made.get());
   PLATFORM_ASSERT(layer != nullptr, platform::format("GameMainLayer#%s %s is not respond to selector %s",
                                                      method.c_str(), className.c_str(), selector.c_str()));

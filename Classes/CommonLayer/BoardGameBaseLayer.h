@@ -60,6 +60,9 @@ class BoardGameBaseLayer : public CCLayer, public GameMatchManagerDelegate {
   // the assertion.
   static platform::Ptr<CCScene> sceneOfLayerClass(const std::string& className, const std::string& method,
                                                   const std::string& selector);
+  // The registered layer class of that name, or the same assertion.
+  static const platform::ClassInfo* requireLayerClass(const std::string& className, const std::string& method,
+                                                      const std::string& selector);
   // A new scene of the screen kit holding `layer`; null, logged with
   // `what`, when there is no layer.
   static platform::Ptr<CCScene> sceneWithLayer(CCLayer* layer, const std::string& what);

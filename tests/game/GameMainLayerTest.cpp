@@ -229,6 +229,7 @@ TEST_F(GameMainLayerTest, AnAcceptedInvitationLeadsToTheSetUpScreenInModeFour) {
     EXPECT_EQ(find<ShellTestSettingLayer>() != nullptr, c.leaves);
     // A menu that is gone is no longer told.
     if (c.leaves) {
+      EXPECT_EQ(find<ShellTestSettingLayer>()->modeWhenMade, 4) << "the set-up screen is made in mode 4";
       EXPECT_EQ(GameMatchManager::instance()->delegate(), nullptr);
     }
   }

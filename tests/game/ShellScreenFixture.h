@@ -24,6 +24,14 @@ class ShellTestSettingLayer : public CCLayer {
  public:
   OBJECT_DECLARE_CLASS(ShellTestSettingLayer)
   static platform::Ptr<ShellTestSettingLayer> node() { return create<ShellTestSettingLayer>(); }
+  // The play mode as the screen found it while being made, as a set-up
+  // screen reads it.
+  bool init() override {
+    if (!CCLayer::init()) return false;
+    modeWhenMade = platform::UserDefaults::standardUserDefaults().integerForKey("KEY_PLAYER_MODAL");
+    return true;
+  }
+  int64_t modeWhenMade = -1;
 };
 
 namespace shelltest {

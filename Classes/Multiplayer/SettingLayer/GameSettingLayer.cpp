@@ -56,8 +56,7 @@ std::string GameSettingLayer::colorKey() {
 }
 
 bool GameSettingLayer::init() {
-  if (!BoardGameBaseLayer::init()) return false;
-  GameMatchManager::instance()->setDelegate(this);
+  if (!BoardGameBaseLayer::init()) return false;  // also the match manager's delegate
   gameInfo_ = MatchGameInfo{};
   gameInfo_.exchangeModal = MatchGameInfo::kSeat1First;
   ourRandom_ = 0;

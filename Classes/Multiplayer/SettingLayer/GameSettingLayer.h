@@ -28,7 +28,6 @@ class CCShadowLabel;
 class CCSprite;
 
 class GameSettingLayer : public BoardGameBaseLayer,
-                         public GameMatchManagerDelegate,
                          public BalsamiqReaderDelegate,
                          public platform::UITextFieldDelegate {
  public:
