@@ -274,6 +274,13 @@ def write_setting(kit):
     kit.write(folder, "3-GameSetting.bmml", lay)
 
 
+def one_line(y, h, size):
+    """The top and height of a one-line label of that text size centred in a
+    band from y, h high: a label draws its text at the top of its box."""
+    lh = round(size * 1.4)
+    return y + (h - lh) / 2, lh
+
+
 def write_game(kit):
     dev, u, folder = kit.dev, kit.u, g.GAME_DIR[kit.dev.name]
     W, H = dev.width, dev.height
@@ -289,7 +296,8 @@ def write_game(kit):
         lay.image(f"image_Player{p}", glow, x, y, w, h)
         left = p in (3, 4)
         lx = x + h + 4 * u if left else x + 8 * u
-        lay.label(f"Player{p}", f"Player {p}", lx, y, w - h - 12 * u, h, 15 * u, TEXT, align="left" if left else "right")
+        ly, lh = one_line(y, h, 15 * u)
+        lay.label(f"Player{p}", f"Player {p}", lx, ly, w - h - 12 * u, lh, 15 * u, TEXT, align="left" if left else "right")
     for p in range(1, 5):
         lay.image_at(f"image_dice_{g.PLAYERS[p][0]}", spot, *dev.die_spot(p), die, die)
     lay.image_at("image_dice_stop", spot, *dev.board_center, die, die)
@@ -311,7 +319,8 @@ def write_game(kit):
     bar_y = dev.top_bar / 2
     kit.add_button(lay, folder, "Back", 44 * u, bar_y, 76 * u, 32 * u, "blue", "Back", 14)
     kit.add_button(lay, folder, "Menu", W - 44 * u, bar_y, 76 * u, 32 * u, "purple", "Menu", 14)
-    lay.label("GameTitle", "Quorvin", W / 2 - 60 * u, 0, 120 * u, dev.top_bar, 20 * u, WHITE)
+    ty, th = one_line(0, dev.top_bar, 20 * u)
+    lay.label("GameTitle", "Quorvin", W / 2 - 60 * u, ty, 120 * u, th, 20 * u, WHITE)
     low = (dev.board_y + dev.board_size + dev.seat_band + H) / 2
     kit.add_button(lay, folder, "New", 60 * u, low, 100 * u, 34 * u, "green", "New game", 14)
     kit.add_button(lay, folder, "Roll", W / 2 + 20 * u, low, 110 * u, 34 * u, "orange", "Roll", 15)
