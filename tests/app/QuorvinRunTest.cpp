@@ -123,8 +123,12 @@ double headerValue(const std::string& path, const std::string& name) {
 // A person against the computer as recorded by QuorvinReplayRecorder with the
 // same seed: the logo, the main menu's "Play vs Computer", the set-up screen's
 // Start, the whole game and the winner pop-up. The frames stay in the build
-// folder's test-output/replay for a person to look at.
-TEST(QuorvinRunTest, ReplaysARecordedGameFromTheLogoToTheWinner) {
+// folder's test-output/replay for a person to look at. The game takes ten
+// minutes of game time, so this runs as its own CTest test
+// (app_tests-replay, which sets QUORVIN_REPLAY) with a longer time limit,
+// not in the suite's shards.
+TEST(QuorvinReplayTest, ReplaysARecordedGameFromTheLogoToTheWinner) {
+  if (!std::getenv("QUORVIN_REPLAY")) GTEST_SKIP() << "runs as the CTest test app_tests-replay (QUORVIN_REPLAY=1)";
   const std::string touches = std::string(QUORVIN_SOURCE_DIR) + "/tests/data/replay/pvc-game.touches";
   const long seed = long(headerValue(touches, "seed"));
   const long frames = long(headerValue(touches, "frames"));
