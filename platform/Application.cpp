@@ -168,6 +168,15 @@ void Application::deliverReplayedTouches() {
   }
 }
 
+bool Application::addReplayedTouch(const TimedTouch& touch) {
+  if (!options_.touches.empty() && touch.time < options_.touches.back().time) {
+    logLine(format("Application: a replayed touch at %.3f s comes before the last one", touch.time));
+    return false;
+  }
+  options_.touches.push_back(touch);
+  return true;
+}
+
 bool Application::iterate(double timestamp, bool refresh) {
   AutoreleasePool pool;
   now_ = timestamp;

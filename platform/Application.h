@@ -94,6 +94,11 @@ class Application {
   // Receives the touches (the engine's GL view); not owned, null drops them.
   void setTouchReceiver(TouchReceiver* receiver) { tracker_.setReceiver(receiver); }
   TouchTracker& touchTracker() { return tracker_; }
+  // Adds a touch to the end of the replay while the game runs, for a
+  // recorder that decides its taps as it watches: delivered exactly as a
+  // touch of the touch file with that time. A time before the last touch's
+  // is refused with a log line.
+  bool addReplayedTouch(const TimedTouch& touch);
 
   ApplicationState state() const { return state_; }
   const RunOptions& options() const { return options_; }

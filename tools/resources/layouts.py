@@ -275,7 +275,7 @@ def write_setting(kit):
         radio = kit.radio_images(folder, p, iw, 30 * u)
         for n, text in enumerate(("Player", "Computer", "None"), 1):
             lay.button(f"radio_player{p}_{n}", radio, 68 * u + (n - 1) * (iw + 6 * u), y + 18 * u,
-                       round(iw), round(30 * u), text, 13 * u)
+                       round(iw), round(30 * u), text, 12 * u)
     kit.add_button(lay, folder, "Back", W * 0.27, H - 50 * u, 120 * u, 44 * u, "blue", "Back", 17)
     kit.add_button(lay, folder, "Start", W * 0.73, H - 50 * u, 120 * u, 44 * u, "orange", "Start", 17)
     kit.write(folder, "3-GameSetting.bmml", lay)

@@ -1,0 +1,58 @@
+#include "QuorvinRun.h"
+
+#include <csignal>
+#include <string>
+
+#include "platform/Bundle.h"
+#include "platform/Device.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+
+namespace {
+
+// Signals from outside: SIGTERM and SIGINT end the run as closing the window
+// does (the delegate hears willTerminate); SIGUSR1 is a memory warning. The
+// handlers only set atomic flags.
+void installSignalHandlers() {
+  platform::Application::shared();  // constructed here, never inside a handler
+  std::signal(SIGTERM, [](int) { platform::Application::shared().terminate(); });
+  std::signal(SIGINT, [](int) { platform::Application::shared().terminate(); });
+  std::signal(SIGUSR1, [](int) { platform::Application::shared().postMemoryWarning(); });
+}
+
+}  // namespace
+
+int runQuorvin(const CommandLine& line, platform::ApplicationDelegate& delegate) {
+  // Screens, sounds and settings all come from the package: without it there
+  // is no game to run (the bundle has said where it looked).
+  if (platform::Bundle::mainBundle().resourcePath().empty()) {
+    platform::logLine("Quorvin: cannot start without the app package");
+    return 1;
+  }
+  platform::DeviceConfig device = platform::Device::configuration();
+  if (line.tablet) device.tablet = true;
+  platform::Device::configure(device);
+
+  platform::RunOptions options;
+  options.backend = line.headless ? platform::Backend::Headless : platform::Backend::Window;
+  options.frames = line.frames;
+  options.screenshotPath = line.screenshotPath;
+  for (const auto& shot : line.screenshotsAt) options.timedScreenshots.push_back({shot.time, shot.path});
+  const platform::ScreenSize screen = platform::Device::screenSize();
+  options.screen.widthPoints = int(screen.width);
+  options.screen.heightPoints = int(screen.height);
+  // The game asks for the retina display on a phone only: a tablet draws at
+  // one pixel a point.
+  options.screen.scale = device.tablet ? 1 : int(platform::Device::screenScale());
+  if (line.seed) {
+    platform::seedArc4randomForTesting(*line.seed);
+    platform::srandom(uint32_t(*line.seed));
+  }
+  if (!line.touchesPath.empty()) {
+    auto touches = platform::readTouchFile(line.touchesPath);
+    if (!touches) return 1;
+    options.touches = std::move(*touches);
+  }
+  installSignalHandlers();
+  return platform::Application::shared().run(delegate, options);
+}
