@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AdMenuManager.h"
+#include "AdServerTestSupport.h"
 #include "BalsamiqLayerGlobals.h"
 #include "CCDirector.h"
 #include "ZipFixture.h"
@@ -66,16 +67,7 @@ class AdDownloadsTest : public ::testing::Test {
   }
 
   // An app package whose Info.plist points the client at `baseAddress`.
-  void usePackage(const std::string& baseAddress) {
-    auto info = Value::fromFile(std::string(QUORVIN_SOURCE_DIR) + "/Resources/Info.plist");
-    ASSERT_TRUE(info);
-    Value::Dictionary plist = info->asDictionary();
-    Value::Dictionary server = plist["Ad Server"].asDictionary();
-    server["BaseURL"] = baseAddress;
-    plist["Ad Server"] = server;
-    ASSERT_TRUE(Value(plist).writeToFile(package_.file("Info.plist")));
-    platform::Bundle::overrideResourcePath(package_.path());
-  }
+  void usePackage(const std::string& baseAddress) { adstest::usePackagePointingAt(package_, baseAddress); }
   void reply(const std::string& xml) { root_.write("api/get.php", xml); }
   // A reply that enables house ads of `version` from `files`.
   void houseAdsReply(int version, const std::string& files, const char* enabled = "1") {
@@ -92,13 +84,7 @@ class AdDownloadsTest : public ::testing::Test {
     return manager();
   }
   void settle() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (manager()->netWorkQueue().unfinishedCount() > 0 && std::chrono::steady_clock::now() < deadline) {
-      platform::mainQueue().waitForTask(0.05);
-      platform::mainQueue().drain();
-    }
-    EXPECT_EQ(manager()->netWorkQueue().unfinishedCount(), 0u);
-    EXPECT_FALSE(manager()->isDownLoadStatus());
+    adstest::settle([this] { return manager(); });
   }
   // How many requests the server received for paths holding `part`.
   int requestsFor(const std::string& part) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AdMenuManager.h"
+#include "AdServerTestSupport.h"
 #include "DeviceIdentifierFallback.h"
 #include "StoreAppID.h"
 #include "platform/Bundle.h"
@@ -66,16 +67,7 @@ class AdMenuManagerTest : public ::testing::Test {
   }
 
   // An app package whose Info.plist points the client at `baseAddress`.
-  void usePackage(const std::string& baseAddress) {
-    auto info = platform::Value::fromFile(std::string(QUORVIN_SOURCE_DIR) + "/Resources/Info.plist");
-    ASSERT_TRUE(info);
-    platform::Value::Dictionary plist = info->asDictionary();
-    platform::Value::Dictionary server = plist["Ad Server"].asDictionary();
-    server["BaseURL"] = baseAddress;
-    plist["Ad Server"] = server;
-    ASSERT_TRUE(platform::Value(plist).writeToFile(package_.file("Info.plist")));
-    platform::Bundle::overrideResourcePath(package_.path());
-  }
+  void usePackage(const std::string& baseAddress) { adstest::usePackagePointingAt(package_, baseAddress); }
   void reply(const std::string& xml) { root_.write("api/get.php", xml); }
 
   AdMenuManager* manager() {
@@ -91,13 +83,7 @@ class AdMenuManagerTest : public ::testing::Test {
     return m;
   }
   void settle() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (manager()->netWorkQueue().unfinishedCount() > 0 && std::chrono::steady_clock::now() < deadline) {
-      platform::mainQueue().waitForTask(0.05);
-      platform::mainQueue().drain();
-    }
-    EXPECT_EQ(manager()->netWorkQueue().unfinishedCount(), 0u);
-    EXPECT_FALSE(manager()->isDownLoadStatus());
+    adstest::settle([this] { return manager(); });
   }
   // The query of the last request the server received, decoded.
   Query lastQuery() {

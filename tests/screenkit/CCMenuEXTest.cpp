@@ -16,48 +16,21 @@
 #include "Support/CGPointExtension.h"
 #include "platform/Device.h"
 #include "support/DirectorTestFixture.h"
+#include "support/RecordingMenuItem.h"
 #include "support/TouchInjector.h"
 
 using platform::Ptr;
+using testsupport::RecordingMenuItem;
 
 namespace {
 
 std::vector<std::string> gEvents;
 
-// An item that records what the menu does to it (and, when asked, its end).
-class RecordingItem : public CCMenuItem {
- public:
-  OBJECT_DECLARE_CLASS(RecordingItem)
-
-  // `position` is the item's centre in menu coordinates.
-  static Ptr<RecordingItem> item(const std::string& name, CGPoint position, CGSize size = CGSizeMake(40, 40)) {
-    auto item = platform::makeObject<RecordingItem>();
-    item->name = name;
-    item->initWithBlock([name](platform::Object*) { gEvents.push_back(name + " action"); });
-    item->setPosition(position);
-    item->setContentSize(size);
-    return item;
-  }
-
-  void selected() override {
-    CCMenuItem::selected();
-    gEvents.push_back(name + " selected");
-  }
-  void unselected() override {
-    CCMenuItem::unselected();
-    gEvents.push_back(name + " unselected");
-  }
-
-  std::string name;
-  bool reportsEnd = false;
-
- protected:
-  ~RecordingItem() override {
-    if (reportsEnd) gEvents.push_back(name + " gone");
-  }
-};
-
-OBJECT_DEFINE_CLASS(RecordingItem, CCMenuItem)
+// An item that records what the menu does to it (and, when asked, its end);
+// `position` is the item's centre in menu coordinates.
+Ptr<RecordingMenuItem> recordingItem(const std::string& name, CGPoint position, CGSize size = CGSizeMake(40, 40)) {
+  return RecordingMenuItem::item(&gEvents, name, position, size);
+}
 
 // A plain touch layer behind the menu: it sees the touches the menu leaves.
 class BackLayer : public CCLayer {
@@ -133,8 +106,8 @@ TEST_F(CCMenuEXTest, PressesTheTopmostItemUnderTheFinger) {
     menu->removeAllChildrenWithCleanup(true);
     gEvents.clear();
     // Two overlapping items; the overlap is around the menu's origin.
-    menu->addChild(RecordingItem::item("first", ccp(-10, 0)).get(), c.firstZ);
-    menu->addChild(RecordingItem::item("second", ccp(10, 0)).get(), c.secondZ);
+    menu->addChild(recordingItem("first", ccp(-10, 0)).get(), c.firstZ);
+    menu->addChild(recordingItem("second", ccp(10, 0)).get(), c.secondZ);
     touches->tap(160, 240);
     EXPECT_EQ(gEvents,
               (std::vector<std::string>{std::string(c.pressed) + " selected", std::string(c.pressed) + " unselected",
@@ -165,7 +138,7 @@ TEST_F(CCMenuEXTest, DriftBeyondTheToleranceCancelsThePress) {
       {UserInterfaceIdiom::Pad, -17.5f, 17, false},
   };
   // Large enough that every lift is still over it.
-  menu->addChild(RecordingItem::item("A", ccp(0, 0), CGSizeMake(100, 100)).get());
+  menu->addChild(recordingItem("A", ccp(0, 0), CGSizeMake(100, 100)).get());
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << (c.idiom == UserInterfaceIdiom::Pad ? "tablet" : "phone") << " move (" << c.dx
                                       << ", " << c.dy << ")");
@@ -203,8 +176,8 @@ TEST_F(CCMenuEXTest, PressStaysOnTheItemItBeganOn) {
        true,
        {"A selected", "A unselected", "A unselected"}},
   };
-  menu->addChild(RecordingItem::item("A", ccp(-20, 0)).get());
-  menu->addChild(RecordingItem::item("B", ccp(20, 0)).get());
+  menu->addChild(recordingItem("A", ccp(-20, 0)).get());
+  menu->addChild(recordingItem("B", ccp(20, 0)).get());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     gEvents.clear();
@@ -221,7 +194,7 @@ TEST_F(CCMenuEXTest, PressStaysOnTheItemItBeganOn) {
 }
 
 TEST_F(CCMenuEXTest, DisabledMenuStillClaimsTouchesOnItsItems) {
-  menu->addChild(RecordingItem::item("A", ccp(0, 0)).get());
+  menu->addChild(recordingItem("A", ccp(0, 0)).get());
   menu->setEnabled(false);
   touches->tap(160, 240);
   EXPECT_EQ(gEvents, (std::vector<std::string>{"A selected", "A unselected", "A action"}));
@@ -244,7 +217,7 @@ TEST_F(CCMenuEXTest, ItemRemovedWhileHeldIsReleasedAndNotActivated) {
     SCOPED_TRACE(c.name);
     gEvents.clear();
     {
-      Ptr<RecordingItem> item = RecordingItem::item("A", ccp(0, 0));
+      Ptr<RecordingMenuItem> item = recordingItem("A", ccp(0, 0));
       item->reportsEnd = true;
       menu->addChild(item.get());
     }
@@ -272,7 +245,7 @@ TEST_F(CCMenuEXTest, ItemRemovedWhileHeldIsReleasedAndNotActivated) {
 }
 
 TEST_F(CCMenuEXTest, ActionThatRemovesItsItemAndTheMenuIsSafe) {
-  Ptr<RecordingItem> item = RecordingItem::item("A", ccp(0, 0));
+  Ptr<RecordingMenuItem> item = recordingItem("A", ccp(0, 0));
   item->reportsEnd = true;
   CCMenuEX* rawMenu = menu.get();
   item->setBlock([rawMenu](platform::Object*) {

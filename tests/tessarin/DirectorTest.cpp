@@ -12,6 +12,7 @@
 #include "CCDirector.h"
 #include "CCScene.h"
 #include "CCScheduler.h"
+#include "LifecycleRecordingScene.h"
 #include "Platforms/CCDirectorIOS.h"
 #include "platform/DisplayLink.h"
 #include "platform/TaskQueue.h"
@@ -22,37 +23,14 @@ using platform::Ptr;
 namespace {
 
 // A scene that records its lifecycle and the time steps it is updated with.
-class ProbeScene : public CCScene {
+class ProbeScene : public tessarintest::LifecycleRecordingScene {
  public:
   OBJECT_DECLARE_CLASS(ProbeScene)
 
   static Ptr<ProbeScene> probe(std::vector<std::string>* log, std::string name) {
-    Ptr<ProbeScene> scene = create<ProbeScene>();
-    scene->log_ = log;
-    scene->name_ = std::move(name);
-    return scene;
+    return recording<ProbeScene>(log, std::move(name));
   }
 
-  void onEnter() override {
-    CCScene::onEnter();
-    record("enter");
-  }
-  void onEnterTransitionDidFinish() override {
-    CCScene::onEnterTransitionDidFinish();
-    record("enterDidFinish");
-  }
-  void onExitTransitionDidStart() override {
-    record("exitWillStart");
-    CCScene::onExitTransitionDidStart();
-  }
-  void onExit() override {
-    record("exit");
-    CCScene::onExit();
-  }
-  void cleanup() override {
-    record("cleanup");
-    CCScene::cleanup();
-  }
   void draw() override {
     record("draw");
     drawThread = std::this_thread::get_id();
@@ -61,13 +39,6 @@ class ProbeScene : public CCScene {
 
   std::vector<ccTime> steps;
   std::thread::id drawThread;
-
- private:
-  void record(const std::string& what) {
-    if (log_) log_->push_back(name_ + " " + what);
-  }
-  std::vector<std::string>* log_ = nullptr;  // not owned
-  std::string name_;
 };
 
 OBJECT_DEFINE_CLASS(ProbeScene, CCScene)

@@ -14,44 +14,21 @@
 #include "Support/CCArray.h"
 #include "Support/CGPointExtension.h"
 #include "platform/Assert.h"
+#include "support/RecordingMenuItem.h"
 
 using platform::Ptr;
+using testsupport::RecordingMenuItem;
 
 namespace {
 
 std::vector<std::string> gEvents;
 
-// An item of a given size that records what the menu does to it.
-class RecordingItem : public CCMenuItem {
- public:
-  OBJECT_DECLARE_CLASS(RecordingItem)
-
-  static Ptr<RecordingItem> item(const std::string& name, CGPoint position, CGSize size = CGSizeMake(40, 40)) {
-    auto item = platform::makeObject<RecordingItem>();
-    item->name = name;
-    item->initWithBlock([name](platform::Object*) { gEvents.push_back(name + " action"); });
-    item->setPosition(position);
-    item->setContentSize(size);
-    return item;
-  }
-
-  void selected() override {
-    CCMenuItem::selected();
-    gEvents.push_back(name + " selected");
-  }
-  void unselected() override {
-    CCMenuItem::unselected();
-    gEvents.push_back(name + " unselected");
-  }
-  void activate() override {
-    gEvents.push_back(name + " activate");
-    CCMenuItem::activate();
-  }
-
-  std::string name;
-};
-
-OBJECT_DEFINE_CLASS(RecordingItem, CCMenuItem)
+// An item of a given size that records what the menu does to it, its activation included.
+Ptr<RecordingMenuItem> recordingItem(const std::string& name, CGPoint position, CGSize size = CGSizeMake(40, 40)) {
+  Ptr<RecordingMenuItem> item = RecordingMenuItem::item(&gEvents, name, position, size);
+  item->reportsActivate = true;
+  return item;
+}
 
 // A plain touch layer behind the menu (standard delegate at 0).
 class BackLayer : public CCLayer {
@@ -101,8 +78,8 @@ class MenuTest : public layertest::DirectorSceneTest {
 }  // namespace
 
 TEST_F(MenuTest, MenuIsCentredAndOrdersItsItems) {
-  Ptr<RecordingItem> a = RecordingItem::item("A", ccp(0, 0)), b = RecordingItem::item("B", ccp(0, 0)),
-                     c = RecordingItem::item("C", ccp(0, 0));
+  Ptr<RecordingMenuItem> a = recordingItem("A", ccp(0, 0)), b = recordingItem("B", ccp(0, 0)),
+                         c = recordingItem("C", ccp(0, 0));
   Ptr<CCMenu> menu = CCMenu::menuWithItems({a.get(), b.get(), c.get()});
   EXPECT_EQ(menu->position(), ccp(160, 240));
   EXPECT_EQ(menu->contentSize(), CGSizeMake(320, 480));
@@ -130,7 +107,7 @@ TEST_F(MenuTest, MenuIsCentredAndOrdersItsItems) {
 TEST_F(MenuTest, TouchOutsideTheItemsReachesTheLayerBehind) {
   Ptr<BackLayer> layer = BackLayer::node();
   layer->setIsTouchEnabled(true);
-  Ptr<RecordingItem> a = RecordingItem::item("A", ccp(0, 0));
+  Ptr<RecordingMenuItem> a = recordingItem("A", ccp(0, 0));
   Ptr<CCMenu> menu = CCMenu::menuWithItems({a.get()});
   scene->addChild(layer.get());
   scene->addChild(menu.get());
@@ -147,7 +124,7 @@ TEST_F(MenuTest, TouchOutsideTheItemsReachesTheLayerBehind) {
 }
 
 TEST_F(MenuTest, PressOnASlideToBReleaseActivatesB) {
-  Ptr<RecordingItem> a = RecordingItem::item("A", ccp(-50, 0)), b = RecordingItem::item("B", ccp(50, 0));
+  Ptr<RecordingMenuItem> a = recordingItem("A", ccp(-50, 0)), b = recordingItem("B", ccp(50, 0));
   Ptr<CCMenu> menu = CCMenu::menuWithItems({a.get(), b.get()});
   scene->addChild(menu.get());
   run();
@@ -184,7 +161,7 @@ TEST_F(MenuTest, PressOnASlideToBReleaseActivatesB) {
 }
 
 TEST_F(MenuTest, HiddenDisabledAndOverlappingItems) {
-  Ptr<RecordingItem> low = RecordingItem::item("low", ccp(0, 0)), high = RecordingItem::item("high", ccp(10, 0));
+  Ptr<RecordingMenuItem> low = recordingItem("low", ccp(0, 0)), high = recordingItem("high", ccp(10, 0));
   Ptr<CCMenu> menu = CCMenu::menuWithItems({low.get(), high.get()});
   scene->addChild(menu.get());
   run();
@@ -212,7 +189,7 @@ TEST_F(MenuTest, HiddenDisabledAndOverlappingItems) {
 }
 
 TEST_F(MenuTest, MenuRefusesTouchesWhileHiddenDisabledOrTracking) {
-  Ptr<RecordingItem> a = RecordingItem::item("A", ccp(0, 0));
+  Ptr<RecordingMenuItem> a = recordingItem("A", ccp(0, 0));
   Ptr<CCMenu> menu = CCMenu::menuWithItems({a.get()});
   Ptr<CCNode> holder = CCNode::node();
   holder->addChild(menu.get());
@@ -255,7 +232,7 @@ TEST_F(MenuTest, ItemRemovedWhileTheFingerIsDownIsReleasedAndNotActivated) {
   run();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Ptr<RecordingItem> a = RecordingItem::item("A", ccp(-50, 0)), b = RecordingItem::item("B", ccp(50, 0));
+    Ptr<RecordingMenuItem> a = recordingItem("A", ccp(-50, 0)), b = recordingItem("B", ccp(50, 0));
     Ptr<CCMenu> menu = CCMenu::menuWithItems({a.get(), b.get()});
     scene->addChild(menu.get());
     gEvents.clear();
@@ -361,8 +338,8 @@ TEST_F(MenuTest, ToggleActionSeesTheNewIndex) {
 }
 
 TEST_F(MenuTest, AlignmentHelpersPlaceItemCentres) {
-  Ptr<RecordingItem> a = RecordingItem::item("A", ccp(0, 0), CGSizeMake(30, 40));
-  Ptr<RecordingItem> b = RecordingItem::item("B", ccp(0, 0), CGSizeMake(50, 60));
+  Ptr<RecordingMenuItem> a = recordingItem("A", ccp(0, 0), CGSizeMake(30, 40));
+  Ptr<RecordingMenuItem> b = recordingItem("B", ccp(0, 0), CGSizeMake(50, 60));
   Ptr<CCMenu> menu = CCMenu::menuWithItems({a.get(), b.get()});
 
   menu->alignItemsVertically();
@@ -381,7 +358,7 @@ TEST_F(MenuTest, AlignmentHelpersPlaceItemCentres) {
   EXPECT_EQ(b->position(), ccp(17.5f, 0));
 
   // Rows of 2 and 1 spread over the 320-point window.
-  Ptr<RecordingItem> c = RecordingItem::item("C", ccp(0, 0), CGSizeMake(20, 20));
+  Ptr<RecordingMenuItem> c = recordingItem("C", ccp(0, 0), CGSizeMake(20, 20));
   menu->addChild(c.get(), 2);
   menu->alignItemsInColumns({2, 1});
   EXPECT_NEAR(a->position().x, -53.333f, 1e-3f);

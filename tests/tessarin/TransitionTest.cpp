@@ -17,6 +17,7 @@
 #include "CCTransition.h"
 #include "CCTransitionFlip.h"
 #include "CCTransitionGrid.h"
+#include "LifecycleRecordingScene.h"
 #include "Platforms/CCDirectorIOS.h"
 #include "Platforms/CCTouchDispatcher.h"
 #include "Support/CCArray.h"
@@ -30,15 +31,12 @@ namespace {
 
 // A scene that records its life cycle (and its end) and may fill the window
 // with a colour.
-class TransitionProbeScene : public CCScene {
+class TransitionProbeScene : public tessarintest::LifecycleRecordingScene {
  public:
   OBJECT_DECLARE_CLASS(TransitionProbeScene)
 
   static Ptr<TransitionProbeScene> probe(std::vector<std::string>* log, std::string name) {
-    Ptr<TransitionProbeScene> scene = create<TransitionProbeScene>();
-    scene->log_ = log;
-    scene->name_ = std::move(name);
-    return scene;
+    return recording<TransitionProbeScene>(log, std::move(name));
   }
   static Ptr<TransitionProbeScene> filled(std::vector<std::string>* log, std::string name, ccColor4B color) {
     Ptr<TransitionProbeScene> scene = probe(log, std::move(name));
@@ -46,36 +44,8 @@ class TransitionProbeScene : public CCScene {
     return scene;
   }
 
-  void onEnter() override {
-    CCScene::onEnter();
-    record("enter");
-  }
-  void onEnterTransitionDidFinish() override {
-    CCScene::onEnterTransitionDidFinish();
-    record("enterDidFinish");
-  }
-  void onExitTransitionDidStart() override {
-    record("exitWillStart");
-    CCScene::onExitTransitionDidStart();
-  }
-  void onExit() override {
-    record("exit");
-    CCScene::onExit();
-  }
-  void cleanup() override {
-    record("cleanup");
-    CCScene::cleanup();
-  }
-
  protected:
   ~TransitionProbeScene() override { record("gone"); }
-
- private:
-  void record(const std::string& what) {
-    if (log_) log_->push_back(name_ + " " + what);
-  }
-  std::vector<std::string>* log_ = nullptr;  // not owned: outlives the scene
-  std::string name_;
 };
 
 OBJECT_DEFINE_CLASS(TransitionProbeScene, CCScene)
