@@ -37,6 +37,7 @@
 #include "LudoLayer.h"
 #include "LudoPlayerController.h"
 #include "LudoRecordingScreen.h"
+#include "LudoScreenFixture.h"
 #include "QuorvinSettingLayer.h"
 #include "ReadWritRecord.h"
 #include "Support/CCArray.h"
@@ -113,7 +114,7 @@ bool isInside(CCNode* node, CCNode* ancestor) {
   return false;
 }
 
-class LudoLayerButtonsTest : public testsupport::DirectorTestFixture {
+class LudoLayerButtonsTest : public gametest::LudoScreenFixture<ButtonsTestScreen> {
  protected:
   void SetUp() override {
     const char* resources = std::getenv("QUORVIN_RESOURCES");
@@ -129,19 +130,10 @@ class LudoLayerButtonsTest : public testsupport::DirectorTestFixture {
     LudoPlayerController::instance()->updateRoot();
     DiceLayer::setThrowSource([this] { return nextThrow; });
 
-    DirectorTestFixture::SetUp();
-    if (HasFatalFailure()) return;
-    scene = CCScene::node();
-    director->runWithScene(scene.get());
-    director->startAnimation();
+    startDirectorWithScene();
   }
   void TearDown() override {
-    if (scene) scene->removeAllChildrenWithCleanup(true);
-    layer.reset();
-    scene.reset();
-    DiceLayer::setThrowSource({});
-    DiceLayer::purgeSharedDiceLayer();
-    LudoPlayerController::instance()->setLayerDelegate(nullptr);
+    closeScreen();
     LudoPlayerController::instance()->onWaitExecution(kLudoEventNone);
     BoardTemporarySave::instance()->set_boardTemporaryDelegate(nullptr);
     DirectorTestFixture::TearDown();
@@ -228,8 +220,6 @@ class LudoLayerButtonsTest : public testsupport::DirectorTestFixture {
   }
 
   testsupport::ScopedAppHome home;
-  Ptr<CCScene> scene;
-  Ptr<ButtonsTestScreen> layer;
   int nextThrow = 3;
 };
 

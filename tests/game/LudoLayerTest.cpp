@@ -32,6 +32,7 @@
 #include "LudoController.h"
 #include "LudoLayer.h"
 #include "LudoRecordingScreen.h"
+#include "LudoScreenFixture.h"
 #include "SimpleAudioEngine.h"
 #include "Support/CCArray.h"
 #include "Support/CCFileUtils.h"
@@ -109,7 +110,7 @@ void writePng(const std::string& path, int side, std::array<uint8_t, 4> colour) 
 constexpr std::array<int8_t, 4> kFourComputers{kLudoPlayerComputer, kLudoPlayerComputer, kLudoPlayerComputer,
                                                kLudoPlayerComputer};
 
-class LudoLayerTest : public testsupport::DirectorTestFixture {
+class LudoLayerTest : public gametest::LudoScreenFixture<LudoLayer> {
  protected:
   void SetUp() override {
     package.write("Resources/Info.plist",
@@ -144,19 +145,10 @@ class LudoLayerTest : public testsupport::DirectorTestFixture {
     GameSound::instance()->setPlaySound();
     LudoPlayerController::instance()->updateRoot();
 
-    DirectorTestFixture::SetUp();
-    if (HasFatalFailure()) return;
-    scene = CCScene::node();
-    director->runWithScene(scene.get());
-    director->startAnimation();
+    startDirectorWithScene();
   }
   void TearDown() override {
-    if (scene) scene->removeAllChildrenWithCleanup(true);
-    layer.reset();
-    scene.reset();
-    DiceLayer::setThrowSource({});
-    DiceLayer::purgeSharedDiceLayer();
-    LudoPlayerController::instance()->setLayerDelegate(nullptr);
+    closeScreen();
     DirectorTestFixture::TearDown();
     SimpleAudioEngine::end();
     GameSound::resetSwitches();
@@ -213,8 +205,6 @@ class LudoLayerTest : public testsupport::DirectorTestFixture {
 
   testsupport::ScopedAppHome home;
   testsupport::TempDir package;
-  Ptr<CCScene> scene;
-  Ptr<LudoLayer> layer;
   std::array<Ptr<CCShadowLabel>, 4> labels;
 };
 
