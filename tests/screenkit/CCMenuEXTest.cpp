@@ -17,6 +17,7 @@
 #include "platform/Device.h"
 #include "support/DirectorTestFixture.h"
 #include "support/RecordingMenuItem.h"
+#include "support/RecordingTouchLayer.h"
 #include "support/TouchInjector.h"
 
 using platform::Ptr;
@@ -31,18 +32,6 @@ std::vector<std::string> gEvents;
 Ptr<RecordingMenuItem> recordingItem(const std::string& name, CGPoint position, CGSize size = CGSizeMake(40, 40)) {
   return RecordingMenuItem::item(&gEvents, name, position, size);
 }
-
-// A plain touch layer behind the menu: it sees the touches the menu leaves.
-class BackLayer : public CCLayer {
- public:
-  OBJECT_DECLARE_CLASS(BackLayer)
-  static Ptr<BackLayer> node() { return create<BackLayer>(); }
-  void ccTouchesBegan(const platform::TouchSet&, const platform::TouchEvent&) override {
-    gEvents.push_back("layer began");
-  }
-};
-
-OBJECT_DEFINE_CLASS(BackLayer, CCLayer)
 
 // The device idiom for one test, restored afterwards.
 class ScopedIdiom {
@@ -69,7 +58,8 @@ class CCMenuEXTest : public testsupport::DirectorTestFixture {
     gEvents.clear();
     touches = std::make_unique<testsupport::TouchInjector>(view.get());
     scene = CCScene::node();
-    Ptr<BackLayer> layer = BackLayer::node();
+    // A plain touch layer behind the menu.
+    Ptr<testsupport::RecordingTouchLayer> layer = testsupport::RecordingTouchLayer::node(&gEvents);
     layer->setIsTouchEnabled(true);
     scene->addChild(layer.get());
     menu = CCMenuEX::menuWithItems({nullptr});

@@ -15,6 +15,7 @@
 #include "Support/CGPointExtension.h"
 #include "platform/Assert.h"
 #include "support/RecordingMenuItem.h"
+#include "support/RecordingTouchLayer.h"
 
 using platform::Ptr;
 using testsupport::RecordingMenuItem;
@@ -29,18 +30,6 @@ Ptr<RecordingMenuItem> recordingItem(const std::string& name, CGPoint position, 
   item->reportsActivate = true;
   return item;
 }
-
-// A plain touch layer behind the menu (standard delegate at 0).
-class BackLayer : public CCLayer {
- public:
-  OBJECT_DECLARE_CLASS(BackLayer)
-  static Ptr<BackLayer> node() { return create<BackLayer>(); }
-  void ccTouchesBegan(const platform::TouchSet&, const platform::TouchEvent&) override {
-    gEvents.push_back("layer began");
-  }
-};
-
-OBJECT_DEFINE_CLASS(BackLayer, CCLayer)
 
 // A target for selector-based actions.
 class Target : public platform::Object {
@@ -105,7 +94,8 @@ TEST_F(MenuTest, MenuIsCentredAndOrdersItsItems) {
 }
 
 TEST_F(MenuTest, TouchOutsideTheItemsReachesTheLayerBehind) {
-  Ptr<BackLayer> layer = BackLayer::node();
+  // A plain touch layer behind the menu.
+  Ptr<testsupport::RecordingTouchLayer> layer = testsupport::RecordingTouchLayer::node(&gEvents);
   layer->setIsTouchEnabled(true);
   Ptr<RecordingMenuItem> a = recordingItem("A", ccp(0, 0));
   Ptr<CCMenu> menu = CCMenu::menuWithItems({a.get()});
