@@ -210,10 +210,7 @@ template <class Advance>
 void breakParagraph(const std::u32string& paragraph, float maxWidth, bool byWord, const Advance& advance,
                     std::vector<Line>& lines) {
   size_t start = 0;
-  if (paragraph.empty()) {
-    lines.push_back(Line{});
-    return;
-  }
+  const size_t linesBefore = lines.size();
   while (start < paragraph.size()) {
     float width = 0;
     size_t end = start;
@@ -234,12 +231,15 @@ void breakParagraph(const std::u32string& paragraph, float maxWidth, bool byWord
     line.text = paragraph.substr(start, end - start);
     while (!line.text.empty() && line.text.back() == U' ') line.text.pop_back();
     for (char32_t c : line.text) line.width += advance(c);
-    lines.push_back(std::move(line));
+    // Blanks cut off alone by a narrow width are not a line of their own.
+    if (!line.text.empty()) lines.push_back(std::move(line));
     start = next;
     if (byWord) {
       while (start < paragraph.size() && paragraph[start] == U' ') ++start;
     }
   }
+  // An empty or blank paragraph is still one (empty) line.
+  if (lines.size() == linesBefore) lines.push_back(Line{});
 }
 
 }  // namespace

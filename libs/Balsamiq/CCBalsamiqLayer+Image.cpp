@@ -126,12 +126,14 @@ struct ImageControl {
   }
 
   // The caption text: the string table's entry for the name when it has one,
-  // otherwise the control's text; nullopt when the control has no text.
+  // otherwise the control's text; nullopt when the control has no text. An
+  // empty text is still a caption, so that setText can fill it later (the
+  // buttons of an alert get theirs that way).
   std::optional<std::string> captionText() const {
     const std::string* text = control->property("text");
     if (!text) return std::nullopt;
     const std::string clear = BalsamiqLayoutConverter::getClearText(*text);
-    if (clear.empty()) return std::nullopt;
+    if (clear.empty()) return clear;
     const std::string entry = platform::Bundle::mainBundle().localizedStringForKey(name, "");
     return entry != name ? entry : clear;
   }

@@ -539,6 +539,34 @@ TEST_F(CCAlertLayerTest, CaptionsOfTheCallReplaceTheLayoutsOwnBeforeTheScreenHea
   }
 }
 
+// A button whose layout text is empty still has a caption, which the call's
+// captions fill; a button without a text has none to fill.
+TEST_F(CCAlertLayerTest, AnEmptyButtonTextIsACaptionTheCallCanFill) {
+  writeLayout(kLayoutFile, imageControl("Ok", "ok-normal.png", geometry(140, 230, 40, 20), "<text></text>") +
+                               imageControl("Back", "ok-normal.png", geometry(0, 0, 40, 20)));
+  const CCAlertLayer::TextDic buttonTexts{{"Ok", "Play again"}, {"Back", "Back"}};
+  gEvents.clear();
+  logCapture->clear();
+  Ptr<CCAlertLayer> alert = CCAlertLayer::showAlert(kLayoutFile, screen.get(), nullptr, &buttonTexts);
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"button Ok: Play again", "button Back: "}));
+  auto* ok = dynamic_cast<CCMenuItemButton*>(menuOf(alert.get())->children()->objectAtIndex(0));
+  ASSERT_NE(ok, nullptr);
+  ASSERT_NE(ok->label(), nullptr);
+  EXPECT_EQ(ok->text(), "Play again");
+  EXPECT_EQ(logCapture->count("Tessarin: CCMenuItemButton#setText label is nil"), 1);
+
+  // Without the call's captions the empty one stays empty.
+  CCAlertLayer::removeAlertFromNode(alert.get());
+  gEvents.clear();
+  alert = CCAlertLayer::showAlert(kLayoutFile, screen.get(), 0);
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"button Ok: ", "button Back: "}));
+  ok = dynamic_cast<CCMenuItemButton*>(menuOf(alert.get())->children()->objectAtIndex(0));
+  ASSERT_NE(ok, nullptr);
+  EXPECT_NE(ok->label(), nullptr);
+  CCAlertLayer::removeAlertFromNode(alert.get());
+}
+
 // The LINK and ADMOBID entries of any control's custom data reach the screen
 // with the control's name.
 TEST_F(CCAlertLayerTest, CustomDataLinksReachTheScreen) {

@@ -301,6 +301,41 @@ TEST_F(ActionCompositeTest, SequenceEndingInARepeatedCallbackCallsItOnce) {
   EXPECT_FALSE(running());
 }
 
+TEST_F(ActionCompositeTest, SpawnOfInstantsRunsEachOnceWhereverItStands) {
+  int a = 0, b = 0;
+  auto spawn = [&] {
+    return CCSpawn::actions({CCCallBlock::actionWithBlock([&] { ++a; }), CCCallBlock::actionWithBlock([&] { ++b; })});
+  };
+  struct Case {
+    const char* name;
+    Ptr<CCFiniteTimeAction> action;
+    int calls;
+  };
+  const Case cases[] = {
+      {"alone", spawn(), 1},
+      {"after a delay", CCSequence::actions({CCDelayTime::actionWithDuration(0.2f), spawn()}), 1},
+      {"first in a sequence", CCSequence::actions({spawn(), CCDelayTime::actionWithDuration(0.2f)}), 1},
+      {"repeated", CCRepeat::actionWithAction(spawn().get(), 3), 3},
+      {"a copy", platform::ptr_cast<CCFiniteTimeAction>(spawn()->copy()), 1},
+  };
+  for (const Case& c : cases) {
+    a = b = 0;
+    run(c.action.get());
+    frames(5, 0.1f);
+    EXPECT_EQ(a, c.calls) << c.name;
+    EXPECT_EQ(b, c.calls) << c.name;
+    EXPECT_FALSE(running()) << c.name;
+  }
+
+  // A spawn of an instant and a zero-length move still moves to the end.
+  node->setPosition(ccp(0, 0));
+  run(CCSpawn::actions({CCCallBlock::actionWithBlock([&] { ++a; }), CCMoveTo::actionWithDuration(0, ccp(7, 0))}).get());
+  a = 0;
+  frames(3, 0.1f);
+  EXPECT_EQ(a, 1);
+  EXPECT_FLOAT_EQ(node->position().x, 7);
+}
+
 TEST_F(ActionCompositeTest, EndlessRepeatCarriesTheOvershootIntoTheNextRepetition) {
   auto probe = CompositeProbe::make(1, "P", nullptr);
   run(CCRepeatForever::actionWithAction(probe.get()).get());

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,33 @@ TEST_F(ActionTest, IntervalTimeModel) {
   frames(1, 0.3f);
   EXPECT_EQ(show->got, (std::vector<float>{1}));
   EXPECT_EQ(manager->numberOfRunningActionsInTarget(node.get()), 0u);
+}
+
+TEST_F(ActionTest, NaNDurationsAndTimeStepsFinishTheAction) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  // Given NaN, an interval action lasts what one of duration 0 lasts.
+  auto made = ActionProbe::make(nan);
+  EXPECT_EQ(made->duration(), FLT_EPSILON);
+  manager->addAction(made.get(), node.get(), false);
+  frames(2);
+  EXPECT_EQ(made->progress, (std::vector<float>{0, 1}));
+  EXPECT_EQ(manager->numberOfRunningActionsInTarget(node.get()), 0u);
+
+  // A NaN set later counts as 0.
+  auto set = ActionProbe::make(1);
+  set->setDuration(nan);
+  EXPECT_EQ(set->duration(), 0);
+  manager->addAction(set.get(), node.get(), false);
+  frames(1);
+  EXPECT_EQ(manager->numberOfRunningActionsInTarget(node.get()), 0u);
+
+  // A NaN time step ends a running action at its end state.
+  auto stepped = ActionProbe::make(1);
+  stepped->startWithTarget(node.get());
+  stepped->step(0.1f);
+  stepped->step(nan);
+  EXPECT_EQ(stepped->progress, (std::vector<float>{0, 1}));
+  EXPECT_TRUE(stepped->isDone());
 }
 
 TEST_F(ActionTest, CopiesAndReverse) {

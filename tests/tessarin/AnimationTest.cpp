@@ -2,6 +2,8 @@
 // animation lists of formats 1 and 2 with their log lines for missing frames,
 // invalid formats, and sheet names that leave the resource folder.
 #include <filesystem>
+#include <fstream>
+#include <limits>
 
 #include "CCAnimation.h"
 #include "CCAnimationCache.h"
@@ -182,4 +184,52 @@ TEST_F(AnimationTest, FilesWithBadFormatsOrEscapingSheetsAreRefused) {
   EXPECT_NE(cache()->animationByName("a"), nullptr);
   EXPECT_EQ(cache()->description(),
             platform::format("<CCAnimationCache = %p | num of animations =  1>", static_cast<const void*>(cache())));
+}
+
+TEST_F(AnimationTest, DelaysThatAreNotFiniteTimesAreRefused) {
+  // A format-1 file straight from XML: "nan" is a valid <real>.
+  testsupport::TempDir dir;
+  const std::string path = dir.file("nan.plist");
+  {
+    std::ofstream out(path);
+    out << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>animations</key><dict>
+<key>bad</key><dict><key>frames</key><array><string>left</string></array><key>delay</key><real>nan</real></dict>
+<key>good</key><dict><key>frames</key><array><string>left</string></array><key>delay</key><real>0.5</real></dict>
+</dict></dict></plist>)";
+  }
+  logCapture->clear();
+  EXPECT_TRUE(cache()->addAnimationsWithFile(path));
+  EXPECT_EQ(cache()->animationByName("bad"), nullptr);
+  EXPECT_TRUE(
+      logged("Tessarin: CCAnimationCache: Animation 'bad' has a delay that is not a finite time - cannot add to "
+             "animation cache."));
+  ASSERT_NE(cache()->animationByName("good"), nullptr);
+
+  // Format 2: every delay and the whole length must be finite, loops in range.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  auto entry = [](double units) { return Value::Dictionary{{"spriteframe", "left"}, {"delayUnits", units}}; };
+  struct Case {
+    const char* name;
+    Value::Dictionary animation;
+  };
+  const Case cases[] = {
+      {"nanPerUnit", {{"frames", Value::Array{entry(1)}}, {"delayPerUnit", nan}}},
+      {"infPerUnit", {{"frames", Value::Array{entry(1)}}, {"delayPerUnit", inf}}},
+      {"negativePerUnit", {{"frames", Value::Array{entry(1)}}, {"delayPerUnit", -0.1}}},
+      {"nanUnits", {{"frames", Value::Array{entry(1), entry(nan)}}, {"delayPerUnit", 0.1}}},
+      {"negativeUnits", {{"frames", Value::Array{entry(-2)}}, {"delayPerUnit", 0.1}}},
+      {"overflowing", {{"frames", Value::Array{entry(3e38)}}, {"delayPerUnit", 1e10}}},
+      {"overflowingLoops", {{"frames", Value::Array{entry(1)}}, {"delayPerUnit", 3e38}, {"loops", 1000}}},
+      {"negativeLoops", {{"frames", Value::Array{entry(1)}}, {"delayPerUnit", 0.1}, {"loops", -1}}},
+      {"hugeLoops", {{"frames", Value::Array{entry(1)}}, {"delayPerUnit", 0.1}, {"loops", 1e20}}},
+  };
+  for (const Case& c : cases) {
+    logCapture->clear();
+    EXPECT_TRUE(cache()->addAnimationsWithDictionary(
+        list(Value::Dictionary{{c.name, Value(c.animation)}}, Value::Dictionary{{"format", 2}})));
+    EXPECT_EQ(cache()->animationByName(c.name), nullptr) << c.name;
+    EXPECT_EQ(countLogged(std::string("Tessarin: CCAnimationCache: Animation '") + c.name + "' has a"), 1) << c.name;
+  }
 }

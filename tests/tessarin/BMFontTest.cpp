@@ -4,6 +4,7 @@
 // retina screen (font values in pixels, positions in points).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -149,11 +150,10 @@ TEST_F(BMFontTest, MalformedFilesAreRefusedWithoutACrash) {
   logCapture->clear();
   EXPECT_EQ(bmFontConfigLoad(dir.file("missing.fnt")), nullptr);
   EXPECT_FALSE(logCapture->lines().empty());
-  // The label asserts that its font exists.
-  EXPECT_THROW(CCLabelBMFont::labelWithString("A", dir.file("missing.fnt")), platform::AssertionFailure);
-  // Resource rules stay assertions: one page only.
-  const std::string twoPages = dir.write("pages.fnt", "common lineHeight=32 base=26 scaleW=256 scaleH=256 pages=2\n");
-  EXPECT_THROW(bmFontConfigLoad(twoPages), platform::AssertionFailure);
+  // A label without its font is nil, with a log line.
+  EXPECT_EQ(CCLabelBMFont::labelWithString("A", dir.file("missing.fnt")), nullptr);
+  EXPECT_TRUE(logged("Tessarin: CCLabelBMFont: Impossible to create font. Please check file: '" +
+                     dir.file("missing.fnt") + "'"));
 }
 
 TEST_F(BMFontTest, FontsTheLayoutCannotUseAreRefused) {
@@ -282,6 +282,29 @@ TEST_F(BMFontTest, WrappingKeepsEveryCharacter) {
   // Glyphs follow the wrapped text: the second line's last 'A' of "AAA\nAxA".
   Ptr<CCLabelBMFont> label = CCLabelBMFont::labelWithString("AAA AxA", fnt, 60, kCCLabelHAlignLeft);
   EXPECT_EQ(glyph(label.get(), 6)->position(), ccp(7 + 14, 5));
+}
+
+TEST_F(BMFontTest, AWordWiderThanTheWidthStandsAloneOnItsLine) {
+  // 'A' is 15 points wide with a 14-point advance: even one 'A' is wider than 10.
+  const struct {
+    const char* text;
+    float width;
+    const char* wrapped;
+  } cases[] = {
+      {"AAAAAA", 30, "AAAAAA"},
+      {"AV AV AV", 10, "AV\nAV\nAV"},
+      {"AAA AAAAAA AA", 60, "AAA\nAAAAAA\nAA"},
+      {"AAAAAA AA\nAAAAAA", 30, "AAAAAA\nAA\nAAAAAA"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Ptr<CCLabelBMFont> label = CCLabelBMFont::labelWithString(c.text, fnt, c.width, kCCLabelHAlignLeft);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->string(), c.wrapped);
+    // One line of 16 points per line of the wrapped text, no empty ones.
+    const std::string wrapped = c.wrapped;
+    EXPECT_EQ(label->contentSize().height, 16.0f * float(1 + std::count(wrapped.begin(), wrapped.end(), '\n')));
+  }
 }
 
 TEST_F(BMFontTest, ColoursEmptyTextsAndFontFiles) {

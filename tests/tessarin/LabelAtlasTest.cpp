@@ -183,7 +183,10 @@ TEST_F(LabelAtlasTest, PropertyListMapInPixels) {
 
   plist["version"] = 2;
   ASSERT_TRUE(platform::Value(plist).writeToFile(dir.file("v2.plist")));
-  EXPECT_THROW(CCLabelAtlas::labelWithString("12", dir.file("v2.plist")), platform::AssertionFailure);
+  logCapture->clear();
+  EXPECT_EQ(CCLabelAtlas::labelWithString("12", dir.file("v2.plist")), nullptr);
+  EXPECT_TRUE(logged("Tessarin: CCLabelAtlas: Unsupported version 2 of " + dir.file("v2.plist") +
+                     ". Upgrade Tessarin version"));
   dir.write("broken.plist", "not a property list");
   EXPECT_EQ(CCLabelAtlas::labelWithString("12", dir.file("broken.plist")), nullptr);
 }

@@ -3,6 +3,8 @@
 // finger from item to item, activation, toggles, and the alignment helpers.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -369,4 +371,26 @@ TEST_F(MenuTest, AlignmentHelpersPlaceItemCentres) {
   EXPECT_THROW(menu->alignItemsInColumns({2}), platform::AssertionFailure);
   EXPECT_THROW(menu->alignItemsInColumns({0, 3}), platform::AssertionFailure);
   EXPECT_THROW(menu->alignItemsInRows({1, 1}), platform::AssertionFailure);
+}
+
+TEST_F(MenuTest, GridAlignmentTakesSizesNoWholeNumberHolds) {
+  // Sizes beyond any unsigned number, negative or not a number saturate
+  // instead of being cast (undefined behaviour under the sanitizer).
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const CGSize sizes[] = {CGSizeMake(1e20f, 1e20f), CGSizeMake(-1e20f, -1e20f), CGSizeMake(nan, nan),
+                          CGSizeMake(inf, inf), CGSizeMake(5e9f, 5e9f)};
+  for (const CGSize& size : sizes) {
+    SCOPED_TRACE(testing::Message() << size.width);
+    Ptr<RecordingMenuItem> a = recordingItem("A", ccp(0, 0), size);
+    Ptr<RecordingMenuItem> b = recordingItem("B", ccp(0, 0), CGSizeMake(50, 60));
+    Ptr<RecordingMenuItem> c = recordingItem("C", ccp(0, 0), size);
+    Ptr<CCMenu> menu = CCMenu::menuWithItems({a.get(), b.get(), c.get()});
+    menu->alignItemsInColumns({2, 1});
+    // Rows still spread across the window.
+    EXPECT_NEAR(a->position().x, -53.333f, 1e-3f);
+    EXPECT_NEAR(b->position().x, 53.333f, 1e-3f);
+    menu->alignItemsInRows({2, 1});
+    EXPECT_FALSE(std::isnan(b->position().x));
+  }
 }

@@ -260,16 +260,19 @@ TEST_F(SpriteBatchTest, BlendFunctionFollowsTheTexture) {
 
 TEST_F(SpriteBatchTest, SpritesOutlivingTheirBatchReturnToSelfRender) {
   Ptr<CCSprite> parent = sprite(ccp(10, 10)), child = sprite(ccp(1, 1)), loose = sprite(ccp(20, 0));
+  // A tile map's kind of sprite: a quad in the atlas, neither child nor descendant.
+  Ptr<CCSprite> quadOnly = sprite(ccp(30, 0));
   Ptr<CCSpriteBatchNode> shortLived = CCSpriteBatchNode::batchNodeWithTexture(white.get());
   parent->addChild(child.get());
   shortLived->addChild(parent.get());
   shortLived->addChild(loose.get());
+  shortLived->addQuadFromSprite(quadOnly.get(), 0);
   scene->addChild(shortLived.get());
   drawFrame(scene.get());
   scene->removeChild(shortLived.get(), true);
   shortLived.reset();  // the batch and its atlas are gone; the sprites are not
 
-  for (CCSprite* s : {parent.get(), child.get(), loose.get()}) {
+  for (CCSprite* s : {parent.get(), child.get(), loose.get(), quadOnly.get()}) {
     EXPECT_EQ(s->batchNode(), nullptr);
     EXPECT_EQ(s->textureAtlas(), nullptr);
     EXPECT_EQ(s->atlasIndex(), CCSpriteIndexNotInitialized);
@@ -285,6 +288,24 @@ TEST_F(SpriteBatchTest, SpritesOutlivingTheirBatchReturnToSelfRender) {
   drawFrame(scene.get());
   EXPECT_EQ(loose->batchNode(), batch.get());
   EXPECT_FLOAT_EQ(batch->textureAtlas()->quads()[0].bl.vertices.x, 4);
+}
+
+TEST_F(SpriteBatchTest, QuadSpritesLeaveWithTheQuadsAndStayWithTheirNewBatch) {
+  // Removing every child removes every quad: quad sprites return to self-render too.
+  Ptr<CCSprite> tile = sprite(ccp(4, 4));
+  batch->addQuadFromSprite(tile.get(), 0);
+  batch->removeAllChildrenWithCleanup(true);
+  EXPECT_EQ(tile->batchNode(), nullptr);
+  EXPECT_EQ(tile->textureAtlas(), nullptr);
+
+  // A quad sprite that moved to another batch is not taken from it when the first goes.
+  Ptr<CCSpriteBatchNode> first = CCSpriteBatchNode::batchNodeWithTexture(white.get());
+  first->addQuadFromSprite(tile.get(), 0);
+  batch->addChild(tile.get());
+  first.reset();
+  EXPECT_EQ(tile->batchNode(), batch.get());
+  tile->setColor(ccBLUE);
+  EXPECT_EQ(batch->textureAtlas()->quads()[0].tr.colors, ccc4(0, 0, 255, 255));
 }
 
 TEST_F(SpriteBatchTest, SubtreesWithNodesThatAreNotSpritesAreRefused) {

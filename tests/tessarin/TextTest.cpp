@@ -95,6 +95,31 @@ TEST(TextTest, MeasuresOneLineAndWrapsInABox) {
   }
 }
 
+TEST(TextTest, AWordWiderThanTheBoxIsCutWithoutEmptyLines) {
+  auto font = Font::fontWithName("DejaVu Sans", 20);
+  ASSERT_NE(font, nullptr);
+  const float line = font->lineHeight();
+  const float twoGlyphs = font->sizeWithText("AA").width + 1;
+  struct Case {
+    const char* text;
+    float width;
+    int wordLines, characterLines;
+  } cases[] = {
+      {"AAAAAA", twoGlyphs, 3, 3},                         // cut every two glyphs
+      {"AV AV AV", 1, 6, 6},                               // narrower than a glyph: one on each line
+      {"AV AV AV", twoGlyphs, 3, 4}, {"  AAAA", 1, 4, 4},  // blanks cut off alone are no line
+      {"AAAA  ", 1, 4, 4},           {"   ", 1, 1, 1},     // a blank paragraph is still one line
+      {"A\n\nA", 1, 3, 3},                                 // an empty one is too
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.text << " at " << c.width);
+    EXPECT_FLOAT_EQ(font->sizeWithText(c.text, TextSize{c.width, 1000}, LineBreakMode::WordWrap).height,
+                    float(c.wordLines) * line);
+    EXPECT_FLOAT_EQ(font->sizeWithText(c.text, TextSize{c.width, 1000}, LineBreakMode::CharacterWrap).height,
+                    float(c.characterLines) * line);
+  }
+}
+
 TEST(TextTest, DrawsCoverageWithItsAlignment) {
   auto font = Font::fontWithName("DejaVu Sans", 16);
   ASSERT_NE(font, nullptr);

@@ -305,19 +305,23 @@ TEST_F(TextureCacheTest, DumpCountsBytes) {
 // Loads whose loader throws: each request is still answered, with nil, on the
 // director's thread; the loader's context is released every time, and the
 // loader goes on to serve the next request.
-TEST_F(TextureCacheTest, AsynchronousLoadsThatThrowAnswerNilAndReleaseTheLoaderContext) {
+TEST_F(TextureCacheTest, AsynchronousLoadsThatFailOrThrowAnswerNilAndReleaseTheLoaderContext) {
   auto watched = std::make_unique<WatchedContext>(view->context()->createSharedContext());
   WatchedContext* context = watched.get();
   cache->setLoaderContext(std::move(watched));
   texturetest::writeBytes(package.file("deep.pvr"), pvrBytes(20));
   writePng("alpha.png", texturetest::solidImage(2, 2, {10, 20, 30, 128}));
   writePng("fine.png", texturetest::solidImage(2, 2, {1, 1, 1, 255}));
+  // A PVR file of too many levels is refused by its reader; a PNG asked to
+  // become PVRTC throws inside the load.
   struct Case {
     const char* file;
     ccPixelFormat defaultAlphaFormat;
+    std::string logged;
   };
   for (const Case& c :
-       {Case{"deep.pvr", kCCTexture2DPixelFormat_RGBA8888}, Case{"alpha.png", kCCTexture2DPixelFormat_PVRTC4}}) {
+       {Case{"deep.pvr", kCCTexture2DPixelFormat_RGBA8888, "TexturePVR: Maximum number of mimpaps reached"},
+        Case{"alpha.png", kCCTexture2DPixelFormat_PVRTC4, "Tessarin: CCTextureCache: could not load alpha.png: "}}) {
     SCOPED_TRACE(c.file);
     CCTexture2D::setDefaultAlphaPixelFormat(c.defaultAlphaFormat);
     LogCapture log;
@@ -333,7 +337,7 @@ TEST_F(TextureCacheTest, AsynchronousLoadsThatThrowAnswerNilAndReleaseTheLoaderC
     EXPECT_EQ(result, nullptr);
     EXPECT_EQ(answeredOn, std::this_thread::get_id());
     EXPECT_FALSE(context->current);
-    EXPECT_TRUE(log.contains(std::string("Tessarin: CCTextureCache: could not load ") + c.file + ": "));
+    EXPECT_TRUE(log.contains(c.logged)) << c.logged;
     EXPECT_EQ(cache->textureForKey(c.file), nullptr);
     CCTexture2D::setDefaultAlphaPixelFormat(kCCTexture2DPixelFormat_RGBA8888);
 

@@ -68,7 +68,8 @@ class CCFiniteTimeAction : public CCAction {
   OBJECT_DECLARE_CLASS(CCFiniteTimeAction)
 
   ccTime duration() const { return duration_; }
-  void setDuration(ccTime duration) { duration_ = duration; }
+  // A NaN duration counts as 0, so an action given one still finishes.
+  void setDuration(ccTime duration) { duration_ = duration != duration ? 0 : duration; }
   // The motion played backwards, as a new action; the base logs and answers null.
   virtual platform::Ptr<CCFiniteTimeAction> reverse() const;
 

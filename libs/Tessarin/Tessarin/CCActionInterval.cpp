@@ -33,8 +33,9 @@ bool CCActionInterval::init() {
 
 bool CCActionInterval::initWithDuration(ccTime duration) {
   if (!CCFiniteTimeAction::init()) return false;
-  // A zero duration would divide by zero in step.
-  duration_ = duration == 0 ? FLT_EPSILON : duration;
+  // A zero duration would divide by zero in step; a NaN one (from a damaged
+  // file or a bad computation) would never end, so it counts as zero too.
+  duration_ = duration == 0 || std::isnan(duration) ? FLT_EPSILON : duration;
   elapsed_ = 0;
   firstTick_ = true;
   return true;
@@ -47,7 +48,8 @@ Ptr<CCAction> CCActionInterval::copy() const {
   return copy;
 }
 
-bool CCActionInterval::isDone() const { return elapsed_ >= duration_; }
+// Written so that a NaN on either side counts as done rather than never.
+bool CCActionInterval::isDone() const { return !(elapsed_ < duration_); }
 
 void CCActionInterval::step(ccTime dt) {
   if (firstTick_) {
@@ -58,7 +60,7 @@ void CCActionInterval::step(ccTime dt) {
   }
   const ccTime d = duration_ > FLT_EPSILON ? duration_ : FLT_EPSILON;
   ccTime t = elapsed_ / d;
-  if (t > 1) t = 1;
+  if (!(t <= 1)) t = 1;  // NaN (a NaN time step) too: the action ends
   if (t < 0) t = 0;
   update(t);
 }
@@ -341,6 +343,7 @@ Ptr<CCAction> CCSpawn::copy() const {
 
 void CCSpawn::startWithTarget(platform::Object* target) {
   CCActionInterval::startWithTarget(target);
+  oneUpdated_ = twoUpdated_ = false;
   one_->startWithTarget(target);
   two_->startWithTarget(target);
 }
@@ -351,9 +354,22 @@ void CCSpawn::stop() {
   CCActionInterval::stop();
 }
 
+namespace {
+
+// Progress-driven inner actions never count elapsed time, so an instant is
+// always done: once it has run, a later update of the spawn (t = 0, then 1)
+// must not run it again.
+void updateUnlessDone(CCFiniteTimeAction& action, bool& updated, ccTime t) {
+  if (updated && action.isDone()) return;
+  action.update(t);
+  updated = true;
+}
+
+}  // namespace
+
 void CCSpawn::update(ccTime t) {
-  one_->update(t);
-  two_->update(t);
+  updateUnlessDone(*one_, oneUpdated_, t);
+  updateUnlessDone(*two_, twoUpdated_, t);
 }
 
 Ptr<CCFiniteTimeAction> CCSpawn::reverse() const {

@@ -141,6 +141,10 @@ class CCSpawn : public CCActionInterval {
  protected:
   platform::Ptr<CCFiniteTimeAction> one_;
   platform::Ptr<CCFiniteTimeAction> two_;
+  // Whether each action has been updated since the spawn started: one that has
+  // and is done (an instant, a finished repeat) is not updated again.
+  bool oneUpdated_ = false;
+  bool twoUpdated_ = false;
 };
 
 // Plays an action backwards: progress t becomes 1 - t.

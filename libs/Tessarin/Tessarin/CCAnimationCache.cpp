@@ -1,5 +1,9 @@
 #include "CCAnimationCache.h"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 #include "CCAnimation.h"
 #include "CCSpriteFrame.h"
 #include "CCSpriteFrameCache.h"
@@ -28,6 +32,28 @@ CCSpriteFrame* findFrame(const std::string& animationName, const std::string& fr
         animationName.c_str(), frameName.c_str());
   }
   return frame;
+}
+
+// A delay read from a file must be a finite time that is not negative: a NaN
+// or infinite one would give an animate action that never ends.
+bool isPlayableDelay(float delay) { return std::isfinite(delay) && delay >= 0; }
+
+// Refuses, with a log line, an animation whose delays cannot be played or
+// whose whole length (one pass times the loops) is not a finite time.
+bool hasPlayableTiming(const std::string& name, const CCAnimation& animation) {
+  bool playable = isPlayableDelay(animation.delayPerUnit()) &&
+                  std::isfinite(animation.duration() * static_cast<float>(animation.loops()));
+  if (CCArray* frames = animation.frames()) {
+    for (platform::Object* object : *frames) {
+      auto* entry = static_cast<CCAnimationFrame*>(object);
+      playable = playable && isPlayableDelay(entry->delayUnits());
+    }
+  }
+  if (!playable) {
+    CCLOG("CCAnimationCache: Animation '%s' has a delay that is not a finite time - cannot add to animation cache.",
+          name.c_str());
+  }
+  return playable;
 }
 
 }  // namespace
@@ -98,6 +124,7 @@ void CCAnimationCache::parseVersion1(const platform::Value& animations) {
           name.c_str());
     }
     auto animation = CCAnimation::animationWithAnimationFrames(entries.get(), animationDict["delay"].floatValue(), 1);
+    if (!hasPlayableTiming(name, *animation)) continue;
     sharedAnimationCache()->addAnimation(animation.get(), name);
   }
 }
@@ -122,10 +149,17 @@ void CCAnimationCache::parseVersion2(const platform::Value& animations) {
                                  notification ? *notification : platform::Value());
       entries->addObject(entry.get());
     }
-    const unsigned loopCount = loops ? static_cast<unsigned>(loops->intValue()) : 1;
+    const int64_t loopValue = loops ? loops->integerValue() : 1;
+    if (loopValue < 0 || loopValue > std::numeric_limits<uint32_t>::max()) {
+      CCLOG("CCAnimationCache: Animation '%s' has a loop count out of range - cannot add to animation cache.",
+            name.c_str());
+      continue;
+    }
+    const auto loopCount = static_cast<unsigned>(loopValue);
     auto animation = platform::makeObject<CCAnimation>();
     animation->initWithAnimationFrames(entries.get(), animationDict["delayPerUnit"].floatValue(), loopCount);
     animation->setRestoreOriginalFrame(restoreOriginalFrame);
+    if (!hasPlayableTiming(name, *animation)) continue;
     sharedAnimationCache()->addAnimation(animation.get(), name);
   }
 }

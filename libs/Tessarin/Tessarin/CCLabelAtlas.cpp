@@ -52,9 +52,19 @@ bool CCLabelAtlas::initWithString(const std::string& string, const std::string& 
     CCLOG("CCLabelAtlas: could not read the character map %s", fntFile.c_str());
     return false;
   }
-  CCAssert((*dict)["version"].intValue() == 1, "Unsupported version. Upgrade Tessarin version");
-
+  // The map comes from a file: a version or a map image this label cannot
+  // use is refused with a log line.
+  const platform::Value& version = (*dict)["version"];
+  if (version.integerValue() != 1) {
+    CCLOG("CCLabelAtlas: Unsupported version %s of %s. Upgrade Tessarin version", version.stringValue().c_str(),
+          fntFile.c_str());
+    return false;
+  }
   const std::string textureFilename = (*dict)["textureFilename"].stringValue();
+  if (textureFilename.empty()) {
+    CCLOG("CCLabelAtlas: the character map %s names no textureFilename", fntFile.c_str());
+    return false;
+  }
   // Pixels in the file, whole points here; a size no cell can have is refused.
   std::optional<unsigned> size[2];
   const char* const keys[2] = {"itemWidth", "itemHeight"};

@@ -333,10 +333,17 @@ bool CCBMFontConfiguration::parseCommonArguments(const std::string& line) {
   if (pieces.size() < 6) return false;
   commonHeight_ = pieceInt(pieces, 2);
   if (!isFontMetric(commonHeight_)) return false;
+  // The font file comes from outside the code: what the label cannot show is
+  // refused with a log line, never an assertion.
   const int maxSize = CCConfiguration::sharedConfiguration()->maxTextureSize();
-  CCAssert(pieceInt(pieces, 4) <= maxSize, "CCLabelBMFont: page can't be larger than supported");
-  CCAssert(pieceInt(pieces, 5) <= maxSize, "CCLabelBMFont: page can't be larger than supported");
-  CCAssert(pieceInt(pieces, 6) == 1, "CCBitfontAtlas: only supports 1 page");
+  if (pieceInt(pieces, 4) > maxSize || pieceInt(pieces, 5) > maxSize) {
+    CCLOG("CCLabelBMFont: page can't be larger than supported");
+    return false;
+  }
+  if (pieceInt(pieces, 6) != 1) {
+    CCLOG("CCBitfontAtlas: only supports 1 page");
+    return false;
+  }
   return true;
 }
 
@@ -344,10 +351,16 @@ bool CCBMFontConfiguration::parseImageFileName(const std::string& line, const st
   // page id=0 file="bitmapFontTest.png"
   const std::vector<std::string_view> pieces = splitPieces(line);
   if (pieces.size() < 3) return false;
-  CCAssert(pieceInt(pieces, 2) == 0, "XXX: LabelBMFont only supports 1 page");
+  if (pieceInt(pieces, 2) != 0) {
+    CCLOG("LabelBMFont only supports 1 page");
+    return false;
+  }
   const std::string_view value = pieces[2];
   const size_t open = value.find('"');
-  CCAssert(open != std::string_view::npos, "LabelBMFont file could not be found");
+  if (open == std::string_view::npos) {
+    CCLOG("LabelBMFont file could not be found");
+    return false;
+  }
   const size_t close = value.find('"', open + 1);
   const std::string name(value.substr(open + 1, close == std::string_view::npos ? close : close - open - 1));
   // The image name comes from the file: it stays inside the font's folder.
@@ -452,8 +465,10 @@ bool CCLabelBMFont::initWithString(const std::string& string, const std::string&
   platform::Ptr<CCTexture2D> texture;
   if (!fntFile.empty()) {
     CCBMFontConfiguration* newConf = bmFontConfigLoad(fntFile);
-    CCAssert(newConf != nullptr,
-             platform::format("CCLabelBMFont: Impossible to create font. Please check file: '%s'", fntFile.c_str()));
+    if (!newConf) {
+      CCLOG("CCLabelBMFont: Impossible to create font. Please check file: '%s'", fntFile.c_str());
+      return false;
+    }
     configuration_ = newConf;
     fntFile_ = fntFile;
     texture = CCTextureCache::sharedTextureCache()->addImage(configuration_->atlasName());
@@ -591,6 +606,10 @@ void CCLabelBMFont::updateLabel() {
     const std::u16string text = string_;
     std::u16string multilineString, lastWord;
     float startOfLine = -1, startOfWord = -1;
+    // Whether a word already stands on the current line: only then can the
+    // word in progress move to a new one. A word wider than the width stands
+    // alone on its line instead of breaking again at every glyph.
+    bool lineHasWord = false;
 
     for (size_t i = 0; i < text.size(); ++i) {
       const char16_t character = text[i];
@@ -608,11 +627,13 @@ void CCLabelBMFont::updateLabel() {
         lastWord.clear();
         startOfWord = -1;
         startOfLine = -1;
+        lineHasWord = false;
         continue;
       }
 
       // A blank ends the word on the current line.
       if (isWhitespace(character)) {
+        if (!lastWord.empty()) lineHasWord = true;
         lastWord += character;
         multilineString += lastWord;
         lastWord.clear();
@@ -621,11 +642,12 @@ void CCLabelBMFont::updateLabel() {
       }
 
       // Past the width: the word in progress moves to a new line.
-      if (characterSprite &&
+      if (characterSprite && lineHasWord &&
           characterSprite->position().x + characterSprite->contentSize().width / 2 - startOfLine > width_) {
         lastWord += character;
         multilineString = trimWhitespace(multilineString) + u'\n';
         startOfLine = -1;
+        lineHasWord = false;
         continue;
       }
 
@@ -687,8 +709,11 @@ void CCLabelBMFont::setAlignment(CCLabelHAlign alignment) {
 void CCLabelBMFont::setFntFile(const std::string& fntFile) {
   if (fntFile == fntFile_) return;
   CCBMFontConfiguration* newConf = bmFontConfigLoad(fntFile);
-  CCAssert(newConf != nullptr,
-           platform::format("CCLabelBMFont: Impossible to create font. Please check file: '%s'", fntFile.c_str()));
+  if (!newConf) {
+    // The label keeps the font it has.
+    CCLOG("CCLabelBMFont: Impossible to create font. Please check file: '%s'", fntFile.c_str());
+    return;
+  }
   platform::Ptr<CCTexture2D> texture = CCTextureCache::sharedTextureCache()->addImage(newConf->atlasName());
   if (!texture) {
     CCLOG("CCLabelBMFont: could not load the atlas image %s of %s", newConf->atlasName().c_str(), fntFile.c_str());

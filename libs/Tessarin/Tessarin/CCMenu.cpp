@@ -1,12 +1,14 @@
 #include "CCMenu.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "CCDirector.h"
 #include "CCMenuItem.h"
 #include "Platforms/CCTouchDispatcher.h"
 #include "Support/CCArray.h"
 #include "Support/CGPointExtension.h"
+#include "Support/ccCheckedCast.h"
 #include "ccMacros.h"
 
 OBJECT_DEFINE_CLASS(CCMenu, CCLayer)
@@ -207,9 +209,21 @@ void CCMenu::alignItemsInColumns(std::initializer_list<unsigned> columns) {
   alignItemsInColumnsWithArray(std::vector<unsigned>(columns));
 }
 
+namespace {
+
+// The grid alignments keep whole item sizes as unsigned numbers. A size no
+// unsigned number holds (huge, negative, not a number) saturates instead of
+// being cast, which would be undefined.
+unsigned wholeSize(unsigned current, float size) {
+  return std::max(current, ccSaturatingIntegerFromFloat<unsigned>(size));
+}
+
+}  // namespace
+
 void CCMenu::alignItemsInColumnsWithArray(const std::vector<unsigned>& rows) {
-  // The grid arithmetic is integral where the layout has always been.
-  int height = -5;
+  // The grid arithmetic is integral where the layout has always been; the
+  // sums are 64 bits wide so that no number of huge items overflows them.
+  int64_t height = -5;
   unsigned row = 0;
   unsigned rowHeight = 0;
   unsigned columnsOccupied = 0;
@@ -219,10 +233,10 @@ void CCMenu::alignItemsInColumnsWithArray(const std::vector<unsigned>& rows) {
       CCAssert(row < rows.size(), "Too many menu items for the amount of rows/columns.");
       const unsigned rowColumns = rows[row];
       CCAssert(rowColumns != 0, "Can't have zero columns on a row");
-      rowHeight = static_cast<unsigned>(std::max(static_cast<float>(rowHeight), item->contentSize().height));
+      rowHeight = wholeSize(rowHeight, item->contentSize().height);
       ++columnsOccupied;
       if (columnsOccupied >= rowColumns) {
-        height += static_cast<int>(rowHeight + 5);
+        height += int64_t(rowHeight) + 5;
         columnsOccupied = 0;
         rowHeight = 0;
         ++row;
@@ -243,16 +257,16 @@ void CCMenu::alignItemsInColumnsWithArray(const std::vector<unsigned>& rows) {
     auto* item = static_cast<CCNode*>(object);
     if (rowColumns == 0) {
       rowColumns = rows[row];
-      w = winSize.width / (1 + rowColumns);
+      w = winSize.width / (1.0f + static_cast<float>(rowColumns));
       x = w;
     }
     const CGSize size = item->contentSize();
-    rowHeight = static_cast<unsigned>(std::max(static_cast<float>(rowHeight), size.height));
+    rowHeight = wholeSize(rowHeight, size.height);
     item->setPosition(ccp(x - winSize.width / 2, y - size.height / 2));
     x += w;
     ++columnsOccupied;
     if (columnsOccupied >= rowColumns) {
-      y -= rowHeight + 5;
+      y -= static_cast<float>(rowHeight) + 5;
       columnsOccupied = 0;
       rowColumns = 0;
       rowHeight = 0;
@@ -267,9 +281,9 @@ void CCMenu::alignItemsInRows(std::initializer_list<unsigned> rows) {
 
 void CCMenu::alignItemsInRowsWithArray(const std::vector<unsigned>& columns) {
   std::vector<unsigned> columnWidths;
-  std::vector<int> columnHeights;
-  int width = -10;
-  int columnHeight = -5;
+  std::vector<int64_t> columnHeights;
+  int64_t width = -10;
+  int64_t columnHeight = -5;
   unsigned column = 0;
   unsigned columnWidth = 0;
   unsigned rowsOccupied = 0;
@@ -280,13 +294,13 @@ void CCMenu::alignItemsInRowsWithArray(const std::vector<unsigned>& columns) {
       const unsigned columnRows = columns[column];
       CCAssert(columnRows != 0, "Can't have zero rows on a column");
       const CGSize size = item->contentSize();
-      columnWidth = static_cast<unsigned>(std::max(static_cast<float>(columnWidth), size.width));
-      columnHeight = static_cast<int>(columnHeight + size.height + 5);
+      columnWidth = wholeSize(columnWidth, size.width);
+      columnHeight = ccSaturatingIntegerFromFloat<int64_t>(static_cast<double>(columnHeight) + size.height + 5);
       ++rowsOccupied;
       if (rowsOccupied >= columnRows) {
         columnWidths.push_back(columnWidth);
         columnHeights.push_back(columnHeight);
-        width += static_cast<int>(columnWidth + 10);
+        width += int64_t(columnWidth) + 10;
         rowsOccupied = 0;
         columnWidth = 0;
         columnHeight = -5;
@@ -307,15 +321,15 @@ void CCMenu::alignItemsInRowsWithArray(const std::vector<unsigned>& columns) {
     auto* item = static_cast<CCNode*>(object);
     if (columnRows == 0) {
       columnRows = columns[column];
-      y = (columnHeights[column] + winSize.height) / 2;
+      y = (static_cast<float>(columnHeights[column]) + winSize.height) / 2;
     }
     const CGSize size = item->contentSize();
-    columnWidth = static_cast<unsigned>(std::max(static_cast<float>(columnWidth), size.width));
-    item->setPosition(ccp(x + columnWidths[column] / 2, y - winSize.height / 2));
+    columnWidth = wholeSize(columnWidth, size.width);
+    item->setPosition(ccp(x + static_cast<float>(columnWidths[column] / 2), y - winSize.height / 2));
     y -= size.height + 10;
     ++rowsOccupied;
     if (rowsOccupied >= columnRows) {
-      x += columnWidth + 5;
+      x += static_cast<float>(columnWidth) + 5;
       rowsOccupied = 0;
       columnRows = 0;
       columnWidth = 0;

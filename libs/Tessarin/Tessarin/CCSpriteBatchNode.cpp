@@ -71,6 +71,15 @@ CCSpriteBatchNode::~CCSpriteBatchNode() {
   if (descendants_) {
     for (platform::Object* object : *descendants_) static_cast<CCSprite*>(object)->setBatchNode(nullptr);
   }
+  detachQuadSprites();
+}
+
+void CCSpriteBatchNode::detachQuadSprites() {
+  // A sprite since placed on another node is that node's.
+  for (auto& [sprite, kept] : quadSprites_) {
+    if (sprite->batchNode() == this) sprite->setBatchNode(nullptr);
+  }
+  quadSprites_.clear();
 }
 
 bool CCSpriteBatchNode::init() { return initWithTexture(platform::makeObject<CCTexture2D>().get(), 0); }
@@ -162,6 +171,7 @@ void CCSpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
   CCNode::removeAllChildrenWithCleanup(cleanup);
   descendants_->removeAllObjects();
   textureAtlas_->removeAllQuads();
+  detachQuadSprites();
 }
 
 void CCSpriteBatchNode::sortAllChildren() {
@@ -336,6 +346,7 @@ void CCSpriteBatchNode::addQuadFromSprite(CCSprite* sprite, unsigned index) {
     increaseAtlasCapacity();
   sprite->setBatchNode(this);
   sprite->setAtlasIndex(index);
+  quadSprites_.try_emplace(sprite, sprite);
   const ccV3F_C4B_T2F_Quad quad = sprite->quad();
   textureAtlas_->insertQuad(&quad, index);
   sprite->setDirty(true);

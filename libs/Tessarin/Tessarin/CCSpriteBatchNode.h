@@ -10,6 +10,7 @@
 // dirty ones recompute) and draws the atlas.
 
 #include <string>
+#include <unordered_map>
 
 #include "CCNode.h"
 #include "CCProtocols.h"
@@ -97,8 +98,14 @@ class CCSpriteBatchNode : public CCNode, public CCTextureProtocol {
   platform::Ptr<CCTextureAtlas> textureAtlas_;
   ccBlendFunc blendFunc_;
   platform::Ptr<CCArray> descendants_;
+  // Sprites that placed a quad with addQuadFromSprite without becoming
+  // descendants, kept so that none outlives the node pointing into its atlas;
+  // held until the node's quads are all removed or the node goes.
+  std::unordered_map<CCSprite*, platform::Ptr<CCSprite>> quadSprites_;
 
  private:
+  // Returns every quad sprite still on this node to self-render and drops them.
+  void detachQuadSprites();
   // appendChild and insertChild on a subtree already checked.
   void appendSubtree(CCSprite* sprite);
   void insertSubtree(CCSprite* sprite, unsigned index);

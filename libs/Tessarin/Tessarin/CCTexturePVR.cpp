@@ -183,13 +183,18 @@ bool CCTexturePVR::initWithContentsOfFile(const std::string& path) {
 
   clearLevels();
   const unsigned len = static_cast<unsigned>(std::min<long>(length, 0xFFFFFFFFL));
-  // The readers and the upload may assert; the file's bytes go either way.
+  // The file's bytes go whichever way the readers and the upload end.
   struct FreeOnExit {
     unsigned char* bytes;
     ~FreeOnExit() { std::free(bytes); }
   } release{data};
 
-  const bool parsed = unpackPVRv2Data(data, len) || unpackPVRv3Data(data, len);
+  bool parsed = unpackPVRv2Data(data, len);
+  if (!parsed) {
+    // What the version 2 reader took before it gave up is not the version 3 reader's.
+    clearLevels();
+    parsed = unpackPVRv3Data(data, len);
+  }
   if (!parsed || !createGLTexture()) return false;
   adviseOnSize(path);
   // The level addresses point into the bytes about to be freed.
@@ -270,8 +275,10 @@ bool CCTexturePVR::unpackPVRv2Data(const unsigned char* data, unsigned int len) 
         static_cast<uint32_t>(std::min<uint64_t>(dataLength - offset, levelSize(*pixelFormatInfo_, w, h)));
     mipmaps_[numberOfMipmaps_] = CCPVRMipmap{data + kHeaderLength + offset, length};
     ++numberOfMipmaps_;
-    CCAssert(numberOfMipmaps_ < CC_PVRMIPMAP_MAX,
-             "TexturePVR: Maximum number of mimpaps reached. Increate the CC_PVRMIPMAP_MAX value");
+    if (numberOfMipmaps_ >= CC_PVRMIPMAP_MAX) {
+      CCLOGWARN(kMethod, "TexturePVR: Maximum number of mimpaps reached. Increate the CC_PVRMIPMAP_MAX value");
+      return false;
+    }
     offset += length;
     w = halve(w);
     h = halve(h);
@@ -304,11 +311,18 @@ bool CCTexturePVR::unpackPVRv3Data(const unsigned char* data, unsigned int len) 
   unsigned w = readU32(data + 28), h = readU32(data + 24);
   width_ = w;
   height_ = h;
+  // The level count and the metadata size come from the file: values no
+  // texture can have are refused with a log line.
   const uint32_t levels = readU32(data + 44);
-  CCAssert(levels < CC_PVRMIPMAP_MAX,
-           "TexturePVR: Maximum number of mimpaps reached. Increate the CC_PVRMIPMAP_MAX value");
+  if (levels >= CC_PVRMIPMAP_MAX) {
+    CCLOG("TexturePVR: Maximum number of mimpaps reached. Increate the CC_PVRMIPMAP_MAX value (%u levels)", levels);
+    return false;
+  }
   uint64_t offset = uint64_t(kHeaderLength) + readU32(data + 48);
-  CCAssert(offset <= len, "CCTexurePVR: Invalid lenght");
+  if (offset > len) {
+    CCLOG("CCTexurePVR: Invalid lenght: the metadata runs past the end of the file");
+    return false;
+  }
 
   CCConfiguration* configuration = CCConfiguration::sharedConfiguration();
   for (uint32_t i = 0; i < levels; ++i) {
@@ -319,8 +333,7 @@ bool CCTexturePVR::unpackPVRv3Data(const unsigned char* data, unsigned int len) 
     const uint32_t length = static_cast<uint32_t>(std::min<uint64_t>(len - offset, levelSize(*pixelFormatInfo_, w, h)));
     mipmaps_[i] = CCPVRMipmap{data + offset, length};
     numberOfMipmaps_ = i + 1;
-    offset += length;
-    CCAssert(offset <= len, "CCTexurePVR: Invalid lenght");
+    offset += length;  // never past len: each length is cut to what is left
     w = halve(w);
     h = halve(h);
   }
