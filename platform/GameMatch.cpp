@@ -19,14 +19,11 @@ Ptr<GameMatch> GameMatch::matchWithConnection(std::shared_ptr<PeerConnection> li
   GameMatch* raw = match.get();
   link->setHandlers({
       nullptr,
-      [raw](std::vector<uint8_t> frame) {
-        if (raw->delegate_.receivedData) raw->delegate_.receivedData(frame, raw->playerIDs_.front());
-      },
+      [raw](std::vector<uint8_t> frame) { raw->tellReceived(frame); },
       [raw] {
         Ptr<GameMatch> keep(raw);
         raw->link_.reset();
-        if (raw->delegate_.playerStateChanged)
-          raw->delegate_.playerStateChanged(raw->playerIDs_.front(), kPlayerStateDisconnected);
+        raw->tellPlayerState(kPlayerStateDisconnected);
       },
       nullptr,
   });
@@ -43,9 +40,19 @@ void GameMatch::setDelegate(Delegate delegate) {
   mainQueue().post([match = Ptr<GameMatch>(this)] {
     if (!match->link_) return;
     match->expected_ = 0;
-    if (match->delegate_.playerStateChanged)
-      match->delegate_.playerStateChanged(match->playerIDs_.front(), kPlayerStateConnected);
+    match->tellPlayerState(kPlayerStateConnected);
   });
+}
+
+// The delegate's handlers are called through copies: a handler that replaces
+// or clears the delegate (a match stopped on hearing its peer leave) must not
+// destroy the handler while it runs.
+void GameMatch::tellPlayerState(int state) {
+  if (auto handler = delegate_.playerStateChanged) handler(playerIDs_.front(), state);
+}
+
+void GameMatch::tellReceived(const std::vector<uint8_t>& data) {
+  if (auto handler = delegate_.receivedData) handler(data, playerIDs_.front());
 }
 
 bool GameMatch::sendDataToAllPlayers(const std::vector<uint8_t>& data) { return link_ && link_->send(data); }

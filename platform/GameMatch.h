@@ -46,6 +46,9 @@ class GameMatch : public Object {
   std::string description() const override;
 
  private:
+  void tellPlayerState(int state);
+  void tellReceived(const std::vector<uint8_t>& data);
+
   std::shared_ptr<PeerConnection> link_;
   std::vector<std::string> playerIDs_;
   int expected_ = 1;

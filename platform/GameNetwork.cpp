@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/LocalNotifications.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PeerConnection.h"
@@ -42,6 +43,123 @@ void GameNetwork::queryActivity(std::function<void(int)> done) {
   mainQueue().post([done = std::move(done)] {
     if (done) done(0);
   });
+}
+
+std::string GameNetwork::recordsUnavailable() const {
+  if (!reachable_) return "the game network cannot be reached";
+  if (!authenticated_) return "the local player is not signed in";
+  return {};
+}
+
+void GameNetwork::loadAchievements(AchievementsLoaded done) {
+  mainQueue().post([this, done = std::move(done)] {
+    std::vector<Ptr<GameAchievement>> loaded;
+    const std::string error = recordsUnavailable();
+    if (error.empty()) {
+      for (const AchievementRecord& record :
+           GameNetworkRecords(GameNetworkRecords::defaultPath()).achievements(alias_)) {
+        Ptr<GameAchievement> achievement = GameAchievement::achievementWithIdentifier(record.identifier);
+        achievement->setPercentComplete(record.percentComplete);
+        achievement->setLastReportedDate(record.lastReportedDate);
+        loaded.push_back(std::move(achievement));
+      }
+    }
+    if (done) done(std::move(loaded), error);
+  });
+}
+
+void GameNetwork::reportAchievement(Ptr<GameAchievement> achievement, std::function<void(const std::string&)> done) {
+  mainQueue().post([this, achievement, done = std::move(done)] {
+    std::string error = recordsUnavailable();
+    if (error.empty() && !GameNetworkRecords(GameNetworkRecords::defaultPath())
+                              .reportAchievement(alias_, {achievement->identifier(), achievement->percentComplete(),
+                                                          achievement->lastReportedDate()}))
+      error = "the game network could not keep the report";
+    if (done) done(error);
+  });
+}
+
+void GameNetwork::resetAchievements(std::function<void(const std::string&)> done) {
+  mainQueue().post([this, done = std::move(done)] {
+    std::string error = recordsUnavailable();
+    if (error.empty() && !GameNetworkRecords(GameNetworkRecords::defaultPath()).resetAchievements(alias_))
+      error = "the game network could not reset the achievements";
+    if (done) done(error);
+  });
+}
+
+void GameNetwork::reportScore(int64_t value, const std::string& category,
+                              std::function<void(const std::string&)> done) {
+  mainQueue().post([this, value, category, done = std::move(done)] {
+    std::string error = recordsUnavailable();
+    if (error.empty() && !GameNetworkRecords(GameNetworkRecords::defaultPath())
+                              .reportScore({alias_, category, value, 0, LocalNotifications::now()}))
+      error = "the game network could not keep the score";
+    if (done) done(error);
+  });
+}
+
+void GameNetwork::loadScores(ScoreQuery query, ScoresLoaded done) {
+  mainQueue().post([this, query = std::move(query), done = std::move(done)]() mutable {
+    std::vector<GameScore> scores;
+    const std::string error = recordsUnavailable();
+    if (error.empty()) {
+      // The stand-in's players have no friends: a friends-only board holds the
+      // local player alone.
+      if (query.playerIDs.empty() && query.playerScope == ScoreQuery::PlayerScope::FriendsOnly)
+        query.playerIDs = {alias_};
+      scores = GameNetworkRecords(GameNetworkRecords::defaultPath()).scores(query, LocalNotifications::now());
+    }
+    if (done) done(std::move(scores), error);
+  });
+}
+
+void GameNetwork::presentLeaderboard(std::function<void()> closed) {
+  std::string text;
+  if (std::string error = recordsUnavailable(); !error.empty()) {
+    text = error;
+  } else {
+    ScoreQuery everyone;
+    everyone.length = 10;
+    for (const GameScore& score :
+         GameNetworkRecords(GameNetworkRecords::defaultPath()).scores(everyone, LocalNotifications::now()))
+      text += format("%d. %s %s %lld\n", score.rank, score.category.c_str(), score.playerID.c_str(),
+                     static_cast<long long>(score.value));
+    if (text.empty()) text = "No scores yet.";
+  }
+  presentView("leaderboard", "Leaderboard", text, std::move(closed));
+}
+
+void GameNetwork::presentAchievements(std::function<void()> closed) {
+  std::string text;
+  if (std::string error = recordsUnavailable(); !error.empty()) {
+    text = error;
+  } else {
+    for (const AchievementRecord& record : GameNetworkRecords(GameNetworkRecords::defaultPath()).achievements(alias_))
+      text += format("%s %.0f%%\n", record.identifier.c_str(), record.percentComplete);
+    if (text.empty()) text = "No achievements yet.";
+  }
+  presentView("achievements", "Achievements", text, std::move(closed));
+}
+
+void GameNetwork::presentView(const std::string& kind, const std::string& title, const std::string& text,
+                              std::function<void()> closed) {
+  // One view at a time, as the platform presents them modally.
+  if (shownView_) closePresentedView();
+  presentedViews_.push_back(kind);
+  viewClosed_ = std::move(closed);
+  shownView_ = UIAlertView::alertWithTitle(title, text, this, std::string("Done"));
+  shownView_->show();
+}
+
+void GameNetwork::closePresentedView() {
+  if (shownView_) shownView_->dismissWithClickedButtonIndex(0);
+}
+
+void GameNetwork::alertViewClickedButtonAtIndex(UIAlertView* alert, int) {
+  if (alert != shownView_.get()) return;
+  shownView_.reset();
+  if (auto closed = std::move(viewClosed_)) closed();
 }
 
 void GameNetwork::openLink(const PeerAddress& address) {
@@ -105,6 +223,11 @@ void GameNetwork::reset() {
   invitation_ = nullptr;
   authenticated_ = false;
   alias_.clear();
+  reachable_ = true;
+  presentedViews_.clear();
+  if (shownView_) UIAlertView::forgetDelegate(this);
+  shownView_.reset();
+  viewClosed_ = nullptr;
 }
 
 }  // namespace platform

@@ -6,21 +6,26 @@
 // the matchmaker reports a cancel at once and nothing listens. A signed-in
 // game told to listen waits for invitations: a game that connects while this
 // one is not matchmaking invites it, and the invitation is accepted.
-// Every result comes on the director's thread.
+// Achievements and leaderboards are kept for each alias by GameNetworkRecords
+// in the home folder; the leaderboard and achievement views are simple alerts
+// that list them. Every result comes on the director's thread.
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/GameAchievement.h"
 #include "platform/GameMatch.h"
+#include "platform/GameNetworkRecords.h"
 #include "platform/Ptr.h"
+#include "platform/UIAlertView.h"
 
 namespace platform {
 
 class PeerConnection;
 
-class GameNetwork {
+class GameNetwork : private UIAlertViewDelegate {
  public:
   // Posted (no object) when the local player's sign-in changes.
   static constexpr const char* kAuthenticationDidChangeNotification = "GKPlayerAuthenticationDidChangeNotificationName";
@@ -45,6 +50,31 @@ class GameNetwork {
   // Recent matchmaking activity: always 0 here.
   void queryActivity(std::function<void(int)> done);
 
+  // The signed-in player's achievements; an error (and nothing) when signed
+  // out or unreachable.
+  using AchievementsLoaded = std::function<void(std::vector<Ptr<GameAchievement>>, const std::string& error)>;
+  void loadAchievements(AchievementsLoaded done);
+  // Reports the achievement's percentage and date for the signed-in player;
+  // `done` hears the error, empty on success.
+  void reportAchievement(Ptr<GameAchievement> achievement, std::function<void(const std::string& error)> done);
+  void resetAchievements(std::function<void(const std::string& error)> done);
+  // Reports a score of the signed-in player to a leaderboard.
+  void reportScore(int64_t value, const std::string& category, std::function<void(const std::string& error)> done);
+  using ScoresLoaded = std::function<void(std::vector<GameScore>, const std::string& error)>;
+  void loadScores(ScoreQuery query, ScoresLoaded done);
+
+  // The leaderboard and achievement views: an alert listing the records;
+  // `closed` runs when the player closes it. Each view shown is recorded.
+  void presentLeaderboard(std::function<void()> closed);
+  void presentAchievements(std::function<void()> closed);
+  const std::vector<std::string>& presentedViews() const { return presentedViews_; }
+  // Closes the view shown last, as the player's tap on Done would.
+  void closePresentedView();
+
+  // While false, every achievement and score request fails as a network that
+  // cannot be reached does (tests).
+  void setReachableForTesting(bool reachable) { reachable_ = reachable; }
+
   // Receives accepted invitations with their match.
   void setInvitationHandler(std::function<void(Ptr<GameMatch>)> handler) { invitation_ = std::move(handler); }
   // Looks for a match as QUORVIN_PEER says; exactly one of the handlers runs
@@ -63,6 +93,11 @@ class GameNetwork {
   void openLink(const struct PeerAddress& address);
   void peerArrived();
   void linkFailed();
+  // Why a request for the player's records cannot be answered now; empty when it can.
+  std::string recordsUnavailable() const;
+  void presentView(const std::string& kind, const std::string& title, const std::string& text,
+                   std::function<void()> closed);
+  void alertViewClickedButtonAtIndex(UIAlertView* alert, int index) override;
 
   bool authenticated_ = false;
   std::string alias_;
@@ -70,6 +105,10 @@ class GameNetwork {
   Matchmaking handlers_;
   std::function<void(Ptr<GameMatch>)> invitation_;
   std::shared_ptr<PeerConnection> link_;
+  bool reachable_ = true;
+  std::vector<std::string> presentedViews_;
+  Ptr<UIAlertView> shownView_;
+  std::function<void()> viewClosed_;
 };
 
 }  // namespace platform

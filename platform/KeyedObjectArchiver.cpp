@@ -8,13 +8,36 @@ namespace platform {
 
 Value::Data KeyedObjectArchiver::archivedDataWithRootObject(const Object* root) {
   KeyedObjectArchiver archiver;
-  uint64_t rootUid = archiver.uidOf(root);
-  if (archiver.failed_) return {};
+  return archiver.finish(archiver.uidOf(root));
+}
+
+Value::Data KeyedObjectArchiver::archivedDataWithRootDictionary(const std::map<std::string, Ptr<Object>>& entries) {
+  KeyedObjectArchiver archiver;
+  const uint64_t rootUid = archiver.objects_.size();
+  archiver.objects_.emplace_back(Value::Dictionary{});
+  Value::Array keys, objects;
+  keys.reserve(entries.size());
+  objects.reserve(entries.size());
+  for (const auto& [key, object] : entries) {
+    keys.emplace_back(Value::Uid{archiver.uidOfString(key)});
+    objects.emplace_back(Value::Uid{archiver.uidOf(object.get())});
+  }
+  const uint64_t classUid =
+      archiver.classUid("NSMutableDictionary", {"NSMutableDictionary", "NSDictionary", "NSObject"});
+  Value::Dictionary& root = archiver.objects_[rootUid].dictionary();
+  root["NS.keys"] = std::move(keys);
+  root["NS.objects"] = std::move(objects);
+  root["$class"] = Value(Value::Uid{classUid});
+  return archiver.finish(rootUid);
+}
+
+Value::Data KeyedObjectArchiver::finish(uint64_t rootUid) {
+  if (failed_) return {};
   Value::Dictionary archive;
   archive["$archiver"] = kArchiverName;
   archive["$version"] = kArchiveVersion;
   archive["$top"] = Value::Dictionary{{"root", Value(Value::Uid{rootUid})}};
-  archive["$objects"] = std::move(archiver.objects_);
+  archive["$objects"] = std::move(objects_);
   return Value(std::move(archive)).toBinary();
 }
 
@@ -31,6 +54,19 @@ void KeyedObjectArchiver::encodeArray(const std::vector<Ptr<Object>>& objects, c
 }
 
 void KeyedObjectArchiver::encodeInteger(int64_t value, const std::string& key) { current()[key] = Value(value); }
+
+void KeyedObjectArchiver::encodeDouble(double value, const std::string& key) { current()[key] = Value(value); }
+
+void KeyedObjectArchiver::encodeString(const std::string& value, const std::string& key) {
+  const uint64_t uid = uidOfString(value);
+  current()[key] = Value(Value::Uid{uid});
+}
+
+uint64_t KeyedObjectArchiver::uidOfString(const std::string& value) {
+  const uint64_t uid = objects_.size();
+  objects_.emplace_back(value);
+  return uid;
+}
 
 uint64_t KeyedObjectArchiver::uidOf(const Object* object) {
   if (object == nullptr) return 0;  // "$null"

@@ -27,14 +27,22 @@ class KeyedObjectArchiver {
   // The archive's bytes; empty, with a log line, when an object of the graph
   // does not adopt Coding.
   static Value::Data archivedDataWithRootObject(const Object* root);
+  // The same with a dictionary as the root, written as the platform's
+  // NSMutableDictionary ({"NS.keys": [UIDs of strings], "NS.objects": [UIDs]}).
+  static Value::Data archivedDataWithRootDictionary(const std::map<std::string, Ptr<Object>>& entries);
 
   // For encodeWithCoder: values under keys of the object being written.
   void encodeArray(const std::vector<Ptr<Object>>& objects, const std::string& key);
   void encodeInteger(int64_t value, const std::string& key);
+  void encodeDouble(double value, const std::string& key);
+  // A string object of its own, referred to by UID, as the platform writes one.
+  void encodeString(const std::string& value, const std::string& key);
 
  private:
   KeyedObjectArchiver() = default;
   uint64_t uidOf(const Object* object);
+  uint64_t uidOfString(const std::string& value);
+  Value::Data finish(uint64_t rootUid);
   uint64_t classUid(const std::string& name, const std::vector<std::string>& classes);
   // The object being written: its dictionary in objects_ (re-found on every
   // use, since writing a member appends to objects_).

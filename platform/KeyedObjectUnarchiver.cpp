@@ -39,23 +39,74 @@ void KeyedObjectUnarchiver::registerClass(const std::string& name, Decoder decod
 KeyedObjectUnarchiver::KeyedObjectUnarchiver(const Value::Array& objects)
     : objects_(objects), made_(objects.size()), inProgress_(objects.size(), 0) {}
 
-Ptr<Object> KeyedObjectUnarchiver::unarchiveObjectWithData(const void* bytes, size_t length) {
-  auto refuse = [](const char* why) {
+const Value::Array* KeyedObjectUnarchiver::archiveObjects(const std::optional<Value>& archive, uint64_t* root) {
+  auto refuse = [](const char* why) -> const Value::Array* {
     logLine(format("KeyedObjectUnarchiver: %s", why));
-    return Ptr<Object>();
+    return nullptr;
   };
-  auto archive = Value::fromPlistData(bytes, length);
   if (!archive || !archive->isDictionary()) return refuse("not a keyed archive");
   if ((*archive)["$archiver"].asString() != KeyedObjectArchiver::kArchiverName)
     return refuse("not a keyed archive ($archiver)");
   const Value& objects = (*archive)["$objects"];
   if (!objects.isArray()) return refuse("the archive has no $objects");
-  auto root = (*archive)["$top"]["root"].asUid();
-  if (!root || *root == 0) return refuse("the archive has no root object");
-  KeyedObjectUnarchiver coder(objects.asArray());
-  Ptr<Object> object = coder.objectAt(*root);
+  auto rootUid = (*archive)["$top"]["root"].asUid();
+  if (!rootUid || *rootUid == 0) return refuse("the archive has no root object");
+  *root = *rootUid;
+  return &objects.asArray();
+}
+
+Ptr<Object> KeyedObjectUnarchiver::unarchiveObjectWithData(const void* bytes, size_t length) {
+  const auto archive = Value::fromPlistData(bytes, length);
+  uint64_t root = 0;
+  const Value::Array* objects = archiveObjects(archive, &root);
+  if (!objects) return nullptr;
+  KeyedObjectUnarchiver coder(*objects);
+  Ptr<Object> object = coder.objectAt(root);
   if (coder.failed_) return nullptr;
   return object;
+}
+
+std::optional<std::map<std::string, Ptr<Object>>> KeyedObjectUnarchiver::unarchiveDictionaryWithData(const void* bytes,
+                                                                                                     size_t length) {
+  const auto archive = Value::fromPlistData(bytes, length);
+  uint64_t root = 0;
+  const Value::Array* objects = archiveObjects(archive, &root);
+  if (!objects) return std::nullopt;
+  KeyedObjectUnarchiver coder(*objects);
+  return coder.dictionaryAt(root);
+}
+
+std::optional<std::map<std::string, Ptr<Object>>> KeyedObjectUnarchiver::dictionaryAt(uint64_t uid) {
+  if (uid >= objects_.size()) {
+    fail("the root dictionary is out of range");
+    return std::nullopt;
+  }
+  const Value& dictionary = objects_[uid];
+  const std::string name = classNameOf(dictionary);
+  const Value* keys = dictionary.find("NS.keys");
+  const Value* members = dictionary.find("NS.objects");
+  if ((name != "NSDictionary" && name != "NSMutableDictionary") || !keys || !members || !keys->isArray() ||
+      !members->isArray() || keys->size() != members->size()) {
+    fail("the root is not a dictionary");
+    return std::nullopt;
+  }
+  std::map<std::string, Ptr<Object>> out;
+  for (size_t i = 0; i < keys->size(); ++i) {
+    auto keyUid = (*keys)[i].asUid();
+    if (!keyUid || *keyUid == 0 || *keyUid >= objects_.size() || !objects_[*keyUid].isString()) {
+      fail("a dictionary key is not a string");
+      return std::nullopt;
+    }
+    auto memberUid = (*members)[i].asUid();
+    if (!memberUid || *memberUid == 0) {
+      fail("a dictionary member is nil");
+      return std::nullopt;
+    }
+    Ptr<Object> object = objectAt(*memberUid);
+    if (!object) return std::nullopt;
+    out[objects_[*keyUid].asString()] = std::move(object);
+  }
+  return out;
 }
 
 Ptr<Object> KeyedObjectUnarchiver::fail(const std::string& why) {
@@ -134,6 +185,20 @@ std::optional<std::vector<Ptr<Object>>> KeyedObjectUnarchiver::decodeArrayForKey
 int64_t KeyedObjectUnarchiver::decodeIntegerForKey(const std::string& key) const {
   const Value* value = valueForKey(key);
   return value ? value->integerValue() : 0;
+}
+
+double KeyedObjectUnarchiver::decodeDoubleForKey(const std::string& key) const {
+  const Value* value = valueForKey(key);
+  return value && value->isNumber() ? value->doubleValue() : 0.0;
+}
+
+std::optional<std::string> KeyedObjectUnarchiver::decodeStringForKey(const std::string& key) const {
+  const Value* value = valueForKey(key);
+  if (!value) return std::nullopt;
+  if (value->isString()) return value->asString();
+  auto uid = value->asUid();
+  if (!uid || *uid == 0 || *uid >= objects_.size() || !objects_[*uid].isString()) return std::nullopt;
+  return objects_[*uid].asString();
 }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,10 @@ class KeyedObjectUnarchiver {
   static Ptr<Object> unarchiveObjectWithData(const Value::Data& bytes) {
     return unarchiveObjectWithData(bytes.data(), bytes.size());
   }
+  // The root dictionary (NSDictionary or NSMutableDictionary, string keys) of
+  // an archive, or nullopt with a log line; a nil member fails the read.
+  static std::optional<std::map<std::string, Ptr<Object>>> unarchiveDictionaryWithData(const void* bytes,
+                                                                                       size_t length);
 
   // For initWithCoder: the values under keys of the object being read.
   bool containsValueForKey(const std::string& key) const;
@@ -47,6 +52,11 @@ class KeyedObjectUnarchiver {
   // missing, is not an array, or a member is nil or cannot be read.
   std::optional<std::vector<Ptr<Object>>> decodeArrayForKey(const std::string& key);
   int64_t decodeIntegerForKey(const std::string& key) const;
+  // A number under the key; 0 when it is missing or not a number.
+  double decodeDoubleForKey(const std::string& key) const;
+  // The string under the key, stored inline or as a string object the key
+  // refers to by UID; nullopt when it is neither.
+  std::optional<std::string> decodeStringForKey(const std::string& key) const;
 
  private:
   explicit KeyedObjectUnarchiver(const Value::Array& objects);
@@ -54,6 +64,8 @@ class KeyedObjectUnarchiver {
   Ptr<Object> fail(const std::string& why);
   const Value* valueForKey(const std::string& key) const;
   std::string classNameOf(const Value& object) const;
+  static const Value::Array* archiveObjects(const std::optional<Value>& archive, uint64_t* root);
+  std::optional<std::map<std::string, Ptr<Object>>> dictionaryAt(uint64_t uid);
 
   const Value::Array& objects_;
   std::vector<Ptr<Object>> made_;    // by UID

@@ -157,7 +157,7 @@ void PeerConnection::post(std::function<void(Handlers&)> call) {
 
 void PeerConnection::deliver(std::vector<uint8_t> frame) {
   post([frame = std::move(frame)](Handlers& h) mutable {
-    if (h.received) h.received(std::move(frame));
+    if (auto received = h.received) received(std::move(frame));
   });
 }
 
@@ -180,7 +180,7 @@ void PeerConnection::run() {
   }
   if (!reached && !stop_.load())
     post([](Handlers& h) {
-      if (h.failed) h.failed();
+      if (auto failed = h.failed) failed();
     });
 }
 
@@ -283,7 +283,7 @@ bool PeerConnection::handshake(int fd) {
   peerName_.assign(frames[2].begin(), frames[2].end());
   connected_ = true;
   post([name = peerName_](Handlers& h) {
-    if (h.connected) h.connected(name);
+    if (auto connected = h.connected) connected(name);
   });
   for (size_t i = 3; i < frames.size(); ++i) deliver(std::move(frames[i]));
   leftover_ = std::move(reader);
@@ -317,7 +317,7 @@ void PeerConnection::exchange(int fd) {
   } else {
     reader.finish();
     post([](Handlers& h) {
-      if (h.disconnected) h.disconnected();
+      if (auto disconnected = h.disconnected) disconnected();
     });
   }
   connected_ = false;

@@ -42,17 +42,18 @@ void GameKitEventLog::onScoresSubmitted(bool success) {
   passOn([&](GameKitHelperProtocol& d) { d.onScoresSubmitted(success); });
 }
 
-void GameKitEventLog::onScoresReceived(const std::vector<int64_t>& scores) {
+void GameKitEventLog::onScoresReceived(const std::vector<platform::GameScore>& scores) {
   log(platform::format("onScoresReceived: %zu scores", scores.size()));
   passOn([&](GameKitHelperProtocol& d) { d.onScoresReceived(scores); });
 }
 
-void GameKitEventLog::onAchievementReported(const std::string& identifier) {
-  log("onAchievementReported: " + identifier);
-  passOn([&](GameKitHelperProtocol& d) { d.onAchievementReported(identifier); });
+void GameKitEventLog::onAchievementReported(platform::GameAchievement* achievement) {
+  log("onAchievementReported: " + (achievement ? achievement->identifier() : std::string()));
+  passOn([&](GameKitHelperProtocol& d) { d.onAchievementReported(achievement); });
 }
 
-void GameKitEventLog::onAchievementsLoaded(const std::map<std::string, double>& achievements) {
+void GameKitEventLog::onAchievementsLoaded(
+    const std::map<std::string, platform::Ptr<platform::GameAchievement>>& achievements) {
   log(platform::format("onLocalPlayerAchievementsLoaded: %zu achievements", achievements.size()));
   passOn([&](GameKitHelperProtocol& d) { d.onAchievementsLoaded(achievements); });
 }

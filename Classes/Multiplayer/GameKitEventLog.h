@@ -15,9 +15,10 @@ class GameKitEventLog : public GameKitHelperProtocol {
   void onFriendListReceived(const std::vector<std::string>& friends) override;
   void onPlayerInfoReceived(const std::vector<std::string>& players) override;
   void onScoresSubmitted(bool success) override;
-  void onScoresReceived(const std::vector<int64_t>& scores) override;
-  void onAchievementReported(const std::string& identifier) override;
-  void onAchievementsLoaded(const std::map<std::string, double>& achievements) override;
+  void onScoresReceived(const std::vector<platform::GameScore>& scores) override;
+  void onAchievementReported(platform::GameAchievement* achievement) override;
+  void onAchievementsLoaded(
+      const std::map<std::string, platform::Ptr<platform::GameAchievement>>& achievements) override;
   void onResetAchievements(bool success) override;
   void onMatchFound(platform::GameMatch* match) override;
   void onPlayersAddedToMatch(bool success) override;

@@ -2,8 +2,12 @@
 
 #include "platform/Assert.h"
 #include "platform/GameNetwork.h"
+#include "platform/KeyedObjectArchiver.h"
+#include "platform/KeyedObjectUnarchiver.h"
+#include "platform/LocalNotifications.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Paths.h"
 #include "platform/TaskQueue.h"
 
 OBJECT_DEFINE_CLASS(GameKitHelper, platform::Object)
@@ -33,10 +37,12 @@ GameKitHelper::GameKitHelper() {
     platform::NotificationCenter::defaultCenter().addObserver(
         this, platform::GameNetwork::kAuthenticationDidChangeNotification,
         [this](const platform::Notification&) { onLocalPlayerAuthenticationChanged(); });
+  loadCachedAchievements();
 }
 
 GameKitHelper::~GameKitHelper() {
   platform::logLine(platform::format("dealloc %s", description().c_str()));
+  saveCachedAchievements();
   platform::NotificationCenter::defaultCenter().removeObserver(this);
   disconnectCurrentMatch();
   GameKitHelperProtocol::unwatch(&delegate_);
@@ -52,13 +58,21 @@ void GameKitHelper::onLocalPlayerAuthenticationChanged() {
   if (delegate_) delegate_->onLocalPlayerAuthenticationChanged();
 }
 
+std::string GameKitHelper::cachedAchievementsFile() {
+  return platform::Paths::homeDirectory() + "/CachedAchievements.archive";
+}
+
 void GameKitHelper::authenticateLocalPlayer() {
   if (!available_ || network().isAuthenticated()) return;
   network().authenticate([](bool signedIn) {
+    if (!sharedHelper) return;
+    sharedHelper->setLastError(signedIn ? "" : "the local player could not sign in");
     if (!signedIn) return;
     network().setInvitationHandler([](platform::Ptr<platform::GameMatch> match) {
       if (sharedHelper) sharedHelper->invitationArrived(match.get());
     });
+    sharedHelper->reportCachedAchievements();
+    sharedHelper->loadAchievements();
   });
 }
 
@@ -84,24 +98,182 @@ void GameKitHelper::getPlayerInfo(const std::vector<std::string>& playerIDs) {
       [playerIDs] { tellDelegate([&](GameKitHelperProtocol& d) { d.onPlayerInfoReceived(playerIDs); }); });
 }
 
-void GameKitHelper::submitScore(int64_t, const std::string&) {
+void GameKitHelper::submitScore(int64_t score, const std::string& category) {
   if (!available_) return;
-  platform::mainQueue().post([] { tellDelegate([&](GameKitHelperProtocol& d) { d.onScoresSubmitted(true); }); });
+  network().reportScore(score, category, [](const std::string& error) {
+    if (!sharedHelper) return;
+    sharedHelper->setLastError(error);
+    tellDelegate([&](GameKitHelperProtocol& d) { d.onScoresSubmitted(error.empty()); });
+  });
+}
+
+void GameKitHelper::retrieveScoresForPlayers(const std::vector<std::string>& players, const std::string& category,
+                                             int location, int length, platform::ScoreQuery::PlayerScope playerScope,
+                                             platform::ScoreQuery::TimeScope timeScope) {
+  if (!available_) return;
+  platform::ScoreQuery query;
+  query.playerIDs = players;
+  query.playerScope = playerScope;
+  query.timeScope = timeScope;
+  query.category = category;
+  query.location = location;
+  query.length = length;
+  network().loadScores(std::move(query), [](std::vector<platform::GameScore> scores, const std::string& error) {
+    if (!sharedHelper) return;
+    sharedHelper->setLastError(error);
+    tellDelegate([&](GameKitHelperProtocol& d) { d.onScoresReceived(scores); });
+  });
+}
+
+void GameKitHelper::retrieveTopTenAllTimeGlobalScores() {
+  retrieveScoresForPlayers({}, "", 1, 10, platform::ScoreQuery::PlayerScope::Global,
+                           platform::ScoreQuery::TimeScope::AllTime);
+}
+
+void GameKitHelper::showLeaderboard() {
+  if (!available_) return;
+  network().presentLeaderboard([] { tellDelegate([](GameKitHelperProtocol& d) { d.onLeaderboardViewDismissed(); }); });
+}
+
+void GameKitHelper::showAchievements() {
+  if (!available_) return;
+  network().presentAchievements(
+      [] { tellDelegate([](GameKitHelperProtocol& d) { d.onAchievementsViewDismissed(); }); });
+}
+
+platform::GameAchievement* GameKitHelper::getAchievementByID(const std::string& identifier) {
+  if (!available_) return nullptr;
+  platform::Ptr<platform::GameAchievement>& achievement = achievements_[identifier];
+  if (!achievement) achievement = platform::GameAchievement::achievementWithIdentifier(identifier);
+  return achievement.get();
+}
+
+void GameKitHelper::reportAchievementWithID(const std::string& identifier, double percent) {
+  if (!available_) return;
+  platform::Ptr<platform::GameAchievement> achievement(getAchievementByID(identifier));
+  if (!(achievement->percentComplete() < percent)) return;
+  achievement->setPercentComplete(percent);
+  achievement->setLastReportedDate(platform::LocalNotifications::now());
+  network().reportAchievement(achievement, [achievement](const std::string& error) {
+    if (!sharedHelper) return;
+    sharedHelper->setLastError(error);
+    if (!error.empty()) sharedHelper->cacheAchievement(achievement.get());
+    tellDelegate([&](GameKitHelperProtocol& d) { d.onAchievementReported(achievement.get()); });
+  });
+}
+
+void GameKitHelper::resetAchievements() {
+  if (!available_) return;
+  // The cache file keeps its old contents until the next change, as the
+  // network's own helper does.
+  achievements_.clear();
+  cachedAchievements_.clear();
+  network().resetAchievements([](const std::string& error) {
+    if (!sharedHelper) return;
+    sharedHelper->setLastError(error);
+    tellDelegate([&](GameKitHelperProtocol& d) { d.onResetAchievements(error.empty()); });
+  });
+}
+
+void GameKitHelper::loadAchievements() {
+  if (!available_) return;
+  network().loadAchievements(
+      [](std::vector<platform::Ptr<platform::GameAchievement>> loaded, const std::string& error) {
+        if (!sharedHelper) return;
+        sharedHelper->setLastError(error);
+        sharedHelper->achievements_.clear();
+        for (auto& achievement : loaded) sharedHelper->achievements_[achievement->identifier()] = achievement;
+        tellDelegate([&](GameKitHelperProtocol& d) { d.onAchievementsLoaded(sharedHelper->achievements_); });
+      });
+}
+
+void GameKitHelper::reportCachedAchievements() {
+  if (!available_ || cachedAchievements_.empty()) return;
+  // Copied: a report that succeeds leaves the cache while others are sent.
+  const auto waiting = cachedAchievements_;
+  for (const auto& [identifier, achievement] : waiting) {
+    network().reportAchievement(achievement, [achievement](const std::string& error) {
+      if (sharedHelper && error.empty()) sharedHelper->uncacheAchievement(achievement.get());
+    });
+  }
+}
+
+void GameKitHelper::cacheAchievement(platform::GameAchievement* achievement) {
+  cachedAchievements_[achievement->identifier()] = achievement;
+  saveCachedAchievements();
+}
+
+void GameKitHelper::uncacheAchievement(platform::GameAchievement* achievement) {
+  auto cached = cachedAchievements_.find(achievement->identifier());
+  // A newer report of the same achievement may have taken its place meanwhile.
+  if (cached == cachedAchievements_.end() || cached->second.get() != achievement) return;
+  cachedAchievements_.erase(cached);
+  saveCachedAchievements();
+}
+
+void GameKitHelper::loadCachedAchievements() {
+  cachedAchievements_.clear();
+  const std::string path = cachedAchievementsFile();
+  if (!platform::fileExists(path)) return;
+  auto bytes = platform::readFileBytes(path, kMaxCacheBytes);
+  auto entries =
+      bytes ? platform::KeyedObjectUnarchiver::unarchiveDictionaryWithData(bytes->data(), bytes->size()) : std::nullopt;
+  if (!entries) {
+    platform::logLine("GameKitHelper: the achievement cache cannot be read; starting with an empty one");
+    return;
+  }
+  for (auto& [identifier, object] : *entries) {
+    auto* achievement = dynamic_cast<platform::GameAchievement*>(object.get());
+    if (achievement && achievement->identifier() == identifier) cachedAchievements_[identifier] = achievement;
+  }
+}
+
+void GameKitHelper::saveCachedAchievements() const {
+  std::map<std::string, platform::Ptr<platform::Object>> entries(cachedAchievements_.begin(),
+                                                                 cachedAchievements_.end());
+  platform::Value::Data archive = platform::KeyedObjectArchiver::archivedDataWithRootDictionary(entries);
+  if (archive.empty() || !platform::writeFileAtomically(cachedAchievementsFile(), archive.data(), archive.size()))
+    platform::logLine("GameKitHelper: cannot write the achievement cache");
 }
 
 void GameKitHelper::showMatchmakerWithRequest(int, int, const std::string& invitationMessage) {
   invitationMessage_ = invitationMessage;
+  startMatchmaking(true);
+}
+
+void GameKitHelper::findMatchForRequest(int, int) {
+  if (!available_) return;
+  startMatchmaking(false);
+}
+
+void GameKitHelper::startMatchmaking(bool withView) {
   network().startMatchmaking({
       [](platform::Ptr<platform::GameMatch> match) {
         if (sharedHelper) sharedHelper->matchmakerFound(match.get());
       },
-      [] { tellDelegate([&](GameKitHelperProtocol& d) { d.onMatchmakingViewDismissed(); }); },
-      [] {
+      [withView] {
+        if (withView) tellDelegate([&](GameKitHelperProtocol& d) { d.onMatchmakingViewDismissed(); });
+      },
+      [withView] {
         if (!sharedHelper) return;
         sharedHelper->setLastError("the matchmaker found no other game");
-        if (sharedHelper->delegate_) sharedHelper->delegate_->onMatchmakingViewError();
+        if (withView && sharedHelper->delegate_) sharedHelper->delegate_->onMatchmakingViewError();
       },
   });
+}
+
+void GameKitHelper::addPlayersToMatch(int, int) {
+  if (!available_ || !currentMatch_) return;
+  platform::mainQueue().post([] {
+    if (!sharedHelper) return;
+    sharedHelper->setLastError("no more players can join a two-player match");
+    tellDelegate([](GameKitHelperProtocol& d) { d.onPlayersAddedToMatch(false); });
+  });
+}
+
+void GameKitHelper::cancelMatchmakingRequest() {
+  if (!available_) return;
+  network().stopMatchmaking();
 }
 
 void GameKitHelper::showMatchmakerWithInvite(platform::GameMatch* invite) {

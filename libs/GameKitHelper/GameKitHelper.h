@@ -1,17 +1,24 @@
 #pragma once
 // GameKitHelper: the game network for the rest of the app. It signs the local
-// player in, asks for friends and player details, shows the matchmaker, takes
-// accepted invitations and owns the current two-player match, passing every
-// result to its one delegate (GameKitHelperProtocol), which it keeps alive
-// while it is the delegate. The network here is platform::GameNetwork; nothing
-// in this class touches a socket or waits.
+// player in, asks for friends and player details, keeps the player's
+// achievements (reports the network did not take wait in
+// "CachedAchievements.archive" in the home folder and are sent again at the
+// next sign-in), submits and fetches scores, shows the matchmaker, leaderboard
+// and achievement views, takes accepted invitations and owns the current
+// two-player match, passing every result to its one delegate
+// (GameKitHelperProtocol), which it keeps alive while it is the delegate. The
+// network here is platform::GameNetwork; nothing in this class touches a
+// socket or waits.
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "GameKitHelperProtocol.h"
 #include "platform/ClassInfo.h"
+#include "platform/GameAchievement.h"
 #include "platform/GameMatch.h"
+#include "platform/GameNetworkRecords.h"
 #include "platform/Object.h"
 #include "platform/Ptr.h"
 
@@ -33,10 +40,45 @@ class GameKitHelper : public platform::Object {
   platform::GameMatch* currentMatch() const { return currentMatch_.get(); }
   bool matchStarted() const { return matchStarted_; }
 
+  // The achievement cache's file: "CachedAchievements.archive" in the home folder.
+  static std::string cachedAchievementsFile();
+  // A cache file larger than this is not read (it holds a few small reports).
+  static constexpr size_t kMaxCacheBytes = 1u << 20;
+
+  // Signs in; once signed in: takes invitations, sends the cached reports
+  // again, then loads the achievements, in that order.
   void authenticateLocalPlayer();
   void getLocalPlayerFriends();
   void getPlayerInfo(const std::vector<std::string>& playerIDs);
   void submitScore(int64_t score, const std::string& category);
+  // Scores of `players` when not empty, otherwise of everyone in the player
+  // scope; ranks `location` to `location + length - 1`.
+  void retrieveScoresForPlayers(const std::vector<std::string>& players, const std::string& category, int location,
+                                int length, platform::ScoreQuery::PlayerScope playerScope,
+                                platform::ScoreQuery::TimeScope timeScope);
+  void retrieveTopTenAllTimeGlobalScores();
+  void showLeaderboard();
+  void showAchievements();
+
+  // The achievement for `identifier`, made and kept when missing; null when
+  // the network is not available.
+  platform::GameAchievement* getAchievementByID(const std::string& identifier);
+  // Raises the achievement to `percent` and reports it when it was below; a
+  // report that fails waits in the cache for the next sign-in.
+  void reportAchievementWithID(const std::string& identifier, double percent);
+  // Forgets every achievement here and on the network.
+  void resetAchievements();
+  const std::map<std::string, platform::Ptr<platform::GameAchievement>>& achievements() const { return achievements_; }
+  const std::map<std::string, platform::Ptr<platform::GameAchievement>>& cachedAchievements() const {
+    return cachedAchievements_;
+  }
+
+  // The matchmaker without a view: a found match becomes the current match.
+  void findMatchForRequest(int minPlayers, int maxPlayers);
+  // With a current match: asks for more players (the stand-in's matches are
+  // two-player, so none ever come).
+  void addPlayersToMatch(int minPlayers, int maxPlayers);
+  void cancelMatchmakingRequest();
   // Shows the matchmaker; `invitationMessage` (may be empty) is its default
   // invitation text.
   void showMatchmakerWithRequest(int minPlayers, int maxPlayers, const std::string& invitationMessage);
@@ -57,6 +99,13 @@ class GameKitHelper : public platform::Object {
   void onLocalPlayerAuthenticationChanged();
   void invitationArrived(platform::GameMatch* match);
   void matchmakerFound(platform::GameMatch* match);
+  void startMatchmaking(bool withView);
+  void loadAchievements();
+  void reportCachedAchievements();
+  void cacheAchievement(platform::GameAchievement* achievement);
+  void uncacheAchievement(platform::GameAchievement* achievement);
+  void loadCachedAchievements();
+  void saveCachedAchievements() const;
   // Keeps the error and logs it; empty clears it.
   void setLastError(const std::string& error);
 
@@ -66,5 +115,7 @@ class GameKitHelper : public platform::Object {
   platform::Ptr<platform::GameMatch> currentMatch_;
   bool matchStarted_ = false;
   std::string invitationMessage_;
+  std::map<std::string, platform::Ptr<platform::GameAchievement>> achievements_;
+  std::map<std::string, platform::Ptr<platform::GameAchievement>> cachedAchievements_;
   std::string lastError_;
 };

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/GameAchievement.h"
 #include "platform/GameMatch.h"
+#include "platform/GameNetworkRecords.h"
+#include "platform/Ptr.h"
 
 class GameKitHelperProtocol {
  public:
@@ -26,9 +29,12 @@ class GameKitHelperProtocol {
   // The aliases of the players asked for.
   virtual void onPlayerInfoReceived(const std::vector<std::string>& players) = 0;
   virtual void onScoresSubmitted(bool success) = 0;
-  virtual void onScoresReceived(const std::vector<int64_t>& scores) = 0;
-  virtual void onAchievementReported(const std::string& identifier) = 0;
-  virtual void onAchievementsLoaded(const std::map<std::string, double>& achievements) = 0;
+  // Empty after a failure.
+  virtual void onScoresReceived(const std::vector<platform::GameScore>& scores) = 0;
+  virtual void onAchievementReported(platform::GameAchievement* achievement) = 0;
+  // Every achievement of the local player, by identifier.
+  virtual void onAchievementsLoaded(
+      const std::map<std::string, platform::Ptr<platform::GameAchievement>>& achievements) = 0;
   virtual void onResetAchievements(bool success) = 0;
   virtual void onMatchFound(platform::GameMatch* match) = 0;
   virtual void onPlayersAddedToMatch(bool success) = 0;

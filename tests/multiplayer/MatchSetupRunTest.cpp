@@ -53,11 +53,16 @@ class Device {
     log_ = err[0];
     ::fcntl(log_, F_SETFL, O_NONBLOCK);
   }
+  // Closing the input ends the run; the program must then end by itself,
+  // cleanly, whatever its peer did meanwhile.
   ~Device() {
     if (input_ >= 0) ::close(input_);
-    if (pid_ > 0 && !waitForExit(5.0)) {
+    if (pid_ > 0 && !waitForExit(kWait)) {
+      ADD_FAILURE() << "MatchSetup did not end after its input closed\n" << text_;
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
+    } else if (!WIFEXITED(status_) || WEXITSTATUS(status_) != 0) {
+      ADD_FAILURE() << "MatchSetup ended with status " << status_ << "\n" << text_;
     }
     if (log_ >= 0) ::close(log_);
   }
@@ -98,7 +103,7 @@ class Device {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
       read(50);
-      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+      if (::waitpid(pid_, &status_, WNOHANG) == pid_) {
         pid_ = -1;
         read(0);
         return true;
@@ -109,6 +114,7 @@ class Device {
 
   testsupport::TempDir home_;
   pid_t pid_ = -1;
+  int status_ = 0;
   int input_ = -1;
   int log_ = -1;
   std::string text_;

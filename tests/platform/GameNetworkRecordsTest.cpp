@@ -1,0 +1,167 @@
+// The game network's stand-in records: leaderboards and achievements kept in
+// the home folder, and the keyed archive of a dictionary of achievements that
+// the game-network helper caches its unsent reports in.
+#include <gtest/gtest.h>
+
+#include "platform/GameAchievement.h"
+#include "platform/GameNetworkRecords.h"
+#include "platform/KeyedObjectArchiver.h"
+#include "platform/KeyedObjectUnarchiver.h"
+#include "platform/Paths.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+using platform::GameAchievement;
+using platform::GameNetworkRecords;
+using platform::GameScore;
+using platform::ScoreQuery;
+using platform::Value;
+
+namespace {
+
+constexpr double kDay = 24 * 60 * 60;
+const Value::Date kNow{800'000'000};
+
+Value::Date daysAgo(double days) { return Value::Date{kNow.secondsSince2001 - days * kDay}; }
+
+std::vector<std::string> describe(const std::vector<GameScore>& scores) {
+  std::vector<std::string> out;
+  for (const GameScore& s : scores)
+    out.push_back(std::to_string(s.rank) + " " + s.playerID + " " + std::to_string(s.value));
+  return out;
+}
+
+}  // namespace
+
+TEST(GameNetworkRecordsTest, LeaderboardsKeepEachPlayersBestAndAnswerQueriesByRank) {
+  testsupport::TempDir dir;
+  GameNetworkRecords records(dir.file("GameNetwork.plist"));
+  ASSERT_TRUE(records.reportScore({"Ana", "Playtime", 1234, 0, daysAgo(10)}));
+  ASSERT_TRUE(records.reportScore({"Ana", "Playtime", 900, 0, kNow}));  // lower: the best stays
+  ASSERT_TRUE(records.reportScore({"Bea", "Playtime", 2000, 0, daysAgo(3)}));
+  ASSERT_TRUE(records.reportScore({"Cid", "Playtime", 50, 0, kNow}));
+  ASSERT_TRUE(records.reportScore({"Ana", "Wins", 7, 0, kNow}));
+
+  struct Case {
+    const char* name;
+    ScoreQuery query;
+    std::vector<std::string> expected;
+  };
+  auto query = [](std::string category, ScoreQuery::TimeScope time, int location, int length,
+                  std::vector<std::string> players = {}) {
+    ScoreQuery q;
+    q.category = std::move(category);
+    q.timeScope = time;
+    q.location = location;
+    q.length = length;
+    q.playerIDs = std::move(players);
+    return q;
+  };
+  const Case cases[] = {
+      {"all time", query("Playtime", ScoreQuery::TimeScope::AllTime, 1, 10), {"1 Bea 2000", "2 Ana 1234", "3 Cid 50"}},
+      {"this week", query("Playtime", ScoreQuery::TimeScope::Week, 1, 10), {"1 Bea 2000", "2 Cid 50"}},
+      {"today", query("Playtime", ScoreQuery::TimeScope::Today, 1, 10), {"1 Cid 50"}},
+      {"second rank only", query("Playtime", ScoreQuery::TimeScope::AllTime, 2, 1), {"2 Ana 1234"}},
+      {"past the end", query("Playtime", ScoreQuery::TimeScope::AllTime, 4, 10), {}},
+      {"named players",
+       query("Playtime", ScoreQuery::TimeScope::AllTime, 1, 10, {"Cid", "Ana"}),
+       {"1 Ana 1234", "2 Cid 50"}},
+      {"every board", query("", ScoreQuery::TimeScope::Today, 1, 10), {"1 Cid 50", "2 Ana 7"}},
+      {"nonsense range", query("Playtime", ScoreQuery::TimeScope::AllTime, -5, -1), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(describe(records.scores(c.query, kNow)), c.expected);
+  }
+}
+
+TEST(GameNetworkRecordsTest, AchievementsKeepTheHighestReportAndResetPerPlayer) {
+  testsupport::TempDir dir;
+  GameNetworkRecords records(dir.file("GameNetwork.plist"));
+  ASSERT_TRUE(records.reportAchievement("Ana", {"first.win", 50, kNow}));
+  ASSERT_TRUE(records.reportAchievement("Ana", {"first.win", 20, kNow}));
+  ASSERT_TRUE(records.reportAchievement("Ana", {"six.sixes", 1e9, kNow}));
+  ASSERT_TRUE(records.reportAchievement("Bea", {"first.win", 100, kNow}));
+  auto ana = records.achievements("Ana");
+  ASSERT_EQ(ana.size(), 2u);
+  EXPECT_EQ(ana[0].identifier, "first.win");
+  EXPECT_EQ(ana[0].percentComplete, 50);
+  EXPECT_EQ(ana[1].percentComplete, 100);
+  ASSERT_TRUE(records.resetAchievements("Ana"));
+  EXPECT_TRUE(records.achievements("Ana").empty());
+  EXPECT_EQ(records.achievements("Bea").size(), 1u);
+}
+
+TEST(GameNetworkRecordsTest, ADamagedFileIsMovedAsideAndTheRecordsStartAgain) {
+  testsupport::TempDir dir;
+  const std::string path = dir.write("GameNetwork.plist", "bplist00 this is not a property list");
+  testsupport::LogCapture log;
+  GameNetworkRecords records(path);
+  EXPECT_TRUE(records.achievements("Ana").empty());
+  EXPECT_TRUE(log.contains("cannot be read"));
+  EXPECT_TRUE(platform::fileExists(path + ".corrupt"));
+  ASSERT_TRUE(records.reportScore({"Ana", "Playtime", 5, 0, kNow}));
+  EXPECT_EQ(records.scores({}, kNow).size(), 1u);
+}
+
+TEST(GameNetworkRecordsTest, ADictionaryOfAchievementsRoundTripsThroughAKeyedArchive) {
+  auto first = GameAchievement::achievementWithIdentifier("first.win");
+  first->setPercentComplete(42.5);
+  first->setLastReportedDate(kNow);
+  auto second = GameAchievement::achievementWithIdentifier("six.sixes");
+  second->setPercentComplete(std::nan(""));
+  const std::map<std::string, platform::Ptr<platform::Object>> entries{{"first.win", first}, {"six.sixes", second}};
+  const Value::Data archive = platform::KeyedObjectArchiver::archivedDataWithRootDictionary(entries);
+  auto back = platform::KeyedObjectUnarchiver::unarchiveDictionaryWithData(archive.data(), archive.size());
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->size(), 2u);
+  auto* read = dynamic_cast<GameAchievement*>(back->at("first.win").get());
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->identifier(), "first.win");
+  EXPECT_EQ(read->percentComplete(), 42.5);
+  EXPECT_EQ(read->lastReportedDate(), kNow);
+  EXPECT_EQ(dynamic_cast<GameAchievement*>(back->at("six.sixes").get())->percentComplete(), 0);
+}
+
+TEST(GameNetworkRecordsTest, DamagedDictionaryArchivesAreRefused) {
+  auto uid = [](uint64_t n) { return Value(Value::Uid{n}); };
+  const Value dictClass(Value::Dictionary{{"$classname", "NSMutableDictionary"},
+                                          {"$classes", Value::Array{"NSMutableDictionary", "NSDictionary"}}});
+  const Value achievementClass(
+      Value::Dictionary{{"$classname", "GameAchievement"}, {"$classes", Value::Array{"GameAchievement"}}});
+  const Value achievement(Value::Dictionary{{"identifier", "a"}, {"$class", uid(4)}});
+  auto archive = [&](Value root) {
+    Value::Array objects{"$null", std::move(root), "a", achievement, achievementClass, dictClass};
+    return Value(Value::Dictionary{{"$archiver", "NSKeyedArchiver"},
+                                   {"$version", 100000},
+                                   {"$top", Value::Dictionary{{"root", uid(1)}}},
+                                   {"$objects", std::move(objects)}})
+        .toBinary();
+  };
+  auto dict = [&](Value::Array keys, Value::Array members, uint64_t cls = 5) {
+    return Value(
+        Value::Dictionary{{"NS.keys", std::move(keys)}, {"NS.objects", std::move(members)}, {"$class", uid(cls)}});
+  };
+  struct Case {
+    const char* name;
+    Value root;
+  };
+  const Case cases[] = {
+      {"key is not a string", dict({uid(3)}, {uid(3)})},
+      {"nil member", dict({uid(2)}, {uid(0)})},
+      {"more keys than members", dict({uid(2), uid(2)}, {uid(3)})},
+      {"key out of range", dict({uid(99)}, {uid(3)})},
+      {"member out of range", dict({uid(2)}, {uid(99)})},
+      {"root is not a dictionary", dict({uid(2)}, {uid(3)}, 4)},
+      {"member refers to the dictionary itself", dict({uid(2)}, {uid(1)})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::LogCapture log;
+    const Value::Data bytes = archive(c.root);
+    EXPECT_FALSE(platform::KeyedObjectUnarchiver::unarchiveDictionaryWithData(bytes.data(), bytes.size()));
+    EXPECT_TRUE(log.contains("KeyedObjectUnarchiver: "));
+  }
+  const Value::Data good = archive(dict({uid(2)}, {uid(3)}));
+  EXPECT_TRUE(platform::KeyedObjectUnarchiver::unarchiveDictionaryWithData(good.data(), good.size()));
+}
