@@ -1,10 +1,11 @@
 // Scene changes made while a transition runs, at its first frame, half-way and
 // after it finished but before it handed over, for every transition family:
 // a replace, a push and its pop, a pop and a pop to root of a pushed
-// transition, a second transition forward and back, and the director ended.
-// Each ends with one running scene entered once, touches reaching it, the
-// others left and every scene freed. Also the direction each slide-in and
-// move-in comes from, read as pixels half-way.
+// transition, a second transition forward, back, and pushed then popped, and
+// the director ended. Each ends with one running scene entered once, touches
+// reaching it, the others left and every scene freed. Also a fade whose
+// animation never ends, and the direction each slide-in and move-in comes
+// from, read as pixels half-way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -98,7 +99,7 @@ const Family kFamilies[] = {
      }},
 };
 
-enum class Change { Replace, PushThenPop, Pop, PopToRoot, SecondForward, SecondBack, End };
+enum class Change { Replace, PushThenPop, Pop, PopToRoot, SecondForward, SecondBack, SecondPushedThenPop, End };
 
 struct ChangeCase {
   const char* name;
@@ -114,6 +115,7 @@ const ChangeCase kChanges[] = {
     {"pop to root", Change::PopToRoot, true, "A"},
     {"second transition forward", Change::SecondForward, false, "C"},
     {"second transition back", Change::SecondBack, false, "A"},
+    {"second transition pushed, then popped", Change::SecondPushedThenPop, false, "B"},
     {"director ended", Change::End, false, nullptr},
 };
 
@@ -222,6 +224,13 @@ class TransitionSceneChangeTest : public testsupport::TransitionPictureFixture,
       case Change::SecondBack:
         second = family.make(kDuration, a.get());
         director->replaceScene(second.get());
+        break;
+      case Change::SecondPushedThenPop:
+        second = family.make(kDuration, c.get());
+        director->pushScene(second.get());
+        settle();
+        ASSERT_EQ(director->runningScene(), c.get());
+        director->popScene();
         break;
       case Change::End:
         director->end();
