@@ -125,8 +125,9 @@ constexpr ccTime kDuration = 0.5f;
 struct Moment {
   const char* name;
   int frames;
+  bool finished;  // finish has run
 };
-const Moment kMoments[] = {{"start", 2}, {"middle", 6}, {"end", 10}};
+const Moment kMoments[] = {{"start", 2, false}, {"middle", 6, false}, {"end", 10, true}};
 
 class TransitionSceneChangeTest : public testsupport::TransitionPictureFixture,
                                   public testing::WithParamInterface<Family> {
@@ -196,6 +197,12 @@ class TransitionSceneChangeTest : public testsupport::TransitionPictureFixture,
     }
     stepFrames(moment.frames, kStep);
     ASSERT_EQ(director->runningScene(), first.get()) << "still running before the change";
+    if (moment.finished) {
+      // finish has put the incoming scene at rest.
+      EXPECT_TRUE(b->visible());
+      EXPECT_EQ(b->position(), ccp(0, 0));
+      EXPECT_EQ(b->scale(), 1.0f);
+    }
 
     Ptr<CCTransitionScene> second;
     switch (change.change) {
