@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 
 #include "CCActionTiledGrid.h"
 #include "CCDirector.h"
@@ -139,5 +140,34 @@ TEST_F(ActionTiledGridTest, ShakeRangesBelowOneAreRefusedAtCreation) {
   const ccQuad3 original = tiledGrid()->originalTile(ccg(1, 1));
   for (float d : {shaken.bl.x - original.bl.x, shaken.tr.y - original.tr.y, shaken.tl.z - original.tl.z}) {
     EXPECT_TRUE(d == 0 || d == -1) << d;
+  }
+}
+
+TEST_F(ActionTiledGridTest, ShufflingEffectsOnAGridThatCannotBeMadeHaveNoTiles) {
+  // The tile count of these sizes does not fit an int; the grid refuses them.
+  for (const ccGridSize size : {ccg(65536, 65537), ccg(INT_MAX, INT_MAX), ccg(-3, -4), ccg(0, 12)}) {
+    SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
+    for (float t : {0.0f, 0.5f, 1.0f}) {
+      Ptr<CCTurnOffTiles> turnOff = CCTurnOffTiles::actionWithSeed(5, size, 1);
+      runAt(turnOff, t);
+      EXPECT_TRUE(turnOff->tilesOrder().empty());
+      Ptr<CCShuffleTiles> shuffle = CCShuffleTiles::actionWithSeed(5, size, 1);
+      runAt(shuffle, t);
+      EXPECT_TRUE(shuffle->tilesOrder().empty());
+      EXPECT_EQ(tiledGrid(), nullptr);
+    }
+  }
+  // An eased time outside 0 to 1, or not a number, switches off none or all.
+  Ptr<CCTurnOffTiles> turnOff = CCTurnOffTiles::actionWithSeed(5, ccg(4, 3), 1);
+  runAt(turnOff, 0);
+  struct Case {
+    float t;
+    size_t off;
+  };
+  for (const Case& c : {Case{-1e30f, 0}, Case{std::numeric_limits<float>::quiet_NaN(), 0}, Case{1e30f, 12},
+                        Case{std::numeric_limits<float>::infinity(), 12}}) {
+    SCOPED_TRACE(c.t);
+    turnOff->update(c.t);
+    EXPECT_EQ(tilesOff(*tiledGrid()).size(), c.off);
   }
 }

@@ -1,6 +1,7 @@
 #include "CCActionTiledGrid.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "CCActionCopy.h"
@@ -58,6 +59,14 @@ void makeTileOrder(int seed, unsigned count, std::vector<int>& order) {
 
 // The tile position of tile number n (tiles column by column).
 ccGridSize tileOfNumber(int n, int rows) { return ccg(n / rows, n % rows); }
+
+// The number of tiles of the grid the effect works on: none when no tiled
+// grid of the effect's size could be made (a grid refuses sizes it cannot
+// draw, which also keeps the count far inside an int).
+unsigned tileCount(const CCTiledGrid3D* grid, ccGridSize size) {
+  if (!grid || grid->gridSize() != size || size.x < 1 || size.y < 1) return 0;
+  return static_cast<unsigned>(int64_t{size.x} * int64_t{size.y});
+}
 
 void turnOn(CCTiledGrid3D* grid, ccGridSize pos) {
   if (grid) grid->setTile(pos, grid->originalTile(pos));
@@ -157,9 +166,10 @@ Ptr<CCAction> CCShuffleTiles::copy() const {
 
 void CCShuffleTiles::startWithTarget(platform::Object* target) {
   CCTiledGrid3DAction::startWithTarget(target);
-  tilesCount_ = static_cast<unsigned>(gridSize_.x * gridSize_.y);
+  tilesCount_ = tileCount(targetGrid(), gridSize_);
   makeTileOrder(seed_, tilesCount_, tilesOrder_);
   tiles_.resize(tilesCount_);
+  if (tilesCount_ == 0) return;
   size_t k = 0;
   for (int i = 0; i < gridSize_.x; ++i) {
     for (int j = 0; j < gridSize_.y; ++j) {
@@ -193,8 +203,9 @@ void CCShuffleTiles::placeTile(ccGridSize pos, const ShuffleTile& tile) {
 }
 
 void CCShuffleTiles::update(ccTime t) {
+  if (tiles_.empty()) return;
   size_t k = 0;
-  for (int i = 0; i < gridSize_.x && k < tiles_.size(); ++i) {
+  for (int i = 0; i < gridSize_.x; ++i) {
     for (int j = 0; j < gridSize_.y; ++j) {
       ShuffleTile& tile = tiles_[k++];
       tile.position = ccp(tile.delta.x * t, tile.delta.y * t);
@@ -312,7 +323,7 @@ Ptr<CCAction> CCTurnOffTiles::copy() const {
 
 void CCTurnOffTiles::startWithTarget(platform::Object* target) {
   CCTiledGrid3DAction::startWithTarget(target);
-  tilesCount_ = static_cast<unsigned>(gridSize_.x * gridSize_.y);
+  tilesCount_ = tileCount(targetGrid(), gridSize_);
   makeTileOrder(seed_, tilesCount_, tilesOrder_);
 }
 
@@ -323,7 +334,11 @@ void CCTurnOffTiles::turnOnTile(ccGridSize pos) { turnOn(targetGrid(), pos); }
 void CCTurnOffTiles::turnOffTile(ccGridSize pos) { turnOff(targetGrid(), pos); }
 
 void CCTurnOffTiles::update(ccTime t) {
-  const unsigned off = static_cast<unsigned>(t * tilesCount_);
+  // Tiles switched off so far; an eased time outside 0 to 1 (or not a
+  // number) switches off none or all.
+  const float wanted = t * static_cast<float>(tilesCount_);
+  const unsigned off =
+      wanted > 0 ? (wanted < static_cast<float>(tilesCount_) ? static_cast<unsigned>(wanted) : tilesCount_) : 0;
   for (unsigned k = 0; k < tilesOrder_.size(); ++k) {
     const ccGridSize pos = tileOfNumber(tilesOrder_[k], gridSize_.y);
     if (k < off) {

@@ -15,6 +15,7 @@
 #include "CCSpriteFrameCache.h"
 #include "CCTexture2D.h"
 #include "CCTextureCache.h"
+#include "CCTransition.h"
 #include "Platforms/CCDirectorIOS.h"
 #include "Platforms/CCGLView.h"
 #include "Support/CCFileUtils.h"
@@ -39,13 +40,8 @@ CCDirector* sharedDirector_ = nullptr;
 constexpr size_t kSceneStackCapacity = 10;
 
 // A transition scene sends the exit and enter messages of the scenes it
-// switches itself. Transitions register themselves by name; until they exist
-// no scene is one.
-bool isTransition(const CCScene* scene) {
-  if (scene == nullptr) return false;
-  static const platform::ClassInfo* transitionClass = platform::ClassInfo::classNamed("CCTransitionScene");
-  return transitionClass != nullptr && scene->isKindOfClass(*transitionClass);
-}
+// switches itself.
+CCTransitionScene* asTransition(CCScene* scene) { return dynamic_cast<CCTransitionScene*>(scene); }
 
 }  // namespace
 
@@ -169,11 +165,14 @@ void CCDirector::popToRootScene() {
 }
 
 void CCDirector::setNextScene() {
-  const bool runningIsTransition = isTransition(runningScene_.get());
-  const bool nextIsTransition = isTransition(nextScene_);
+  const bool runningIsTransition = asTransition(runningScene_.get()) != nullptr;
+  CCTransitionScene* nextTransition = asTransition(nextScene_);
 
-  // A transition sends the outgoing scene its exit messages itself.
-  if (!nextIsTransition && runningScene_) {
+  // A transition sends its outgoing scene the exit messages itself; any other
+  // scene that leaves gets them here (a transition that comes back when the
+  // scene pushed over it is popped has another outgoing scene).
+  const bool exitedByTransition = nextTransition && nextTransition->outScene() == runningScene_.get();
+  if (!exitedByTransition && runningScene_) {
     runningScene_->onExitTransitionDidStart();
     runningScene_->onExit();
     if (sendCleanupToScene_) runningScene_->cleanup();
@@ -182,10 +181,11 @@ void CCDirector::setNextScene() {
   runningScene_ = nextScene_;
   nextScene_ = nullptr;
 
-  // ... and the incoming scene its enter messages. A transition that takes
-  // over from one that has not handed over (a second scene change during a
-  // transition) has nobody else to enter it.
-  if ((!runningIsTransition || nextIsTransition) && runningScene_) {
+  // ... and enters its incoming scene when it hands over. A scene that takes
+  // over from a transition which has not handed over (another scene change
+  // made while it ran) has nobody else to enter it; one that still runs (it
+  // was one of that transition's scenes) is not entered twice.
+  if (runningScene_ && (!runningIsTransition || !runningScene_->isRunning())) {
     runningScene_->onEnter();
     runningScene_->onEnterTransitionDidFinish();
   }

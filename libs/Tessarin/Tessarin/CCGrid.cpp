@@ -36,7 +36,7 @@ CCGridBase::~CCGridBase() = default;
 
 bool CCGridBase::initWithSize(ccGridSize gridSize, CCTexture2D* texture, bool flipped) {
   if (!texture) return false;
-  if (gridSize.x < 1 || gridSize.y < 1 || 4LL * gridSize.x * gridSize.y > kMaxGridVertices) {
+  if (gridSize.x < 1 || gridSize.y < 1 || 1LL * gridSize.x * gridSize.y > kMaxGridVertices / 4) {
     CCLOG("CCGrid: a grid of %dx%d tiles cannot be drawn", gridSize.x, gridSize.y);
     return false;
   }

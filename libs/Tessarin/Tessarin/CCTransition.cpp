@@ -8,6 +8,7 @@
 #include "CCActionManager.h"
 #include "CCCamera.h"
 #include "CCDirector.h"
+#include "CCGrid.h"
 #include "CCLayer.h"
 #include "CCRenderTexture.h"
 #include "CCScheduler.h"
@@ -108,7 +109,6 @@ void CCTransitionScene::setNewScene(ccTime) {
   // of another, or a change is pending): that one decides what comes next.
   if (handedOver_ || director->runningScene() != this || director->nextScene() != nullptr) return;
   handedOver_ = true;
-  sendCleanupToScene_ = director->sendCleanupToScene();
   director->replaceScene(inScene_.get());
   // Every transition made until now stops counting; touches come back.
   holdsTouches_ = false;
@@ -116,7 +116,6 @@ void CCTransitionScene::setNewScene(ccTime) {
   liveTransitionsSinceHandOver = 0;
   if (CCTouchDispatcher* dispatcher = director->touchDispatcher()) dispatcher->setDispatchEvents(true);
   if (outScene_) outScene_->setVisible(true);
-  animatedNodes_.clear();
 }
 
 void CCTransitionScene::hideOutShowIn() {
@@ -151,7 +150,14 @@ Ptr<CCFiniteTimeAction> CCTransitionScene::callSelf(const char* selector) {
 
 void CCTransitionScene::stopAnimations() {
   for (const Ptr<CCNode>& node : animatedNodes_) {
-    while (node->getActionByTag(kTransitionAnimationTag)) node->stopActionByTag(kTransitionAnimationTag);
+    bool stopped = false;
+    while (node->getActionByTag(kTransitionAnimationTag)) {
+      node->stopActionByTag(kTransitionAnimationTag);
+      stopped = true;
+    }
+    // A grid effect stopped half-way would go on distorting its node.
+    CCGridBase* grid = node->grid();
+    if (stopped && grid && grid->active()) grid->setActive(false);
   }
   animatedNodes_.clear();
 }
@@ -163,37 +169,57 @@ bool CCTransitionScene::isDirectorScene(const CCScene* scene) {
 
 void CCTransitionScene::onEnter() {
   CCScene::onEnter();
-  // How this transition entered: replaced scenes are cleaned up, pushed ones
-  // stay. Read again at the hand-over.
-  sendCleanupToScene_ = CCDirector::sharedDirector()->sendCleanupToScene();
-  if (outScene_) outScene_->onExitTransitionDidStart();
-  inScene_->onEnter();
+  CCDirector* director = CCDirector::sharedDirector();
+  if (!entered_) {
+    // How this transition entered: replaced scenes are cleaned up, pushed
+    // ones stay. A transition that comes back (the scene pushed over it was
+    // popped) keeps what its first entry said.
+    entered_ = true;
+    sendCleanupToScene_ = director->sendCleanupToScene();
+  }
+  holdTouches();
+  // Taking over from a transition that has not handed over: it stands still
+  // from now on, so that its animation never fights this one over a scene
+  // both show.
+  if (auto* previous = dynamic_cast<CCTransitionScene*>(outScene_.get()); previous && !previous->handedOver_) {
+    previous->stopAnimations();
+  }
+  // A scene left the screen when this transition left before (a scene was
+  // pushed over it); a scene of a transition this one takes over still runs.
+  // Either way each is entered once.
+  if (outScene_) {
+    if (!outScene_->isRunning()) outScene_->onEnter();
+    outScene_->onExitTransitionDidStart();
+  }
+  if (!inScene_->isRunning()) inScene_->onEnter();
 }
 
 void CCTransitionScene::onExit() {
   CCScene::onExit();
+  // What is still animating at the hand-over (an action that never ends) must
+  // not keep this transition, and so both scenes, alive.
+  stopAnimations();
   if (handedOver_) {
-    if (outScene_) outScene_->onExit();
+    if (outScene_ && outScene_->isRunning()) outScene_->onExit();
     inScene_->onEnterTransitionDidFinish();
     return;
   }
-  // Left before the hand-over (another scene change took over): the animation
-  // stops; a scene the director goes on with is put back at rest, the others
-  // leave the screen.
-  stopAnimations();
-  if (outScene_) {
-    if (isDirectorScene(outScene_.get())) {
-      resetScene(outScene_.get(), true);
-    } else {
-      outScene_->onExit();
-    }
-  }
+  // Left before the hand-over (another scene change took over): both scenes
+  // are put back at rest; a scene the director goes on with keeps running,
+  // the others leave the screen, and touches no longer wait for this one.
+  resetScene(outScene_.get(), true);
+  resetScene(inScene_.get(), true);
+  CCDirector* director = CCDirector::sharedDirector();
+  const bool leftTheDirector = director->runningScene() == this;
+  if (outScene_ && !isDirectorScene(outScene_.get()) && outScene_->isRunning()) outScene_->onExit();
   if (isDirectorScene(inScene_.get())) {
-    resetScene(inScene_.get(), true);
-    inScene_->onEnterTransitionDidFinish();
+    // When a transition that took over from this one hands over to this
+    // one's incoming scene, that transition finishes its entry.
+    if (leftTheDirector) inScene_->onEnterTransitionDidFinish();
   } else if (inScene_->isRunning()) {
     inScene_->onExit();
   }
+  releaseTouches();
 }
 
 void CCTransitionScene::cleanup() {
@@ -435,7 +461,8 @@ void CCTransitionFade::onEnter() {
 
 void CCTransitionFade::onExit() {
   CCTransitionScene::onExit();
-  removeChildByTag(kCCSceneFadeTag, false);
+  // With cleanup: the layer's actions call this transition, which holds both scenes.
+  removeChildByTag(kCCSceneFadeTag, true);
 }
 
 OBJECT_DEFINE_CLASS(CCTransitionCrossFade, CCTransitionScene)
@@ -460,6 +487,7 @@ void CCTransitionCrossFade::onEnter() {
 }
 
 void CCTransitionCrossFade::onExit() {
-  removeChildByTag(kCCSceneFadeTag, false);
+  // With cleanup: the snapshot's actions call this transition, which holds both scenes.
+  removeChildByTag(kCCSceneFadeTag, true);
   CCTransitionScene::onExit();
 }

@@ -7,11 +7,14 @@
 // CCTransitionScene holds both scenes (they are not its children), draws them
 // in a chosen order, forwards the scene life cycle to them and keeps touches
 // off from its creation until a hand-over: touch dispatch is on exactly when no
-// transition made since the last hand-over is still alive. A transition that
-// leaves the screen before it hands over (another scene change took over)
-// stops the animation it started, puts a scene the director goes on with back
-// at rest, exits and cleans up the others as the director would, and never
-// hands over later.
+// transition made since the last hand-over is still alive, leaving aside one
+// that left the screen without handing over (until it comes back). A
+// transition that leaves the screen before it hands over (another scene change
+// took over) stops the animation it started, puts both scenes back at rest,
+// keeps a scene the director goes on with running, exits and cleans up the
+// others as the director would, and hands over only if it comes back (a scene
+// pushed over it was popped), when it starts again. Each scene is entered once
+// however the transitions over it are replaced.
 //
 // The ready-made transitions below only place the scenes in onEnter and start
 // ordinary actions on them through runAnimation; the last action calls finish.
@@ -109,6 +112,7 @@ class CCTransitionScene : public CCScene {
   static bool isDirectorScene(const CCScene* scene);
 
   bool handedOver_ = false;
+  bool entered_ = false;
   bool holdsTouches_ = false;
   unsigned touchGeneration_ = 0;
   platform::Ptr<CCTouchDispatcher> touchDispatcher_;

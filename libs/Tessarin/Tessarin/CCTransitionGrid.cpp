@@ -4,7 +4,6 @@
 #include "CCActionGrid.h"
 #include "CCActionTiledGrid.h"
 #include "CCDirector.h"
-#include "CCGrid.h"
 
 using platform::Ptr;
 
@@ -29,12 +28,6 @@ void CCTransitionTileEffect::onEnter() {
   Ptr<CCFiniteTimeAction> sequence =
       CCSequence::actions({easeActionWithAction(effect.get()), callSelf("finish"), CCStopGrid::action()});
   runAnimation(outScene_.get(), sequence.get());
-}
-
-void CCTransitionTileEffect::onExit() {
-  CCTransitionScene::onExit();
-  if (handedOver() || !outScene_) return;
-  if (CCGridBase* grid = outScene_->grid(); grid && grid->active()) grid->setActive(false);
 }
 
 Ptr<CCActionInterval> CCTransitionTileEffect::easeActionWithAction(CCActionInterval* action) { return action; }

@@ -19,9 +19,6 @@ class CCTransitionTileEffect : public CCTransitionScene, public CCTransitionEase
   // Runs the eased tile effect on the outgoing scene, then finish, then
   // switches the scene's grid off.
   void onEnter() override;
-  // Leaving before the hand-over switches the outgoing scene's grid off too,
-  // so that a scene the director goes on with is drawn whole again.
-  void onExit() override;
   // The action itself: the tiles are not eased.
   platform::Ptr<CCActionInterval> easeActionWithAction(CCActionInterval* action) override;
 

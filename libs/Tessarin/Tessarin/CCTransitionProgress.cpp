@@ -31,7 +31,8 @@ void CCTransitionProgress::onEnter() {
 }
 
 void CCTransitionProgress::onExit() {
-  removeChildByTag(kCCSceneRadialTag, false);
+  // With cleanup: the timer's actions call this transition, which holds both scenes.
+  removeChildByTag(kCCSceneRadialTag, true);
   CCTransitionScene::onExit();
 }
 
