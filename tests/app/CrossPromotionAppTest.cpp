@@ -1,9 +1,9 @@
 // The cross-promotion client as the app starts it, from the logo in a fresh
-// home folder on a headless phone, with no list written by the test: the
-// logo installs the package's more-games list and asks the configuration
-// server for its settings; the main menu shows the NEW badge, offers the
-// update the server announced and opens the address it gave; More Games
-// shows the list's games with their pictures, fetching those it lacks.
+// home folder on a headless phone or tablet, with no list written by the
+// test: the logo installs the package's more-games list and asks the
+// configuration server for its settings; the main menu shows the NEW badge,
+// offers the update the server announced and opens the address it gave; More
+// Games shows the list's games with their pictures, fetching those it lacks.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -129,7 +129,16 @@ class CrossPromotionAppTest : public testsupport::GLTestFixture {
     touches->tap(x, y);
     stepFrames(1);
   }
-  // The main menu's "More Games" button (2-Main.bmml), then the slide.
+  // What the package shows on a device: where its menu's "More Games"
+  // button is (2-Main.bmml, points from the top left), its NEW badge's
+  // picture and its pictures' suffix.
+  struct Device {
+    CGPoint moreGames;
+    std::string badgePicture;
+    std::string suffix;
+  };
+  void expectThePackagesGames(const Device& device);
+  // The phone's "More Games" button, then the slide.
   MoreGamesButtonLayer* openMoreGames() {
     tap(160, 394);
     stepFrames(30, 0.02);
@@ -186,12 +195,28 @@ class CrossPromotionAppTest : public testsupport::GLTestFixture {
   CCDirectorIOS* director = nullptr;
 };
 
+class TabletCrossPromotionAppTest : public CrossPromotionAppTest {
+ protected:
+  void SetUp() override {
+    CrossPromotionAppTest::SetUp();
+    platform::Device::configure(platform::UserInterfaceIdiom::Pad);
+  }
+  platform::SurfaceConfig surfaceConfig() const override {
+    platform::SurfaceConfig config = GLTestFixture::surfaceConfig();
+    config.widthPoints = 768;
+    config.heightPoints = 1024;
+    config.scale = 1;
+    return config;
+  }
+};
+
 }  // namespace
 
 // The shipped package names no configuration server, so the request fails
 // at once and the package's list is all there is: its three games, of which
-// the app's own is left out, with the pictures the package ships.
-TEST_F(CrossPromotionAppTest, AFreshHomeShowsThePackagesGamesWithTheirPicturesAndTheNewBadge) {
+// the app's own is left out, with the pictures the package ships for the
+// device; both lists mark Vorlana new.
+void CrossPromotionAppTest::expectThePackagesGames(const Device& device) {
   launch();
   const std::optional<Value> saved = Value::fromFile(AdMenuManager::savedMoreGamesListPath());
   ASSERT_TRUE(saved) << "the logo installs the package's list";
@@ -200,16 +225,21 @@ TEST_F(CrossPromotionAppTest, AFreshHomeShowsThePackagesGamesWithTheirPicturesAn
   GameMainLayer* menu = toTheMenu();
   ASSERT_NE(menu, nullptr);
   ASSERT_NE(menu->imageMoregamesNew(), nullptr);
-  EXPECT_EQ(menu->imageMoregamesNew()->opacity(), 255) << "the package's list marks Vorlana new";
-  EXPECT_TRUE(showsPicture(menu->imageMoregamesNew(), kResources + "/UI-Quorvin/2-Main/main-new-hd.png"));
+  EXPECT_EQ(menu->imageMoregamesNew()->opacity(), 255);
+  EXPECT_TRUE(showsPicture(menu->imageMoregamesNew(), kResources + "/" + device.badgePicture));
   EXPECT_EQ(AdMenuManager::insert()->downLoadDelegate(), static_cast<DownLoadLayerDelegate*>(menu));
 
-  MoreGamesButtonLayer* list = openMoreGames();
+  tap(device.moreGames.x, device.moreGames.y);
+  stepFrames(30, 0.02);
+  MoreGamesLayer* screen = find<MoreGamesLayer>();
+  ASSERT_NE(screen, nullptr) << "More Games is on the screen";
+  MoreGamesButtonLayer* list = screen->buttonLayer();
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->_buttonInfo().size(), 3u);
   const std::vector<CCMenuItemButton*> buttons = gameButtons(list);
   ASSERT_EQ(buttons.size(), 2u) << "Vorlana and Checkers; Quorvin itself is left out";
-  const char* pictures[] = {"moregames-vorlana-hd.png", "moregames-checkers-hd.png"};
+  const std::string pictures[] = {"moregames-vorlana" + device.suffix + ".png",
+                                  "moregames-checkers" + device.suffix + ".png"};
   for (size_t k = 0; k < buttons.size(); ++k) {
     SCOPED_TRACE(pictures[k]);
     EXPECT_TRUE(buttons[k]->visible());
@@ -218,6 +248,14 @@ TEST_F(CrossPromotionAppTest, AFreshHomeShowsThePackagesGamesWithTheirPicturesAn
   }
   EXPECT_EQ(list->imageArray()[0]->opacity(), 255) << "Vorlana is new";
   EXPECT_EQ(list->imageArray()[1]->opacity(), 0);
+}
+
+TEST_F(CrossPromotionAppTest, AFreshHomeShowsThePackagesGamesWithTheirPicturesAndTheNewBadge) {
+  expectThePackagesGames({{160, 394}, "UI-Quorvin/2-Main/main-new-hd.png", "-hd"});
+}
+
+TEST_F(TabletCrossPromotionAppTest, AFreshHomeShowsThePackagesGamesWithTheirPicturesAndTheNewBadge) {
+  expectThePackagesGames({{384, 807}, "UI-Quorvin-iPad/2-Main/main-new.png", ""});
 }
 
 // A package whose configuration server is the loopback server: the request
@@ -230,7 +268,10 @@ TEST_F(CrossPromotionAppTest, TheServersNewerListVersionAndAddressReachTheScreen
   testsupport::LoopbackHttpServer server;
   ASSERT_TRUE(server.start(served.path()));
   testsupport::TempDir package;
-  ASSERT_TRUE(testsupport::makeAppPackage(package, {server.url(), "", {"UI-Common", "UI-Quorvin"}, {}}));
+  // The layouts and the captions' font are copied: the bundle refuses links
+  // that lead out of the package.
+  ASSERT_TRUE(
+      testsupport::makeAppPackage(package, {server.url(), "", {"UI-Common", "UI-Quorvin", "DejaVuSans-Bold.ttf"}, {}}));
 
   served.write("api/get.php", "<REPLY><SETTINGS><MOREGAMES><VERSION>2</VERSION><LINKS>" +
                                   server.url("/lists/LinkInfo.plist") +
