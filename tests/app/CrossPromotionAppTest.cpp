@@ -292,7 +292,8 @@ TEST_F(CrossPromotionAppTest, TheServersNewerListVersionAndAddressReachTheScreen
     image.width = image.height = 120;
     for (int i = 0; i < image.width * image.height; ++i) image.rgba.insert(image.rgba.end(), {230, g.green, 20, 255});
     fs::create_directories(served.file("pics"));
-    ASSERT_TRUE(platform::writePng(served.file("pics/" + AdMenuManager::resolutionName(picture)), image));
+    // The phone draws at two pixels a point: its pictures are the "-hd" ones.
+    ASSERT_TRUE(platform::writePng(served.file("pics/" + std::string(g.stem) + "-hd.png"), image));
   }
   fs::create_directories(served.file("lists"));
   ASSERT_TRUE(Value(Value::Dictionary{{"Version", 9}, {"CopyDir", "MoreGames"}, {"MoreGame", rows}})
@@ -333,8 +334,7 @@ TEST_F(CrossPromotionAppTest, TheServersNewerListVersionAndAddressReachTheScreen
 
   // More Games fetches the new list's pictures and shows them.
   for (const Game& g : games) {
-    EXPECT_FALSE(fs::exists(platform::Paths::documentsDirectory() + "/" +
-                            AdMenuManager::resolutionName(std::string(g.stem) + ".png")));
+    EXPECT_FALSE(fs::exists(platform::Paths::documentsDirectory() + "/" + g.stem + "-hd.png"));
   }
   MoreGamesButtonLayer* list = openMoreGames();
   ASSERT_NE(list, nullptr);
@@ -342,7 +342,7 @@ TEST_F(CrossPromotionAppTest, TheServersNewerListVersionAndAddressReachTheScreen
   ASSERT_EQ(buttons.size(), 2u);
   settle(true);
   for (size_t k = 0; k < buttons.size(); ++k) {
-    const std::string picture = AdMenuManager::resolutionName(std::string(games[k].stem) + ".png");
+    const std::string picture = std::string(games[k].stem) + "-hd.png";
     SCOPED_TRACE(picture);
     EXPECT_TRUE(buttons[k]->visible());
     EXPECT_TRUE(fs::exists(platform::Paths::documentsDirectory() + "/" + picture));
