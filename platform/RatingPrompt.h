@@ -19,22 +19,28 @@ class RatingPrompt {
     (void)canPrompt;
     ++significantEvents_;
   }
-  // Whether it would ask for a rating now: never on the desktop.
+  // Whether it would ask for a rating now: never on the desktop, unless a
+  // test says otherwise.
   bool ratingConditionsHaveBeenMet() {
     ++questions_;
-    return false;
+    return conditionsMet_;
   }
+  void setConditionsMet(bool met) { conditionsMet_ = met; }
 
   int launches() const { return launches_; }
   int significantEvents() const { return significantEvents_; }
   int questions() const { return questions_; }
   // Back to nothing recorded (tests).
-  void reset() { launches_ = significantEvents_ = questions_ = 0; }
+  void reset() {
+    launches_ = significantEvents_ = questions_ = 0;
+    conditionsMet_ = false;
+  }
 
  private:
   int launches_ = 0;
   int significantEvents_ = 0;
   int questions_ = 0;
+  bool conditionsMet_ = false;
 };
 
 }  // namespace platform

@@ -16,6 +16,7 @@
 #include "platform/Bundle.h"
 #include "platform/Log.h"
 #include "platform/UIAlertView.h"
+#include "platform/URLOpener.h"
 #include "platform/UserDefaults.h"
 
 OBJECT_DEFINE_CLASS(GameMainLayer, BoardGameBaseLayer, [](platform::ClassInfo& c) {
@@ -90,6 +91,7 @@ void GameMainLayer::onButtonCreated(CCMenuItemButton* button, const std::string&
 void GameMainLayer::onEnterTransitionDidFinish() {
   BoardGameBaseLayer::onEnterTransitionDidFinish();
   if (isAllInOne()) return;
+  AdMenuManager::insert()->setDownLoadDelegate(this);
   if (!GameVersionsController::insert()->isVersionsCmp()) {
     loadSetting();
     return;
@@ -100,13 +102,16 @@ void GameMainLayer::onEnterTransitionDidFinish() {
   alertView_->showAlertView();
 }
 
-// The remote configuration would continue here; no configuration client is
-// attached to the menu, so there is nothing to continue.
-void GameMainLayer::loadSetting() {}
+void GameMainLayer::loadSetting() {
+  GameVersionsController::followConfigurationReplies();
+  AdMenuManager::insert()->loadMenuAdSetting();
+}
 
+// The notice stays due, and the client is not asked to go on on this visit.
 void GameMainLayer::onOkClick() {
-  // No update address has been reported, so there is nothing to open.
-  platform::logLine("GameMainLayer: update address \"\"");
+  const std::string& address = AdMenuManager::insert()->updateVersionsURL();
+  platform::logLine(address);
+  platform::URLOpener::shared().openURL(address);
 }
 
 void GameMainLayer::onRemindClick() { loadSetting(); }
@@ -131,11 +136,13 @@ void GameMainLayer::onInternetPlayClick(CCMenuItem*) {
 void GameMainLayer::onNextPlayClick(CCMenuItem*) { intoGameGamesScene(); }
 
 void GameMainLayer::intoNextScene(int16_t mode) {
+  cleanAdMenuSetting();
   storePlayMode(mode);
   ChangeScene::sharedChangeScene()->replaceSceneR(onJoinSetting().get());
 }
 
 void GameMainLayer::intoGameGamesScene() {
+  cleanAdMenuSetting();
   storePlayMode(kModeNextGame);
   const std::string name = isAllInOne() ? selectedGameName() : platform::Bundle::mainBundle().executableName();
   ChangeScene::sharedChangeScene()->replaceSceneR(settingScene(name, "intoGameGamesScene").get());
@@ -146,6 +153,7 @@ platform::Ptr<CCScene> GameMainLayer::onJoinSetting() { return settingScene(sele
 void GameMainLayer::onSettingClick(CCMenuItem*) {
   platform::UserDefaults::standardUserDefaults().setInteger(OptionLayer::kFromMainMenu,
                                                             executableKey(OptionLayer::kSettingKeyFormat));
+  cleanAdMenuSetting();
   platform::Ptr<CCScene> options = OptionLayer::scene();
   if (!options) return;
   ChangeScene::sharedChangeScene()->replaceSceneR(options.get());

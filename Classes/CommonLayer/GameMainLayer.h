@@ -3,9 +3,12 @@
 // store the chosen play mode under "KEY_PLAYER_MODAL" and slide in the
 // game's seat set-up screen (found by class name); its other buttons open the
 // options screen and the more-games screen, whose badge shows while the
-// saved more-games list marks a game as new. On entering it offers the
-// update notice when one is due. The first menu made signs the local player
-// in to the game network, unless the app package turns the game network off.
+// saved more-games list marks a game as new. On entering it becomes the
+// configuration client's download delegate and offers the update notice when
+// one is due, or else lets the client repeat what it still misses; every way
+// forward detaches it from the client again (and so does its destruction).
+// The first menu made signs the local player in to the game network, unless
+// the app package turns the game network off.
 //
 // Play modes: 0 against the computer, 1 people on one device, 2 a nearby
 // device, 3 the game network (only with a signed-in player), 4 a match begun
@@ -16,11 +19,12 @@
 
 #include "BalsamiqReaderDelegate.h"
 #include "BoardGameBaseLayer.h"
+#include "DownLoadLayerDelegate.h"
 #include "GameCommonView.h"
 
 class CCMenuItem;
 
-class GameMainLayer : public BoardGameBaseLayer, public BalsamiqReaderDelegate {
+class GameMainLayer : public BoardGameBaseLayer, public BalsamiqReaderDelegate, public DownLoadLayerDelegate {
  public:
   OBJECT_DECLARE_CLASS(GameMainLayer)
 
@@ -59,13 +63,19 @@ class GameMainLayer : public BoardGameBaseLayer, public BalsamiqReaderDelegate {
 
   void onReceivedData(const platform::Value::Data& data, const std::string& playerID) override;
 
+  // DownLoadLayerDelegate: a start-of-app pop-up may be shown; the menu
+  // answers it and shows none.
+  bool respondsTo(Operation operation) const override { return operation == Operation::DownloadInfo; }
+  void downloadInfo(int32_t /*kind*/) override {}
+
   void intoNextScene(int16_t mode);
   void intoGameGamesScene();
   // Shows the new-games badge when the saved more-games list marks a game new.
   void onLoadGamesNewRemarks();
   // Detaches the menu from the configuration client on the way out.
   void cleanAdMenuSetting();
-  // What follows the update notice, or comes instead of it.
+  // What follows the update notice, or comes instead of it: the
+  // configuration client repeats what it still misses.
   void loadSetting();
 
   GameCommonView* alertView() const { return alertView_.get(); }

@@ -1,13 +1,31 @@
 #include "GameVersionsController.h"
 
+#include "AdMenuManager.h"
 #include "platform/Bundle.h"
 #include "platform/UserDefaults.h"
 
 OBJECT_DEFINE_CLASS(GameVersionsController, CCNode)
 
+namespace {
+
+platform::Ptr<GameVersionsController>& sharedController() {
+  static platform::Ptr<GameVersionsController> shared;
+  return shared;
+}
+
+}  // namespace
+
 GameVersionsController* GameVersionsController::insert() {
-  static platform::Ptr<GameVersionsController> shared = create<GameVersionsController>();
+  platform::Ptr<GameVersionsController>& shared = sharedController();
+  if (!shared) shared = create<GameVersionsController>();
   return shared.get();
+}
+
+void GameVersionsController::purgeSharedController() { sharedController() = nullptr; }
+
+void GameVersionsController::followConfigurationReplies() {
+  AdMenuManager::insert()->setLatestVersionHook(
+      [](const std::string& version) { GameVersionsController::insert()->setNewVersions(version); });
 }
 
 bool GameVersionsController::init() {

@@ -20,6 +20,13 @@ class GameVersionsController : public CCNode {
 
   // The shared instance, made on the first call and kept for the process.
   static GameVersionsController* insert();
+  // Ends the shared instance, so that the next one reads the user defaults
+  // again (tests; a restart).
+  static void purgeSharedController();
+  // Makes every configuration reply's latest version reach the shared
+  // instance (setNewVersions), through the configuration client's shared
+  // manager as it is now.
+  static void followConfigurationReplies();
 
   // Seeds "GAME_NEW_VERSION" with the running version when absent, then reads it.
   bool init() override;

@@ -1,9 +1,11 @@
 #include "LogoLayer.h"
 
+#include "AdMenuManager.h"
 #include "CCBalsamiqLayer.h"
 #include "CCDirector.h"
 #include "CCTransition.h"
 #include "GameSound.h"
+#include "GameVersionsController.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
@@ -92,12 +94,16 @@ bool LogoLayer::init() {
 
 void LogoLayer::onEnterTransitionDidFinish() {
   CCLayer::onEnterTransitionDidFinish();
-  // The shipped more-games list and the remote configuration come with the
-  // house-ad client; nothing here waits for them.
+  copyAppFile();
   loadSetting();
   setDeviceLevel();
+  // The reply comes later, on the main thread; nothing here waits for it.
+  GameVersionsController::followConfigurationReplies();
+  AdMenuManager::insert()->onStartLoadInfo();
   skip();
 }
+
+void LogoLayer::copyAppFile() { AdMenuManager::insert()->onCopyAppFile(); }
 
 void LogoLayer::loadSetting() {
   for (const DefaultSetting& setting : kDefaultSettings) {

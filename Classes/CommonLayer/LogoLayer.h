@@ -1,9 +1,10 @@
 #pragma once
 // The first scene of every run: a plain white screen. Building its scene sets
 // up the screen kit's layout folders and style file and records the edition
-// flag; entering it writes the settings still missing from the user defaults,
-// stores the device's speed class, then fades to the main menu in one second
-// and applies the sound switches.
+// flag; entering it installs the more-games list shipped in the package,
+// writes the settings still missing from the user defaults, stores the
+// device's speed class, starts the remote-configuration request, then fades
+// to the main menu in one second and applies the sound switches.
 //
 // The next screen is found by class name through the run-time registry: a
 // layer class registered as "GameMainLayer" ("AllInOneLayer" in the
@@ -38,6 +39,8 @@ class LogoLayer : public CCLayer {
   bool init() override;
   void onEnterTransitionDidFinish() override;
 
+  // Installs the more-games list and pictures shipped in the app package.
+  void copyAppFile();
   // Writes the settings absent from the user defaults.
   void loadSetting();
   // Writes "KEY_CPU_LEVEL" from "KEY_DEVICE_MODAL".

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "AdMenuManager.h"
 #include "BoardPieceManager.h"
 #include "BoardTemporarySave.h"
 #include "CCActionInstant.h"
@@ -25,9 +26,11 @@
 #include "LudoGameBack.h"
 #include "LudoGameSettingLayer.h"
 #include "LudoPlayerController.h"
+#include "StoreAppID.h"
 #include "Support/CCArray.h"
 #include "platform/Bundle.h"
 #include "platform/Log.h"
+#include "platform/RatingPrompt.h"
 #include "platform/UserDefaults.h"
 
 OBJECT_DEFINE_CLASS(LudoLayer, CCLayer, [](platform::ClassInfo& c) {
@@ -646,6 +649,7 @@ void LudoLayer::onGameEvent(int32_t* event) {
 void LudoLayer::onGameBackEvent() {
   controller().deleteTemporaryFile();
   DiceLayer::instance()->initData();
+  AdMenuManager::insert()->setDownLoadDelegate(nullptr);
   Ptr<CCBalsamiqScene> setup = LudoGameBack::scene();
   if (!setup) {
     platform::logLine("LudoLayer: no seat set-up screen to go back to");
@@ -721,7 +725,13 @@ void LudoLayer::onAlertBackClick(CCMenuItemButton* sender) {
 
 // The rating prompt is asked only for an app with a store id, which comes
 // with the configuration reply; until then closing only closes.
-void LudoLayer::onAlertCloseClick(CCMenuItemButton* sender) { onAlertBackClick(sender); }
+void LudoLayer::onAlertCloseClick(CCMenuItemButton* sender) {
+  if (storeAppID() > 0 && platform::RatingPrompt::shared().ratingConditionsHaveBeenMet() && !winnerHeaderPic_.empty()) {
+    platform::RatingPrompt::shared().userDidSignificantEvent(true);
+    winnerHeaderPic_.clear();
+  }
+  onAlertBackClick(sender);
+}
 
 void LudoLayer::onNewGameClick(CCMenuItemButton* sender) {
   CCAlertLayer::removeAlertFromNode(sender);
@@ -735,7 +745,12 @@ void LudoLayer::onNewGameClick(CCMenuItemButton* sender) {
 }
 
 // As "AlertClose": no rating prompt without a store id.
-void LudoLayer::onWinnerNewClick(CCMenuItemButton* sender) { onNewGameClick(sender); }
+void LudoLayer::onWinnerNewClick(CCMenuItemButton* sender) {
+  if (storeAppID() > 0 && platform::RatingPrompt::shared().ratingConditionsHaveBeenMet()) {
+    platform::RatingPrompt::shared().userDidSignificantEvent(true);
+  }
+  onNewGameClick(sender);
+}
 
 void LudoLayer::onSaveClick(CCMenuItemButton* sender) {
   CCAlertLayer::removeAlertFromNode(sender);
@@ -778,6 +793,7 @@ void LudoLayer::onHomeClick(CCMenuItemButton* sender) {
 }
 
 void LudoLayer::onHomeBackClick(CCMenuItemButton* sender) {
+  AdMenuManager::insert()->setDownLoadDelegate(nullptr);
   CCAlertLayer::removeAlertFromNode(sender);
   // The main menu replaces the game without a transition.
   Ptr<CCBalsamiqScene> menu = LudoGameSettingLayer::sceneWithLayerNamed(mainMenuClassName());

@@ -166,6 +166,8 @@ class LudoLayer : public CCLayer, public LudoLayerDelegate, public BalsamiqReade
   CCAlertLayer* winnerAlert() const { return winnerAlert_.get(); }
   // The winner alert's "Winner" text from the last onGameDone.
   const std::string& winnerText() const { return winnerText_; }
+  // The winner's picture for the alerts' "image_Header"; empty when none.
+  const std::string& winnerHeaderPic() const { return winnerHeaderPic_; }
   // The piece with that tag, or null.
   CCMenuItem* piece(int tag) const;
   // The square node with that number (positive numbers), or null.

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/StandInMainMenu.h"
+#include "standin/StandInMainMenu.h"
 #include "platform/ImageIO.h"
 #include "support/TempDir.h"
 #include "support/XvfbDisplay.h"

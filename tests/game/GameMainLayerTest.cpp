@@ -29,10 +29,22 @@
 #include "platform/Bundle.h"
 #include "platform/GameNetwork.h"
 #include "platform/TaskQueue.h"
+#include "platform/URLOpener.h"
 #include "platform/Value.h"
 #include "support/ScopedEnv.h"
 
 namespace {
+
+// Records the addresses it is asked to open.
+class RecordingOpener : public platform::URLOpener {
+ public:
+  std::vector<std::string> opened;
+  bool canOpenURL(const std::string&) override { return true; }
+  bool openURL(const std::string& url) override {
+    opened.push_back(url);
+    return true;
+  }
+};
 
 // The menu, keeping its buttons by layout name as the screen kit builds them.
 class ButtonsMainLayer : public GameMainLayer {
@@ -172,21 +184,35 @@ TEST_F(GameMainLayerTest, EveryButtonClickIsAnnouncedOnce) {
   }
 }
 
+// The notice is offered at each entry until cancelled. "AlertUpdate" opens
+// the address the configuration reply gave and leaves the client waiting;
+// the other answers, like an entry without a notice, let the client repeat
+// what it misses: here the configuration request, which fails at once (the
+// package names no server) and counts itself in "gameRequestCount".
 TEST_F(GameMainLayerTest, TheUpdateNoticeIsOfferedOnEachEntryUntilCancelled) {
+  RecordingOpener opener;
+  platform::URLOpener::setShared(&opener);
+  AdMenuManager::insert()->setUpdateVersionsURL("https://store.example/quorvin");
   GameVersionsController* versions = GameVersionsController::insert();
-  // A version of this test's own, different from any an earlier test recorded.
-  versions->setNewVersions("9.test." + std::to_string(reinterpret_cast<uintptr_t>(this)));
+  versions->setNewVersions("9.9");
   platform::Bundle& bundle = platform::Bundle::mainBundle();
+  const auto requests = [] { return defaults().integerForKey("gameRequestCount"); };
   struct Answer {
     int index;
     const char* what;
     bool dueAfter;
+    bool opens;
+    int requests;
   };
-  for (const Answer& a : {Answer{2, "remind", true}, Answer{1, "update", true}, Answer{0, "cancel", false}}) {
+  for (const Answer& a : {Answer{2, "remind", true, false, 1}, Answer{1, "update", true, true, 0},
+                          Answer{0, "cancel", false, false, 1}}) {
     SCOPED_TRACE(a.what);
+    opener.opened.clear();
+    const int64_t before = requests();
     ASSERT_NE(openMenu(), nullptr);
     platform::UIAlertView* alert = onlyAlert();
     ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(requests(), before) << "the client waits for the answer";
     EXPECT_EQ(alert->title(), bundle.localizedStringForKey("AlertUpdateToLatestVersion"));
     EXPECT_FALSE(alert->title().empty());
     EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{bundle.localizedStringForKey("AlertCancel"),
@@ -194,9 +220,46 @@ TEST_F(GameMainLayerTest, TheUpdateNoticeIsOfferedOnEachEntryUntilCancelled) {
                                                                bundle.localizedStringForKey("AlertRemind")}));
     alert->dismissWithClickedButtonIndex(a.index);
     EXPECT_EQ(versions->isVersionsCmp(), a.dueAfter);
+    EXPECT_EQ(opener.opened,
+              a.opens ? std::vector<std::string>{"https://store.example/quorvin"} : std::vector<std::string>{});
+    EXPECT_EQ(requests(), before + a.requests);
+    stepFrames(2);  // the request fails, so the next entry sends it again
   }
+  const int64_t before = requests();
   ASSERT_NE(openMenu(), nullptr);
   EXPECT_TRUE(platform::UIAlertView::visibleAlerts().empty()) << "not offered again once cancelled";
+  EXPECT_EQ(requests(), before + 1);
+  platform::URLOpener::setShared(nullptr);
+}
+
+// Entering makes the menu the configuration client's download delegate;
+// every way forward closes the client's customised ads and detaches the
+// menu, and so does a menu that goes away otherwise.
+TEST_F(GameMainLayerTest, EveryWayForwardDetachesTheMenuFromTheConfigurationClient) {
+  for (const std::string way : {"PvcPlay", "PvpPlay", "BluetoothPlay", "NextPlay", "Setting", "MoreGames", "gone"}) {
+    SCOPED_TRACE(way);
+    AdMenuManager::purgeSharedManager();
+    platform::Ptr<ButtonsMainLayer> menu(openMenu());
+    ASSERT_NE(menu, nullptr);
+    AdMenuManager* client = AdMenuManager::insert();
+    EXPECT_EQ(client->downLoadDelegate(), static_cast<DownLoadLayerDelegate*>(menu.get()));
+    EXPECT_TRUE(client->isPopCustomAd());
+    if (way == "NextPlay") {
+      menu->onNextPlayClick(nullptr);
+    } else if (way == "gone") {
+      director->replaceScene(CCScene::node().get());
+      stepFrames(2);
+      EXPECT_EQ(client->downLoadDelegate(), static_cast<DownLoadLayerDelegate*>(menu.get())) << "still alive";
+      menu = nullptr;
+      EXPECT_EQ(client->downLoadDelegate(), nullptr);
+      continue;
+    } else {
+      click(menu.get(), way);
+    }
+    EXPECT_EQ(client->downLoadDelegate(), nullptr);
+    EXPECT_FALSE(client->isPopCustomAd());
+    finishTransition();
+  }
 }
 
 TEST_F(GameMainLayerTest, AnAcceptedInvitationLeadsToTheSetUpScreenInModeFour) {

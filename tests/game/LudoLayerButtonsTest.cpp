@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "AdMenuManager.h"
 #include "BalsamiqLayerGlobals.h"
 #include "BoardPieceManager.h"
 #include "BoardTemporarySave.h"
@@ -40,11 +41,13 @@
 #include "LudoScreenFixture.h"
 #include "QuorvinSettingLayer.h"
 #include "ReadWritRecord.h"
+#include "StoreAppID.h"
 #include "Support/CCArray.h"
 #include "Support/CCFileUtils.h"
 #include "WaitingBluetoothMatch.h"
 #include "platform/AudioDevice.h"
 #include "platform/Bundle.h"
+#include "platform/RatingPrompt.h"
 #include "platform/UserDefaults.h"
 #include "support/DirectorTestFixture.h"
 #include "support/TempDir.h"
@@ -320,6 +323,67 @@ TEST_F(LudoLayerButtonsTest, GameBackEndsTheMatchAndLeavesForTheSetUpScreenAtOnc
     EXPECT_NE(dynamic_cast<QuorvinSettingLayer*>(runningScreen()), nullptr);
     if (c.moving) layer->unBlock();
   }
+}
+
+// Whatever listened to the configuration client stops hearing it when the
+// game is left, for the set-up screen or for the main menu.
+TEST_F(LudoLayerButtonsTest, LeavingTheGameDetachesTheConfigurationClientsDelegate) {
+  struct Listener : DownLoadLayerDelegate {};
+  const std::pair<const char*, std::vector<const char*>> ways[] = {
+      {"for the set-up screen", {"Back", "GameBack"}},
+      {"for the main menu", {"Menu", "Home", "HomeBack"}},
+  };
+  for (const auto& [name, clicks] : ways) {
+    SCOPED_TRACE(name);
+    openGame(kPersonFirst, 0);
+    ASSERT_FALSE(HasFatalFailure());
+    Listener listener;
+    AdMenuManager::insert()->setDownLoadDelegate(&listener);
+    for (const char* button : clicks) click(button);
+    EXPECT_EQ(AdMenuManager::insert()->downLoadDelegate(), nullptr);
+    stepFrames(10, 0.1);
+  }
+  AdMenuManager::purgeSharedManager();
+}
+
+// The winner alert's "AlertClose" and "WinnerNew" ask the rating prompt only
+// once a configuration reply gave the app a store id, tell it of the event
+// only when it says its conditions are met, and then "AlertClose" also drops
+// the winner's picture.
+TEST_F(LudoLayerButtonsTest, TheWinnerAlertAsksTheRatingPromptOnlyWithAStoreId) {
+  struct Case {
+    const char* button;
+    int32_t storeId;
+    bool conditionsMet;
+    int questions, events;
+    bool pictureKept;
+  };
+  const Case cases[] = {
+      {"AlertClose", 0, true, 0, 0, true}, {"AlertClose", 7, false, 1, 0, true}, {"AlertClose", 7, true, 1, 1, false},
+      {"WinnerNew", 0, true, 0, 0, true},  {"WinnerNew", 7, false, 1, 0, true},  {"WinnerNew", 7, true, 1, 1, true},
+  };
+  platform::RatingPrompt& prompt = platform::RatingPrompt::shared();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.button) + " store id " + std::to_string(c.storeId) +
+                 (c.conditionsMet ? ", conditions met" : ""));
+    openGame(kPersonFirst, 0);
+    ASSERT_FALSE(HasFatalFailure());
+    layer->onGameDone(0, PlayerInfo{});
+    ASSERT_NE(layer->winnerAlert(), nullptr);
+    ASSERT_FALSE(layer->winnerHeaderPic().empty());
+    setStoreAppID(c.storeId);
+    prompt.reset();
+    prompt.setConditionsMet(c.conditionsMet);
+    click(c.button);
+    EXPECT_EQ(prompt.questions(), c.questions);
+    EXPECT_EQ(prompt.significantEvents(), c.events);
+    EXPECT_EQ(!layer->winnerHeaderPic().empty(), c.pictureKept);
+    EXPECT_EQ(layer->winnerAlert(), nullptr);
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_EQ(layer->isGameOver(), std::string(c.button) == "AlertClose") << "WinnerNew starts a new game";
+  }
+  setStoreAppID(0);
+  prompt.reset();
 }
 
 TEST_F(LudoLayerButtonsTest, SettingIsRefusedOnAComputersTurnOrDuringAMoveAndHelpIsNot) {

@@ -221,9 +221,11 @@ TEST_F(MoreGamesJourneyTest, FromTheMenuThroughTheListAndBack) {
   stepFrames(1, 0.02);
   EXPECT_EQ(transitionName(), "CCTransitionSlideInL");
   finishTransition();
-  EXPECT_NE(find<GameMainLayer>(), nullptr);
+  GameMainLayer* back = find<GameMainLayer>();
+  EXPECT_NE(back, nullptr);
   EXPECT_EQ(find<MoreGamesLayer>(), nullptr);
-  EXPECT_EQ(AdMenuManager::insert()->downLoadDelegate(), nullptr);
+  // The list is detached; the menu listens again.
+  EXPECT_EQ(AdMenuManager::insert()->downLoadDelegate(), static_cast<DownLoadLayerDelegate*>(back));
   EXPECT_EQ(AdMenuManager::insert()->buttonLinkDelegate(), nullptr);
 }
 

@@ -1,7 +1,9 @@
 #include "ShellScreenFixture.h"
 
+#include "AdMenuManager.h"
 #include "BalsamiqLayerGlobals.h"
 #include "ClickMonitor.h"
+#include "GameVersionsController.h"
 #include "Support/CCArray.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
@@ -33,6 +35,10 @@ void ShellScreenFixture::TearDown() {
   if (director) director->stopAnimation();
   game = nullptr;
   DirectorTestFixture::TearDown();
+  // The next test is a new run of the app: a new configuration client and
+  // version bookkeeping.
+  AdMenuManager::purgeSharedManager();
+  GameVersionsController::purgeSharedController();
   BalsamiqLayerGlobals::shared().reset();
   platform::Bundle::overrideResourcePath("");
   home_.reset();

@@ -1,4 +1,4 @@
-#include "app/StandInMainMenu.h"
+#include "standin/StandInMainMenu.h"
 
 #include "CCDirector.h"
 
