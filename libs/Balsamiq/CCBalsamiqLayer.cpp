@@ -158,6 +158,37 @@ bool CCBalsamiqLayer::acceptControl(bool condition, const std::string& message) 
   return false;
 }
 
+bool CCBalsamiqLayer::admitTextField(const std::string& text, const std::string& what) {
+  if (!acceptControl(text.size() <= kMaxTextBytes,
+                     platform::format("CCBalsamiqLayer %s has %zu bytes of text, over the limit of %zu", what.c_str(),
+                                      text.size(), kMaxTextBytes)) ||
+      !acceptControl(texts_ < kMaxTexts, platform::format("CCBalsamiqLayer %s is one text more than the layout's %u",
+                                                          what.c_str(), kMaxTexts))) {
+    return false;
+  }
+  ++texts_;
+  return true;
+}
+
+bool CCBalsamiqLayer::admitText(const std::string& text, CGSize box, float fontSize, const std::string& what) {
+  if (!admitTextField(text, what)) return false;
+  // A box gives the texture's size; a text sized to itself is taken as one
+  // square of the font size per byte, more than any line of it needs.
+  const double scale = ccPointsToPixelsFactor;
+  const bool hasArea = box.width > 0 && box.height > 0;
+  const double pixels = hasArea ? double(box.width) * scale * double(box.height) * scale
+                                : double(text.size()) * double(fontSize) * scale * double(fontSize) * scale;
+  const double left = kMaxTextPixels - textPixels_;
+  if (!acceptControl(pixels <= left, platform::format("CCBalsamiqLayer %s needs %.0f pixels of text, over the %.0f "
+                                                      "left of the layout's %.0f",
+                                                      what.c_str(), pixels, left, kMaxTextPixels))) {
+    --texts_;  // not shown after all
+    return false;
+  }
+  textPixels_ += pixels;
+  return true;
+}
+
 std::string CCBalsamiqLayer::clickSelector(const std::string& name) { return "on" + name + "Click:"; }
 
 std::optional<std::string> CCBalsamiqLayer::clickHandlerFor(platform::Object* eventHandle,

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "Support/CCFileUtils.h"
+#include "Support/XMLAttributeScan.h"
 #include "Support/ZipUtils.h"
 #include "Support/base64.h"
 #include "ccMacros.h"
@@ -223,6 +224,10 @@ void CCTMXMapInfo::parseXMLFile(const std::string& path) {
 void CCTMXMapInfo::parseXMLData(const std::string& data) {
   if (data.size() > kCCTMXMaxFileSize) {
     CCLOG("TMX: a map text of %zu bytes is larger than %zu bytes; not read", data.size(), kCCTMXMaxFileSize);
+    return;
+  }
+  if (ccMostAttributesInATag(data) > kCCTMXMaxAttributesPerTag) {
+    CCLOG("TMX: a map text with a tag of more than %zu attributes; not read", kCCTMXMaxAttributesPerTag);
     return;
   }
   xmlSAXHandler handler{};
