@@ -238,6 +238,12 @@ TEST_F(TMXMapInfoTest, HostileFilesAreRefusedWithoutACrash) {
   EXPECT_EQ(huge->layers()[0]->cellCount(), 0u);
   EXPECT_TRUE(loggedContaining("TMX: layer 'ground' of 2000000000 x 2000000000 cells is refused"));
 
+  // So are sides no layer can have, even when the other side is 0 (found by
+  // fuzzing: the rows of 0 x 2,000,000,000 cells were walked for minutes).
+  Ptr<CCTMXMapInfo> thin = read(map(tileset() + "<layer name=\"thin\" width=\"x\" height=\"2000000000\"/>"));
+  EXPECT_EQ(thin->layers()[0]->layerSize_.height, 0);
+  EXPECT_TRUE(loggedContaining("TMX: layer 'thin' of 0 x 2000000000 cells is refused"));
+
   // Together the layers of a map have a budget too: the third of these is refused.
   std::string layers;
   for (int i = 0; i < 3; ++i) layers += "<layer name=\"big" + std::to_string(i) + "\" width=\"512\" height=\"256\"/>";
