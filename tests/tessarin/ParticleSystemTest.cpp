@@ -107,6 +107,13 @@ TEST_F(ParticleSystemTest, RatesStayFiniteForChangesBeyondTheFloatRange) {
     if (mode == kCCParticleModeRadius) {
       s->setStartRadius(-huge);
       s->setEndRadius(huge);
+      s->setRotatePerSecond(huge);
+      s->setRotatePerSecondVar(huge);
+    } else {
+      s->setSpeed(huge);
+      s->setSpeedVar(huge);
+      s->setRadialAccel(huge);
+      s->setRadialAccelVar(huge);
     }
     ASSERT_TRUE(s->addParticle());
     s->update(0);
@@ -115,8 +122,11 @@ TEST_F(ParticleSystemTest, RatesStayFiniteForChangesBeyondTheFloatRange) {
     const sCCParticle& p = s->particles()[0];
     for (float value : {p.deltaRotation, p.rotation, p.deltaSize, p.size}) EXPECT_TRUE(std::isfinite(value)) << value;
     if (mode == kCCParticleModeRadius) {
-      EXPECT_TRUE(std::isfinite(p.mode.B.deltaRadius));
-      EXPECT_TRUE(std::isfinite(p.mode.B.radius));
+      for (float value : {p.mode.B.deltaRadius, p.mode.B.radius, p.mode.B.degreesPerSecond})
+        EXPECT_TRUE(std::isfinite(value)) << value;
+    } else {
+      for (float value : {p.mode.A.dir.x, p.mode.A.dir.y, p.mode.A.radialAccel})
+        EXPECT_TRUE(std::isfinite(value)) << value;
     }
   }
 }

@@ -53,11 +53,11 @@ inline bool sameBlend(ccBlendFunc a, ccBlendFunc b) { return a.src == b.src && a
 // A change over a particle's life as a rate per second, kept finite: a
 // change beyond the float range (spins and sizes from a file may be huge)
 // would give infinity, and infinity times a step of no time NaN.
-inline float perSecond(float change, float life) {
-  const float rate = change / life;
+inline float finiteRate(float rate) {
   if (std::isnan(rate)) return 0;
   return std::clamp(rate, -std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
 }
+inline float perSecond(float change, float life) { return finiteRate(change / life); }
 
 // Reads the numbers of a particle-designer dictionary, noting the first key
 // whose value is not a finite number so that the file can be refused.
@@ -337,10 +337,11 @@ void CCParticleSystem::initParticle(sCCParticle* particle) {
 
   const float a = vary(angle_, angleVar_) * kDegreesToRadians;
   if (emitterMode_ == kCCParticleModeGravity) {
-    const float s = vary(mode_.A.speed, mode_.A.speedVar);
-    particle->mode.A.dir = ccp(cosf(a) * s, sinf(a) * s);
-    particle->mode.A.radialAccel = vary(mode_.A.radialAccel, mode_.A.radialAccelVar);
-    particle->mode.A.tangentialAccel = vary(mode_.A.tangentialAccel, mode_.A.tangentialAccelVar);
+    // A value and its variance near the float range may sum to infinity.
+    const float s = finiteRate(vary(mode_.A.speed, mode_.A.speedVar));
+    particle->mode.A.dir = ccp(finiteRate(cosf(a) * s), finiteRate(sinf(a) * s));
+    particle->mode.A.radialAccel = finiteRate(vary(mode_.A.radialAccel, mode_.A.radialAccelVar));
+    particle->mode.A.tangentialAccel = finiteRate(vary(mode_.A.tangentialAccel, mode_.A.tangentialAccelVar));
   } else {
     const float startRadius = vary(mode_.B.startRadius, mode_.B.startRadiusVar);
     const float endRadius = vary(mode_.B.endRadius, mode_.B.endRadiusVar);
@@ -348,7 +349,8 @@ void CCParticleSystem::initParticle(sCCParticle* particle) {
     particle->mode.B.deltaRadius =
         mode_.B.endRadius == kCCParticleEndRadiusSameAsStart ? 0 : perSecond(endRadius - startRadius, ttl);
     particle->mode.B.angle = a;
-    particle->mode.B.degreesPerSecond = vary(mode_.B.rotatePerSecond, mode_.B.rotatePerSecondVar) * kDegreesToRadians;
+    particle->mode.B.degreesPerSecond =
+        finiteRate(vary(mode_.B.rotatePerSecond, mode_.B.rotatePerSecondVar) * kDegreesToRadians);
   }
 }
 
