@@ -256,12 +256,20 @@ void buildLayout(benchmark::State& state, const std::string& controls) {
   CCBalsamiqLayer::setBalsamiqAdDir();
   auto screen = platform::makeObject<CCNode>();
   unsigned built = 0;
+  size_t views = 0;
   measure(state, [&] {
     Ptr<CCBalsamiqLayer> layer = CCBalsamiqLayer::layerWithBalsamiqFile("layout.bmml", screen.get(), nullptr);
     built = layer && layer->children() ? layer->children()->count() : 0;
-    if (layer) layer->cleanup();
+    views = layer ? layer->uiViewArray().size() : 0;
+    // One frame shows the platform views the layout placed.
+    gView->swapBuffers();
+    if (layer) {
+      layer->onExit();
+      layer->cleanup();
+    }
   });
   state.counters["nodes"] = built;
+  state.counters["views"] = double(views);
   state.counters["text_KB"] = double(text.size()) / 1024;
 }
 
@@ -300,6 +308,12 @@ void BM_LayoutOfManyAttributes(benchmark::State& state) {
   buildLayout(state, "<control controlTypeID=\"com.balsamiq.mockups::Label\"" + manyAttributes() + "/>");
 }
 
+void BM_LayoutOfFullScreenViews(benchmark::State& state) {
+  std::string controls;
+  for (int i = 0; i < 1000; ++i) controls += control(i % 2 ? "Canvas" : "TextInput", 320, 480, "<text>x</text>");
+  buildLayout(state, controls);
+}
+
 void BM_LayoutOfFourThousandSmallLabels(benchmark::State& state) {
   std::string controls;
   for (int i = 0; i < 4000; ++i) controls += control("Label", 20, 10, "<text>x</text>");
@@ -329,6 +343,7 @@ int main(int argc, char** argv) {
   reg("layout_250_full_screen_labels", BM_LayoutOf250FullScreenLabels);
   reg("layout_labels_of_the_longest_text", BM_LayoutLabelsOfTheLongestText);
   reg("layout_4000_small_labels", BM_LayoutOfFourThousandSmallLabels);
+  reg("layout_1000_full_screen_views", BM_LayoutOfFullScreenViews);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

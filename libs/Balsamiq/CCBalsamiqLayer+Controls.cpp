@@ -125,7 +125,8 @@ void CCBalsamiqLayer::createLabel(BalsamiqControlData* control, BalsamiqCreateIn
 void CCBalsamiqLayer::createTextInput(BalsamiqControlData* control, BalsamiqCreateInfo info) {
   const std::string* ownText = control->property("text");
   const std::string text = ownText ? BalsamiqLayoutConverter::getClearText(*ownText) : std::string();
-  if (!admitTextField(text, "text field " + optionalProperty(*control, "customID").value_or("(no customID)"))) return;
+  const std::string name = optionalProperty(*control, "customID").value_or("(no customID)");
+  if (!admitView(BalsamiqLayoutConverter::getBalsamiqControlSize(*control), text, "text field " + name)) return;
   platform::Ptr<UIPaddingTextField> field = UIPaddingTextField::textFieldWithFrame(platformViewFrame(*this, *control));
   if (!field) return;
   field->setPaddingLeft(kTextPaddingLeft, kTextPaddingTop);
@@ -145,6 +146,8 @@ void CCBalsamiqLayer::createTextInput(BalsamiqControlData* control, BalsamiqCrea
 }
 
 void CCBalsamiqLayer::createCanvas(BalsamiqControlData* control, BalsamiqCreateInfo info) {
+  const std::string name = optionalProperty(*control, "customID").value_or("(no customID)");
+  if (!admitView(BalsamiqLayoutConverter::getBalsamiqControlSize(*control), std::string(), "web view " + name)) return;
   platform::Ptr<platform::UIWebView> webView =
       platform::UIWebView::webViewWithFrame(platformViewFrame(*this, *control));
   if (!webView) return;

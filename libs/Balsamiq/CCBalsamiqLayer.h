@@ -99,22 +99,28 @@ class CCBalsamiqLayer : public CCLayer {
   // have: laying out and drawing a text costs time with its length (a 1.5 MB
   // text takes minutes); the app's own texts are under 100 bytes.
   static constexpr size_t kMaxTextBytes = 4096;
-  // The most labels, captions and text fields one layout may have: each costs
-  // a third of a millisecond or more however small it is (the app's largest
-  // layout has 11).
+  // The most labels, captions, text fields and web views one layout may have:
+  // each costs a third of a millisecond or more however small it is (the
+  // app's largest layout has 11).
   static constexpr unsigned kMaxTexts = 512;
   // The most pixels of text the labels and captions of one layout may draw
   // together: four full retina phone screens. Each label draws its text and
   // its shadow into textures of its box (a full-screen label about 5.5 MB);
   // the app's largest layout uses about a quarter of this.
   static constexpr double kMaxTextPixels = 4.0 * 640 * 960;
-  // Whether a text field may show `text` (`what` names the control in the
-  // log): within kMaxTextBytes and kMaxTexts, of which it then takes one.
-  // Otherwise the control's fault (acceptControl).
-  bool admitTextField(const std::string& text, const std::string& what);
+  // The most pixels the text fields and web views of one layout may cover
+  // together, four full retina phone screens: each is drawn into a texture of
+  // its size over the GL view (1,000 full-screen views took 2.4 GB and 33 s to
+  // show). The app's own layouts have at most one.
+  static constexpr double kMaxViewPixels = 4.0 * 640 * 960;
+  // Whether a text field or web view of `size` points (`what` names it in the
+  // log) may show `text`: within kMaxTextBytes, kMaxTexts and what is left of
+  // kMaxViewPixels, of which it then takes its share. Otherwise the control's
+  // fault (acceptControl).
+  bool admitView(CGSize size, const std::string& text, const std::string& what);
   // The same for a text drawn into textures in a box of `box` points at
-  // `fontSize` (a box without area: sized to the text), which must also fit
-  // what is left of kMaxTextPixels, and then takes its pixels.
+  // `fontSize` (a box without area: sized to the text), against what is left
+  // of kMaxTextPixels instead.
   bool admitText(const std::string& text, CGSize box, float fontSize, const std::string& what);
   // "on%@Click:" filled with a control name.
   static std::string clickSelector(const std::string& name);
@@ -159,6 +165,11 @@ class CCBalsamiqLayer : public CCLayer {
   std::map<std::string, platform::Ptr<RadioManager>> groupAndRadioDic_;
   CGPoint sceneStartCoordinate_ = CGPointZero;
   bool isDownloadedLayout_ = false;
-  unsigned texts_ = 0;     // of kMaxTexts, taken by admitTextField and admitText
-  double textPixels_ = 0;  // of kMaxTextPixels, taken by admitText
+  // Takes one of kMaxTexts and `pixels` of `*taken` (one of the pixel
+  // budgets, `budget` in all) for `text`, or answers acceptControl's false.
+  bool admitPixels(const std::string& text, double pixels, double* taken, double budget, const std::string& what);
+
+  unsigned texts_ = 0;     // of kMaxTexts
+  double textPixels_ = 0;  // of kMaxTextPixels
+  double viewPixels_ = 0;  // of kMaxViewPixels
 };

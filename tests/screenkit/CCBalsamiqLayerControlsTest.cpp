@@ -461,8 +461,9 @@ TEST_F(CCBalsamiqLayerControlsTest, DownloadedLayoutSkipsALabelWithoutTextAndASp
 TEST_F(CCBalsamiqLayerControlsTest, DownloadedLayoutDrawsTextsWithinItsBudget) {
   // Every full-screen label makes two screen-sized textures: a 36 KB layout
   // of 250 of them took 1.7 GB. Only the layout's budget of text pixels is
-  // drawn, no text longer than the limit is laid out, and no more texts than
-  // the limit are made.
+  // drawn, no text longer than the limit is laid out, no more texts than the
+  // limit are made, and text fields and web views have a budget of pixels of
+  // their own (1,000 full-screen views took 2.4 GB).
   const double screenPixels = 320.0 * 480 * ccPointsToPixelsFactor * ccPointsToPixelsFactor;
   const int fit = int(CCBalsamiqLayer::kMaxTextPixels / screenPixels);
   const std::string longText(CCBalsamiqLayer::kMaxTextBytes + 1, 'W');
@@ -485,6 +486,10 @@ TEST_F(CCBalsamiqLayerControlsTest, DownloadedLayoutDrawsTextsWithinItsBudget) {
         control("Label", geometry(0, 0, 1, 1), property("customID", "T" + std::to_string(i)) + property("text", "x"));
   }
   ad.write("resources/many.bmml", mockup(kModal480 + tiny));
+  std::string views;
+  for (int i = 0; i <= fit; ++i)
+    views += control("Canvas", geometry(0, 0, 320, 480), property("customID", "W" + std::to_string(i)));
+  ad.write("resources/views.bmml", mockup(kModal480 + views));
   package->index();
   CCBalsamiqLayer::deleteAdDir(ad.path());
   CCBalsamiqLayer::setBalsamiqAdDir();
@@ -501,7 +506,14 @@ TEST_F(CCBalsamiqLayerControlsTest, DownloadedLayoutDrawsTextsWithinItsBudget) {
   EXPECT_TRUE(logged("Tessarin: CCBalsamiqLayer label Long has " + over));
   EXPECT_TRUE(logged("Tessarin: CCBalsamiqLayer text field LongField has " + over));
   EXPECT_TRUE(logCapture->contains("CCBalsamiqLayer label L" + std::to_string(fit) + " needs " +
-                                   platform::format("%.0f", screenPixels) + " pixels of text, over the 0 left"));
+                                   platform::format("%.0f", screenPixels) + " pixels, over the 0 left"));
+
+  // Text fields and web views are drawn into textures of their size too.
+  ASSERT_NE(build("views.bmml"), nullptr);
+  EXPECT_EQ(screen->webViews.size(), size_t(fit));
+  EXPECT_EQ(screen->webViews.count("W" + std::to_string(fit)), 0u);
+  EXPECT_TRUE(logCapture->contains("CCBalsamiqLayer web view W" + std::to_string(fit) + " needs " +
+                                   platform::format("%.0f", screenPixels) + " pixels, over the 0 left"));
 
   // However small, every text costs its time: their number is bounded too.
   screen->labels.clear();
