@@ -15,6 +15,10 @@ BalsamiqXmlDocument balsamiqParseXml(std::string_view text, const char* caller, 
     case HardenedXmlDocument::Outcome::DeclaresDocumentType:
       CCLOG("%s %s declares a document type, refused", caller, what);
       return nullptr;
+    case HardenedXmlDocument::Outcome::TooManyAttributes:
+      CCLOG("%s %s has a tag of more than %zu attributes, refused", caller, what,
+            HardenedXmlDocument::kMaxAttributesPerTag);
+      return nullptr;
     case HardenedXmlDocument::Outcome::NotWellFormed:
       CCLOG("%s %s is not well-formed XML, nothing read", caller, what);
       return nullptr;

@@ -107,10 +107,11 @@ void CCBalsamiqLayer::createLabel(BalsamiqControlData* control, BalsamiqCreateIn
   const int fontSize = data.fontLocalizableSize != 0 ? data.fontLocalizableSize
                        : data.fontSize != 0          ? data.fontSize
                                                      : textSize;
+  const CGSize box = BalsamiqLayoutConverter::getBalsamiqControlSize(*control);
+  if (!admitText(*text, box, float(fontSize), "label " + logName)) return;
   platform::Ptr<CCShadowLabel> label = CCShadowLabel::labelWithString(
-      *text, BalsamiqLayoutConverter::getBalsamiqControlSize(*control),
-      CCLabelHAlign(BalsamiqLayoutConverter::getBalsamiqControlAlign(*control)), globals().fontName(), float(fontSize),
-      CGSizeMake(0, -1), labelShadowColor(data), fill);
+      *text, box, CCLabelHAlign(BalsamiqLayoutConverter::getBalsamiqControlAlign(*control)), globals().fontName(),
+      float(fontSize), CGSizeMake(0, -1), labelShadowColor(data), fill);
   if (!acceptControl(label != nullptr, platform::format(kLabelFault, logName.c_str(), "cannot be drawn"))) return;
   label->setPosition(midPosition(*this, *control));
   label->setAnchorPoint(ccp(0.5f, 0.5f));
@@ -122,11 +123,14 @@ void CCBalsamiqLayer::createLabel(BalsamiqControlData* control, BalsamiqCreateIn
 }
 
 void CCBalsamiqLayer::createTextInput(BalsamiqControlData* control, BalsamiqCreateInfo info) {
+  const std::string* ownText = control->property("text");
+  const std::string text = ownText ? BalsamiqLayoutConverter::getClearText(*ownText) : std::string();
+  const std::string name = optionalProperty(*control, "customID").value_or("(no customID)");
+  if (!admitView(BalsamiqLayoutConverter::getBalsamiqControlSize(*control), text, "text field " + name)) return;
   platform::Ptr<UIPaddingTextField> field = UIPaddingTextField::textFieldWithFrame(platformViewFrame(*this, *control));
   if (!field) return;
   field->setPaddingLeft(kTextPaddingLeft, kTextPaddingTop);
-  const std::string* text = control->property("text");
-  field->setText(text ? BalsamiqLayoutConverter::getClearText(*text) : std::string());
+  field->setText(text);
   field->setTextColor(BalsamiqLayoutConverter::getUIColor(globals().textInputColor(), 1.0f));
   field->setTextAlignment(platform::TextAlignment(BalsamiqLayoutConverter::getBalsamiqControlAlign(*control)));
   field->setSystemFontOfSize(
@@ -142,6 +146,8 @@ void CCBalsamiqLayer::createTextInput(BalsamiqControlData* control, BalsamiqCrea
 }
 
 void CCBalsamiqLayer::createCanvas(BalsamiqControlData* control, BalsamiqCreateInfo info) {
+  const std::string name = optionalProperty(*control, "customID").value_or("(no customID)");
+  if (!admitView(BalsamiqLayoutConverter::getBalsamiqControlSize(*control), std::string(), "web view " + name)) return;
   platform::Ptr<platform::UIWebView> webView =
       platform::UIWebView::webViewWithFrame(platformViewFrame(*this, *control));
   if (!webView) return;

@@ -142,6 +142,7 @@ struct ImageControl {
   // was scaled.
   void addCaption(CCMenuItemButton* button, const std::string& text, float fontSize, ccColor3B normalColor,
                   ccColor3B selectColor) const {
+    if (!layer->admitText(text, CGSizeZero, fontSize, "caption of " + name)) return;
     const BalsamiqLayerGlobals& globals = CCBalsamiqLayer::globals();
     if (!button->initLabel(text, globals.fontName(), fontSize, normalColor, selectColor, kCaptionDisableColor,
                            globals.normalTextShadowColor(), globals.seleteTextShadowColor())) {

@@ -1,5 +1,6 @@
 #include "CCBalsamiqLayer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "BalsamiqControlData.h"
@@ -156,6 +157,41 @@ bool CCBalsamiqLayer::acceptControl(bool condition, const std::string& message) 
   CCAssert(isDownloadedLayout_, message);
   CCLOG("%s, control skipped", message.c_str());
   return false;
+}
+
+bool CCBalsamiqLayer::admitPixels(const std::string& text, double pixels, double* taken, double budget,
+                                  const std::string& what) {
+  const double left = budget - *taken;
+  if (!acceptControl(text.size() <= kMaxTextBytes,
+                     platform::format("CCBalsamiqLayer %s has %zu bytes of text, over the limit of %zu", what.c_str(),
+                                      text.size(), kMaxTextBytes)) ||
+      !acceptControl(texts_ < kMaxTexts, platform::format("CCBalsamiqLayer %s is one text more than the layout's %u",
+                                                          what.c_str(), kMaxTexts)) ||
+      !acceptControl(pixels <= left, platform::format("CCBalsamiqLayer %s needs %.0f pixels, over the %.0f left of "
+                                                      "the layout's %.0f",
+                                                      what.c_str(), pixels, left, budget))) {
+    return false;
+  }
+  ++texts_;
+  *taken += pixels;
+  return true;
+}
+
+bool CCBalsamiqLayer::admitView(CGSize size, const std::string& text, const std::string& what) {
+  const double scale = ccPointsToPixelsFactor;
+  // A view of no size draws nothing (a size that is not a number is refused).
+  const double pixels = std::max(0.0, double(size.width) * scale) * std::max(0.0, double(size.height) * scale);
+  return admitPixels(text, std::isnan(pixels) ? HUGE_VAL : pixels, &viewPixels_, kMaxViewPixels, what);
+}
+
+bool CCBalsamiqLayer::admitText(const std::string& text, CGSize box, float fontSize, const std::string& what) {
+  // A box gives the texture's size; a text sized to itself is taken as one
+  // square of the font size per byte, more than any line of it needs.
+  const double scale = ccPointsToPixelsFactor;
+  const bool hasArea = box.width > 0 && box.height > 0;
+  const double pixels = hasArea ? double(box.width) * scale * double(box.height) * scale
+                                : double(text.size()) * double(fontSize) * scale * double(fontSize) * scale;
+  return admitPixels(text, std::isnan(pixels) ? HUGE_VAL : pixels, &textPixels_, kMaxTextPixels, what);
 }
 
 std::string CCBalsamiqLayer::clickSelector(const std::string& name) { return "on" + name + "Click:"; }

@@ -95,6 +95,33 @@ class CCBalsamiqLayer : public CCLayer {
   // false, and the creator skips the control; in the app's own layout it is
   // the assertion `message`.
   bool acceptControl(bool condition, const std::string& message) const;
+  // The most bytes of text a label, caption or text field of a layout may
+  // have: laying out and drawing a text costs time with its length (a 1.5 MB
+  // text takes minutes); the app's own texts are under 100 bytes.
+  static constexpr size_t kMaxTextBytes = 4096;
+  // The most labels, captions, text fields and web views one layout may have:
+  // each costs a third of a millisecond or more however small it is (the
+  // app's largest layout has 11).
+  static constexpr unsigned kMaxTexts = 512;
+  // The most pixels of text the labels and captions of one layout may draw
+  // together: four full retina phone screens. Each label draws its text and
+  // its shadow into textures of its box (a full-screen label about 5.5 MB);
+  // the app's largest layout uses about a quarter of this.
+  static constexpr double kMaxTextPixels = 4.0 * 640 * 960;
+  // The most pixels the text fields and web views of one layout may cover
+  // together, four full retina phone screens: each is drawn into a texture of
+  // its size over the GL view (1,000 full-screen views took 2.4 GB and 33 s to
+  // show). The app's own layouts have at most one.
+  static constexpr double kMaxViewPixels = 4.0 * 640 * 960;
+  // Whether a text field or web view of `size` points (`what` names it in the
+  // log) may show `text`: within kMaxTextBytes, kMaxTexts and what is left of
+  // kMaxViewPixels, of which it then takes its share. Otherwise the control's
+  // fault (acceptControl).
+  bool admitView(CGSize size, const std::string& text, const std::string& what);
+  // The same for a text drawn into textures in a box of `box` points at
+  // `fontSize` (a box without area: sized to the text), against what is left
+  // of kMaxTextPixels instead.
+  bool admitText(const std::string& text, CGSize box, float fontSize, const std::string& what);
   // "on%@Click:" filled with a control name.
   static std::string clickSelector(const std::string& name);
   // The click handler of a control name: the selector when the event handler
@@ -138,4 +165,11 @@ class CCBalsamiqLayer : public CCLayer {
   std::map<std::string, platform::Ptr<RadioManager>> groupAndRadioDic_;
   CGPoint sceneStartCoordinate_ = CGPointZero;
   bool isDownloadedLayout_ = false;
+  // Takes one of kMaxTexts and `pixels` of `*taken` (one of the pixel
+  // budgets, `budget` in all) for `text`, or answers acceptControl's false.
+  bool admitPixels(const std::string& text, double pixels, double* taken, double budget, const std::string& what);
+
+  unsigned texts_ = 0;     // of kMaxTexts
+  double textPixels_ = 0;  // of kMaxTextPixels
+  double viewPixels_ = 0;  // of kMaxViewPixels
 };

@@ -5,6 +5,8 @@
 
 #include <climits>
 
+#include "Support/XMLAttributeScan.h"
+
 namespace {
 
 struct ParserDeleter {
@@ -35,6 +37,10 @@ xmlParserInput* refuseExternalEntity(void*, const xmlChar*, const xmlChar*) { re
 
 HardenedXmlDocument::HardenedXmlDocument(std::string_view text, const char* name) {
   if (text.empty() || text.size() > static_cast<size_t>(INT_MAX)) return;
+  if (ccMostAttributesInATag(text) > kMaxAttributesPerTag) {
+    outcome_ = Outcome::TooManyAttributes;
+    return;
+  }
   std::unique_ptr<xmlParserCtxt, ParserDeleter> parser(xmlNewParserCtxt());
   if (!parser) return;
   ParseGuard guard;

@@ -2,8 +2,11 @@
 // An XML text parsed with nothing taken from outside the text: no network, no
 // entity substitution, no external subset, and a document that declares a
 // document type at all (where entity expansion bombs and external entities
-// come from) refused. Layout files and configuration replies are read through
-// it. The elements are found with XPath.
+// come from) refused. A text with a tag of more than kMaxAttributesPerTag
+// attributes is refused before libxml2 sees it: libxml2 checks attributes for
+// duplicates pair by pair (40,000 attributes take seconds). Layout files and
+// configuration replies are read through it. The elements are found with
+// XPath.
 
 #include <libxml/tree.h>
 
@@ -14,7 +17,10 @@
 
 class HardenedXmlDocument {
  public:
-  enum class Outcome { Parsed, NotWellFormed, DeclaresDocumentType };
+  enum class Outcome { Parsed, NotWellFormed, DeclaresDocumentType, TooManyAttributes };
+
+  // Far more than a layout control (about a dozen) or a reply element uses.
+  static constexpr size_t kMaxAttributesPerTag = 64;
 
   // `name` names the text in libxml2's own diagnostics (which are silenced).
   HardenedXmlDocument(std::string_view text, const char* name);

@@ -114,6 +114,14 @@ const RefusedCase kRefusedCases[] = {
      [](auto&) { return mockup(repeated("<control x=\"1\"/>", BalsamiqControlData::kMaxControls + 1)); }, false,
      "over the limit"},
     {"not UTF-8", [](auto&) { return mockup(control("1", "x=\"\xff\xfe\"")); }, false, "not UTF-8 text"},
+    // libxml2 compares every pair of a tag's attributes: 40,000 take seconds.
+    {"a control of 40,000 attributes",
+     [](auto&) {
+       std::string attributes;
+       for (int i = 0; i < 40000; ++i) attributes += " a" + std::to_string(i) + "=\"1\"";
+       return mockup(control("1", "x=\"1\"" + attributes));
+     },
+     true, "has a tag of more than 64 attributes, refused"},
     {"empty", [](auto&) { return std::string(); }, false, "data is invalid"},
 };
 

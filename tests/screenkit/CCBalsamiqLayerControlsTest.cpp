@@ -26,6 +26,7 @@
 #include "platform/Assert.h"
 #include "platform/Device.h"
 #include "platform/ImageIO.h"
+#include "platform/Log.h"
 #include "platform/UIWebView.h"
 #include "support/DirectorTestFixture.h"
 
@@ -455,6 +456,75 @@ TEST_F(CCBalsamiqLayerControlsTest, DownloadedLayoutSkipsALabelWithoutTextAndASp
     EXPECT_EQ(screen->labels.size(), 1u);
     EXPECT_NE(screen->labels["Kept"], nullptr);
   }
+}
+
+TEST_F(CCBalsamiqLayerControlsTest, DownloadedLayoutDrawsTextsWithinItsBudget) {
+  // Every full-screen label makes two screen-sized textures: a 36 KB layout
+  // of 250 of them took 1.7 GB. Only the layout's budget of text pixels is
+  // drawn, no text longer than the limit is laid out, no more texts than the
+  // limit are made, and text fields and web views have a budget of pixels of
+  // their own (1,000 full-screen views took 2.4 GB).
+  const double screenPixels = 320.0 * 480 * ccPointsToPixelsFactor * ccPointsToPixelsFactor;
+  const int fit = int(CCBalsamiqLayer::kMaxTextPixels / screenPixels);
+  const std::string longText(CCBalsamiqLayer::kMaxTextBytes + 1, 'W');
+  std::string controls =
+      control("Label", geometry(0, 0, 50, 20), property("customID", "Long") + property("text", longText)) +
+      control("TextInput", geometry(0, 0, 100, 30), property("customID", "LongField") + property("text", longText)) +
+      control("TextInput", geometry(0, 0, 100, 30), property("customID", "Field") + property("text", "ok"));
+  for (int i = 0; i < fit + 2; ++i) {
+    controls += control("Label", geometry(0, 0, 320, 480),
+                        property("customID", "L" + std::to_string(i)) + property("text", "x"));
+  }
+  testsupport::TempDir ad;
+  package->write("Ludo/own-long.bmml",
+                 mockup(kModal480 + control("Label", geometry(0, 0, 50, 20),
+                                            property("customID", "Long") + property("text", longText))));
+  ad.write("resources/texts.bmml", mockup(kModal480 + controls));
+  std::string tiny;
+  for (unsigned i = 0; i <= CCBalsamiqLayer::kMaxTexts; ++i) {
+    tiny +=
+        control("Label", geometry(0, 0, 1, 1), property("customID", "T" + std::to_string(i)) + property("text", "x"));
+  }
+  ad.write("resources/many.bmml", mockup(kModal480 + tiny));
+  std::string views;
+  for (int i = 0; i <= fit; ++i)
+    views += control("Canvas", geometry(0, 0, 320, 480), property("customID", "W" + std::to_string(i)));
+  ad.write("resources/views.bmml", mockup(kModal480 + views));
+  package->index();
+  CCBalsamiqLayer::deleteAdDir(ad.path());
+  CCBalsamiqLayer::setBalsamiqAdDir();
+  Ptr<CCBalsamiqLayer> layer = build("texts.bmml");
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(screen->labels.size(), size_t(fit));
+  EXPECT_NE(screen->labels["L" + std::to_string(fit - 1)], nullptr);
+  EXPECT_EQ(screen->labels.count("L" + std::to_string(fit)), 0u);
+  EXPECT_EQ(screen->labels.count("Long"), 0u);
+  EXPECT_EQ(screen->fields.count("LongField"), 0u);
+  EXPECT_NE(screen->fields["Field"], nullptr);
+  const std::string over = std::to_string(CCBalsamiqLayer::kMaxTextBytes + 1) + " bytes of text, over the limit of " +
+                           std::to_string(CCBalsamiqLayer::kMaxTextBytes) + ", control skipped";
+  EXPECT_TRUE(logged("Tessarin: CCBalsamiqLayer label Long has " + over));
+  EXPECT_TRUE(logged("Tessarin: CCBalsamiqLayer text field LongField has " + over));
+  EXPECT_TRUE(logCapture->contains("CCBalsamiqLayer label L" + std::to_string(fit) + " needs " +
+                                   platform::format("%.0f", screenPixels) + " pixels, over the 0 left"));
+
+  // Text fields and web views are drawn into textures of their size too.
+  ASSERT_NE(build("views.bmml"), nullptr);
+  EXPECT_EQ(screen->webViews.size(), size_t(fit));
+  EXPECT_EQ(screen->webViews.count("W" + std::to_string(fit)), 0u);
+  EXPECT_TRUE(logCapture->contains("CCBalsamiqLayer web view W" + std::to_string(fit) + " needs " +
+                                   platform::format("%.0f", screenPixels) + " pixels, over the 0 left"));
+
+  // However small, every text costs its time: their number is bounded too.
+  screen->labels.clear();
+  ASSERT_NE(build("many.bmml"), nullptr);
+  EXPECT_EQ(screen->labels.size(), size_t(CCBalsamiqLayer::kMaxTexts));
+  EXPECT_TRUE(logged("Tessarin: CCBalsamiqLayer label T" + std::to_string(CCBalsamiqLayer::kMaxTexts) +
+                     " is one text more than the layout's " + std::to_string(CCBalsamiqLayer::kMaxTexts) +
+                     ", control skipped"));
+
+  // In the app's own layouts the same is a programming error.
+  EXPECT_THROW(build("own-long.bmml"), platform::AssertionFailure);
 }
 
 TEST_F(CCBalsamiqLayerControlsTest, TextFieldsAndWebViewsStayOffWhenTheScreenEntersAgain) {

@@ -353,6 +353,22 @@ TEST_F(CCBalsamiqLayerImageTest, ACaptionKeepsItsSizeHoweverTheButtonIsScaled) {
   }
 }
 
+TEST_F(CCBalsamiqLayerImageTest, ADownloadedButtonGetsNoCaptionLongerThanTheTextLimit) {
+  testsupport::TempDir ad;
+  platform::Image img{80, 40, std::vector<uint8_t>(80 * 40 * 4, 255)};
+  ASSERT_TRUE(platform::writePng(ad.write("resources/ok-normal.png", ""), img));
+  const std::string text(CCBalsamiqLayer::kMaxTextBytes + 1, 'W');
+  Ptr<CCBalsamiqLayer> layer =
+      buildDownloaded(image("Ok", "ok-normal.png", 0, 0, 40, 20, "<text>" + text + "</text>"), ad);
+  ASSERT_NE(layer, nullptr);
+  auto* button = dynamic_cast<CCMenuItemButton*>(screen->node("Ok"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->label(), nullptr);
+  EXPECT_TRUE(logCapture->contains("CCBalsamiqLayer caption of Ok has " + std::to_string(text.size()) +
+                                   " bytes of text, over the limit of " +
+                                   std::to_string(CCBalsamiqLayer::kMaxTextBytes) + ", control skipped"));
+}
+
 TEST_F(CCBalsamiqLayerImageTest, AButtonOfTwoOrMoreFramesCyclesThroughThem) {
   png("anim-normal.png", kBlue, 40, 20);
   png("anim-normal2.png", kRed, 40, 20);

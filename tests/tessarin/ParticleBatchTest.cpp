@@ -172,13 +172,39 @@ TEST_F(ParticleBatchTest, DyingParticlesHideTheirQuads) {
   EXPECT_NE(run(b.get()), std::vector<float>(80, 0.f));
 }
 
-TEST_F(ParticleBatchTest, BatchedSystemDoesNotGrow) {
-  makeBatch(500);
-  Ptr<CCParticleSystemQuad> a = child(10);
-  batch->addChild(a.get());
-  a->setTotalParticles(50);
-  EXPECT_EQ(a->totalParticles(), 10u);
-  EXPECT_TRUE(logged("Tessarin: CCParticleSystemQuad: a batched system cannot grow from 10 to 50 particles"));
+TEST_F(ParticleBatchTest, BatchedSystemKeepsItsSize) {
+  // Growing would write past the run, shrinking below the live particles
+  // would write them into the next child's run (and misplace the runs).
+  for (unsigned total : {50u, 4u}) {
+    SCOPED_TRACE(total);
+    makeBatch(500);
+    Ptr<CCParticleSystemQuad> a = child(10), b = child(10);
+    batch->addChild(a.get());
+    batch->addChild(b.get());
+    const std::vector<float> bRun = run(b.get());
+    logCapture->clear();
+    a->setTotalParticles(total);
+    EXPECT_EQ(a->totalParticles(), 10u);
+    EXPECT_TRUE(logged("Tessarin: CCParticleSystemQuad: a batched system cannot change from 10 to " +
+                       std::to_string(total) + " particles"));
+    // A new child makes the batch lay out its runs again.
+    batch->addChild(child(10).get());
+    a->update(0.1f);
+    EXPECT_EQ(a->particleCount(), 10u);
+    EXPECT_EQ(b->atlasIndex(), 10u);
+    EXPECT_EQ(run(b.get()), bRun) << "the next child's quads are its own";
+    batch->removeFromParentAndCleanup(true);
+  }
+}
+
+TEST_F(ParticleBatchTest, StandaloneSystemShrunkBelowItsLiveParticlesDropsTheRest) {
+  Ptr<CCParticleSystemQuad> s = child(10);
+  s->setTotalParticles(4);
+  EXPECT_EQ(s->totalParticles(), 4u);
+  EXPECT_EQ(s->particleCount(), 4u);
+  s->update(0.1f);
+  EXPECT_EQ(s->particleIdx(), 4u);
+  EXPECT_TRUE(s->isFull());
 }
 
 TEST_F(ParticleBatchTest, DrawCalls) {

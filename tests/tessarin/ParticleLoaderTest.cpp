@@ -59,6 +59,9 @@ TEST_F(ParticleLoaderTest, SettingsFromTheFile) {
          EXPECT_EQ(s->totalParticles(), 300u);
          EXPECT_FLOAT_EQ(s->emissionRate(), 150);
        }},
+      {"maxParticles at the limit",
+       {{"maxParticles", int64_t(CCParticleSystem::kMaxParticlesFromFile)}, {"particleLifespan", 2.0}},
+       [](CCParticleSystemQuad* s) { EXPECT_EQ(s->totalParticles(), 16384u); }},
       {"the source position moves the node",
        {{"sourcePositionx", 12.0}, {"sourcePositiony", "34"}, {"sourcePositionVariancex", 5.0}},
        [](CCParticleSystemQuad* s) {
@@ -160,6 +163,7 @@ TEST_F(ParticleLoaderTest, NumbersThatCannotMakeASystemAreRefused) {
       {"maxParticles", -1},
       {"maxParticles", 5000000000.0},
       {"maxParticles", int64_t(CCParticleSystem::kMaxParticlesFromFile) + 1},
+      {"maxParticles", 1 << 20},  // a 2 KB file asking for 410 MB
       {"particleLifespan", std::nan("")},
       {"angle", std::numeric_limits<double>::infinity()},
       {"startParticleSize", 1e300},

@@ -1,7 +1,9 @@
 // The emitter: births by rate and duration, particles that die at birth, end
-// markers that keep size and radius, an invisible system that fills without
-// ageing, a reset that kills every live particle, and the mode-specific
-// properties guarded by mode.
+// markers that keep size and radius, lives too short to step and changes
+// beyond the float range (neither may make a rate infinite), an invisible
+// system that fills without ageing, a reset that kills every live particle,
+// and the mode-specific properties guarded by mode.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,63 @@ TEST_F(ParticleSystemTest, ParticleBornWithLifeZeroDiesBeforeTheDrawingHook) {
   for (int i = 0; i < 5; ++i) s->update(kStep);
   EXPECT_EQ(s->particleCount(), 0u);
   EXPECT_TRUE(s->drawn.empty());
+}
+
+TEST_F(ParticleSystemTest, LifeTooShortToStepDiesAtItsFirstStepEvenWithoutTime) {
+  // 1 / 1e-40 overflows: the colour change per second would be infinite and
+  // a step of no time would make the colour NaN.
+  for (float life : {1e-40f, 1e-7f}) {
+    SCOPED_TRACE(life);
+    Ptr<RecordingSystem> s = keep(CCParticleSystem::particleWithTotalParticles<RecordingSystem>(5));
+    s->setLife(life);
+    s->setStartColor(ccc4f(0, 0, 0, 0));
+    s->setEndColor(ccc4f(1, 1, 1, 1));
+    s->setEndSize(30);
+    ASSERT_TRUE(s->addParticle());
+    const sCCParticle& p = s->particles()[0];
+    for (float rate : {p.deltaColor.r, p.deltaColor.a, p.deltaSize, p.deltaRotation}) EXPECT_EQ(rate, 0);
+    s->update(0);
+    EXPECT_EQ(s->particleCount(), 0u);
+    EXPECT_TRUE(s->drawn.empty());
+  }
+}
+
+TEST_F(ParticleSystemTest, RatesStayFiniteForChangesBeyondTheFloatRange) {
+  const float huge = 3e38f;
+  for (int mode : {kCCParticleModeGravity, kCCParticleModeRadius}) {
+    SCOPED_TRACE(mode);
+    Ptr<RecordingSystem> s = keep(CCParticleSystem::particleWithTotalParticles<RecordingSystem>(5));
+    s->setEmitterMode(mode);
+    s->setLife(0.5f);
+    s->setStartSpin(-huge);
+    s->setEndSpin(huge);
+    s->setStartSize(0);
+    s->setEndSize(huge);
+    if (mode == kCCParticleModeRadius) {
+      s->setStartRadius(-huge);
+      s->setEndRadius(huge);
+      s->setRotatePerSecond(huge);
+      s->setRotatePerSecondVar(huge);
+    } else {
+      s->setSpeed(huge);
+      s->setSpeedVar(huge);
+      s->setRadialAccel(huge);
+      s->setRadialAccelVar(huge);
+    }
+    ASSERT_TRUE(s->addParticle());
+    s->update(0);
+    s->update(kStep);
+    ASSERT_EQ(s->particleCount(), 1u);
+    const sCCParticle& p = s->particles()[0];
+    for (float value : {p.deltaRotation, p.rotation, p.deltaSize, p.size}) EXPECT_TRUE(std::isfinite(value)) << value;
+    if (mode == kCCParticleModeRadius) {
+      for (float value : {p.mode.B.deltaRadius, p.mode.B.radius, p.mode.B.degreesPerSecond})
+        EXPECT_TRUE(std::isfinite(value)) << value;
+    } else {
+      for (float value : {p.mode.A.dir.x, p.mode.A.dir.y, p.mode.A.radialAccel})
+        EXPECT_TRUE(std::isfinite(value)) << value;
+    }
+  }
 }
 
 TEST_F(ParticleSystemTest, EndMarkersKeepSizeAndRadius) {

@@ -238,13 +238,19 @@ TEST_F(TMXMapInfoTest, HostileFilesAreRefusedWithoutACrash) {
   EXPECT_EQ(huge->layers()[0]->cellCount(), 0u);
   EXPECT_TRUE(loggedContaining("TMX: layer 'ground' of 2000000000 x 2000000000 cells is refused"));
 
-  // Together the layers of a map have a budget too: the fifth of these is refused.
+  // So are sides no layer can have, even when the other side is 0 (found by
+  // fuzzing: the rows of 0 x 2,000,000,000 cells were walked for minutes).
+  Ptr<CCTMXMapInfo> thin = read(map(tileset() + "<layer name=\"thin\" width=\"x\" height=\"2000000000\"/>"));
+  EXPECT_EQ(thin->layers()[0]->layerSize_.height, 0);
+  EXPECT_TRUE(loggedContaining("TMX: layer 'thin' of 0 x 2000000000 cells is refused"));
+
+  // Together the layers of a map have a budget too: the third of these is refused.
   std::string layers;
-  for (int i = 0; i < 5; ++i) layers += "<layer name=\"big" + std::to_string(i) + "\" width=\"1024\" height=\"1024\"/>";
+  for (int i = 0; i < 3; ++i) layers += "<layer name=\"big" + std::to_string(i) + "\" width=\"512\" height=\"256\"/>";
   Ptr<CCTMXMapInfo> many = read(map(tileset() + layers));
-  EXPECT_EQ(many->layers()[3]->cellCount(), 1024u * 1024u);
-  EXPECT_EQ(many->layers()[4]->cellCount(), 0u);
-  EXPECT_TRUE(loggedContaining("TMX: layer 'big4' of 1024 x 1024 cells is refused"));
+  EXPECT_EQ(many->layers()[1]->cellCount(), 512u * 256u);
+  EXPECT_EQ(many->layers()[2]->cellCount(), 0u);
+  EXPECT_TRUE(loggedContaining("TMX: layer 'big2' of 512 x 256 cells is refused"));
 
   // Compressed data cut in half does not inflate: an empty layer.
   Ptr<CCTMXMapInfo> truncated = CCTMXMapInfo::formatWithTMXFile(dataFile("truncated.tmx"));
@@ -258,6 +264,16 @@ TEST_F(TMXMapInfoTest, HostileFilesAreRefusedWithoutACrash) {
            "<data encoding=\"base64\" compression=\"zlib\">" +
            bomb + "</data></layer>"));
   EXPECT_TRUE(logged("Tessarin: TiledMap: inflate data error"));
+
+  // A tag of more attributes than any TMX element has is refused before
+  // libxml2 compares them pair by pair (40,000 take seconds).
+  std::string attributes;
+  for (int i = 0; i < 40000; ++i) attributes += " a" + std::to_string(i) + "=\"1\"";
+  Ptr<CCTMXMapInfo> crowded = read(map("<tileset firstgid=\"1\"" + attributes + "/>"));
+  EXPECT_TRUE(crowded->tilesets().empty());
+  EXPECT_TRUE(logged("Tessarin: TMX: a map text with a tag of more than 64 attributes; not read"));
+  // A value may hold '=' and '>' without counting: this one is read.
+  EXPECT_EQ(read(map("<tileset firstgid=\"1\" name=\"a=b>c=d\"/>"))->tilesets().size(), 1u);
 
   // Not well-formed, and a file that is not there.
   EXPECT_THROW(read("<map><layer></map>"), platform::AssertionFailure);

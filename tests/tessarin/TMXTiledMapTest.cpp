@@ -1,14 +1,17 @@
 // TMX tiled maps: which layers become children and with which tags, the
-// content size, the tileset each layer gets, empty layers, and look-ups of
-// layers, object groups and tile properties.
+// content size, the budget of cells the layers share, the tileset each layer
+// gets (in one pass over the cells), empty layers, and look-ups of layers,
+// object groups and tile properties.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "CCDirector.h"
 #include "CCTMXLayer.h"
 #include "CCTMXTiledMap.h"
+#include "CCTextureAtlas.h"
 #include "Support/CCArray.h"
 #include "TileMapTestSupport.h"
 #include "platform/Assert.h"
@@ -59,6 +62,49 @@ TEST_F(TMXTiledMapTest, ALayerGetsTheTilesetOfItsLargestId) {
                                             layer("low", 3, 2, {3, 0, 0, 0, 0, 0})));
   EXPECT_EQ(tiled->layerNamed("high")->tileset()->firstGid_, 101u);
   EXPECT_EQ(tiled->layerNamed("low")->tileset()->firstGid_, 1u);
+}
+
+TEST_F(TMXTiledMapTest, TheLayersOfAMapReserveWithinOneBudget) {
+  // Four empty 1024 x 1024 layers in 22 KB of text would reserve quads for
+  // 35 % of four million cells (410 MB): only what the map's budget of cells
+  // allows is read, the rest is refused and left empty.
+  std::string layers;
+  for (int i = 0; i < 4; ++i) layers += emptyCompressedLayer("big" + std::to_string(i), 1024, 1024);
+  layers += emptyCompressedLayer("atTheLimit", 1024, int(kCCTMXMaxMapCells / 1024));
+  layers += emptyCompressedLayer("beyond", 1, 1);
+  ASSERT_LT(layers.size(), 40000u);
+  Ptr<CCTMXTiledMap> tiled = mapFromXML(map(tileset() + layers, 1024, 1024));
+  ASSERT_NE(tiled, nullptr);
+  uint64_t cells = 0, reserved = 0;
+  for (platform::Object* child : *tiled->children()) {
+    auto* l = static_cast<CCTMXLayer*>(child);
+    cells += uint64_t(l->layerSize().width * l->layerSize().height);
+    reserved += l->textureAtlas()->capacity();
+  }
+  EXPECT_EQ(cells, kCCTMXMaxMapCells);
+  EXPECT_EQ(tiled->layerNamed("atTheLimit")->layerSize().height, float(kCCTMXMaxMapCells / 1024));
+  EXPECT_LE(reserved, kCCTMXMaxMapCells * 35 / 100 + 6);
+  EXPECT_TRUE(logCapture->contains("TMX: layer 'big0' of 1024 x 1024 cells is refused"));
+  EXPECT_TRUE(logCapture->contains("TMX: layer 'beyond' of 1 x 1 cells is refused"));
+}
+
+TEST_F(TMXTiledMapTest, ChoosingATilesetReadsTheCellsOnce) {
+  // A scan of the cells per tileset: 8,000 tilesets over a quarter of a
+  // million empty cells take seconds; one scan for the largest id takes
+  // milliseconds.
+  std::string tilesets;
+  for (uint32_t i = 0; i < 8000; ++i) tilesets += tileset(1 + 64 * i);
+  const int rows = int(kCCTMXMaxMapCells / 1024) - 1;  // room for the second layer
+  Ptr<CCTMXMapInfo> info = CCTMXMapInfo::formatWithXML(
+      map(tilesets + emptyCompressedLayer("empty", 1024, rows) + layer("high", 2, 1, {0, 64 * 7999 + 1})), dataDir());
+  ASSERT_EQ(info->layers().size(), 2u);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(CCTMXTiledMap::tilesetForLayer(info->layers()[0].get(), info.get()), nullptr);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_TRUE(logged("Tessarin: Warning: TMX Layer 'empty' has no tiles"));
+  EXPECT_LT(seconds, 1.0);
+  // The same answer as before: the last tileset the largest id reaches.
+  EXPECT_EQ(CCTMXTiledMap::tilesetForLayer(info->layers()[1].get(), info.get()), info->tilesets().back().get());
 }
 
 TEST_F(TMXTiledMapTest, EmptyLayersAreStillChildren) {

@@ -3,6 +3,8 @@
 // by tools/make_tilemap_fixtures.py) and small TMX texts built from tables of
 // cells, so a case states its cells instead of carrying encoded data.
 
+#include <zlib.h>
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -17,11 +19,8 @@ inline std::string dataFile(const std::string& name) { return dataDir() + "/" + 
 // Tile k of tiles.png (8 x 8 pixels, 4 a row) is this flat colour.
 inline std::array<uint8_t, 4> tileColour(int k) { return {uint8_t(30 * (k + 1)), uint8_t(255 - 30 * k), 60, 255}; }
 
-inline std::string base64(const std::vector<uint32_t>& cells) {
+inline std::string base64Bytes(const std::string& bytes) {
   static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string bytes;
-  for (uint32_t c : cells)
-    for (int i = 0; i < 4; ++i) bytes.push_back(char((c >> (8 * i)) & 0xFF));
   std::string out;
   for (size_t i = 0; i < bytes.size(); i += 3) {
     uint32_t group = uint32_t(uint8_t(bytes[i])) << 16;
@@ -35,11 +34,31 @@ inline std::string base64(const std::vector<uint32_t>& cells) {
   return out;
 }
 
+inline std::string base64(const std::vector<uint32_t>& cells) {
+  std::string bytes;
+  for (uint32_t c : cells)
+    for (int i = 0; i < 4; ++i) bytes.push_back(char((c >> (8 * i)) & 0xFF));
+  return base64Bytes(bytes);
+}
+
 // A layer element with plain base64 cells; `attributes` go into its start tag.
 inline std::string layer(const std::string& name, int width, int height, const std::vector<uint32_t>& cells,
                          const std::string& attributes = "", const std::string& inner = "") {
   return "<layer name=\"" + name + "\" width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
          "\" " + attributes + ">" + inner + "<data encoding=\"base64\">" + base64(cells) + "</data></layer>";
+}
+
+// A layer of width x height empty cells as zlib-compressed base64: a few KB
+// of text for a million cells.
+inline std::string emptyCompressedLayer(const std::string& name, int width, int height) {
+  const std::string zeros(size_t(width) * size_t(height) * 4, '\0');
+  uLongf length = compressBound(uLong(zeros.size()));
+  std::string packed(length, '\0');
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &length, reinterpret_cast<const Bytef*>(zeros.data()),
+            uLong(zeros.size()), 9);
+  packed.resize(length);
+  return "<layer name=\"" + name + "\" width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
+         "\"><data encoding=\"base64\" compression=\"zlib\">" + base64Bytes(packed) + "</data></layer>";
 }
 
 // The tileset of tiles.png (8 x 8 tiles) at `firstGid`.

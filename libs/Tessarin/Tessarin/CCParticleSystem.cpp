@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +49,15 @@ constexpr ccBlendFunc kStraightBlend{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
 constexpr ccBlendFunc kAdditiveBlend{GL_SRC_ALPHA, GL_ONE};
 
 inline bool sameBlend(ccBlendFunc a, ccBlendFunc b) { return a.src == b.src && a.dst == b.dst; }
+
+// A change over a particle's life as a rate per second, kept finite: a
+// change beyond the float range (spins and sizes from a file may be huge)
+// would give infinity, and infinity times a step of no time NaN.
+inline float finiteRate(float rate) {
+  if (std::isnan(rate)) return 0;
+  return std::clamp(rate, -std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
+}
+inline float perSecond(float change, float life) { return finiteRate(change / life); }
 
 // Reads the numbers of a particle-designer dictionary, noting the first key
 // whose value is not a finite number so that the file can be refused.
@@ -292,28 +302,32 @@ bool CCParticleSystem::addParticle() {
 
 void CCParticleSystem::initParticle(sCCParticle* particle) {
   particle->timeToLive = std::max(0.f, vary(life_, lifeVar_));
+  // A life too short to step is none: the particle dies at its first step, and
+  // its rates below stay 0 instead of overflowing.
+  if (particle->timeToLive < kMinParticleLife) particle->timeToLive = 0;
   particle->pos.x = vary(sourcePosition_.x, posVar_.x);
   particle->pos.y = vary(sourcePosition_.y, posVar_.y);
 
   const ccColor4F start = variedColor(startColor_, startColorVar_);
   const ccColor4F end = variedColor(endColor_, endColorVar_);
-  const float ttl = particle->timeToLive;
+  // Born dead: every change is 0 (the particle is never drawn).
+  const float ttl = particle->timeToLive > 0 ? particle->timeToLive : std::numeric_limits<float>::infinity();
   particle->color = start;
-  particle->deltaColor =
-      ccColor4F{(end.r - start.r) / ttl, (end.g - start.g) / ttl, (end.b - start.b) / ttl, (end.a - start.a) / ttl};
+  particle->deltaColor = ccColor4F{perSecond(end.r - start.r, ttl), perSecond(end.g - start.g, ttl),
+                                   perSecond(end.b - start.b, ttl), perSecond(end.a - start.a, ttl)};
 
   particle->size = std::max(0.f, vary(startSize_, startSizeVar_));
   if (endSize_ == kCCParticleEndSizeSameAsStart) {
     particle->deltaSize = 0;
   } else {
     const float endSize = std::max(0.f, vary(endSize_, endSizeVar_));
-    particle->deltaSize = (endSize - particle->size) / ttl;
+    particle->deltaSize = perSecond(endSize - particle->size, ttl);
   }
 
   const float startSpin = vary(startSpin_, startSpinVar_);
   const float endSpin = vary(endSpin_, endSpinVar_);
   particle->rotation = startSpin;
-  particle->deltaRotation = (endSpin - startSpin) / ttl;
+  particle->deltaRotation = perSecond(endSpin - startSpin, ttl);
 
   if (positionType_ == kCCParticlePositionWorld) {
     particle->startPos = convertToWorldSpace(CGPointZero);
@@ -323,18 +337,20 @@ void CCParticleSystem::initParticle(sCCParticle* particle) {
 
   const float a = vary(angle_, angleVar_) * kDegreesToRadians;
   if (emitterMode_ == kCCParticleModeGravity) {
-    const float s = vary(mode_.A.speed, mode_.A.speedVar);
-    particle->mode.A.dir = ccp(cosf(a) * s, sinf(a) * s);
-    particle->mode.A.radialAccel = vary(mode_.A.radialAccel, mode_.A.radialAccelVar);
-    particle->mode.A.tangentialAccel = vary(mode_.A.tangentialAccel, mode_.A.tangentialAccelVar);
+    // A value and its variance near the float range may sum to infinity.
+    const float s = finiteRate(vary(mode_.A.speed, mode_.A.speedVar));
+    particle->mode.A.dir = ccp(finiteRate(cosf(a) * s), finiteRate(sinf(a) * s));
+    particle->mode.A.radialAccel = finiteRate(vary(mode_.A.radialAccel, mode_.A.radialAccelVar));
+    particle->mode.A.tangentialAccel = finiteRate(vary(mode_.A.tangentialAccel, mode_.A.tangentialAccelVar));
   } else {
     const float startRadius = vary(mode_.B.startRadius, mode_.B.startRadiusVar);
     const float endRadius = vary(mode_.B.endRadius, mode_.B.endRadiusVar);
     particle->mode.B.radius = startRadius;
     particle->mode.B.deltaRadius =
-        mode_.B.endRadius == kCCParticleEndRadiusSameAsStart ? 0 : (endRadius - startRadius) / ttl;
+        mode_.B.endRadius == kCCParticleEndRadiusSameAsStart ? 0 : perSecond(endRadius - startRadius, ttl);
     particle->mode.B.angle = a;
-    particle->mode.B.degreesPerSecond = vary(mode_.B.rotatePerSecond, mode_.B.rotatePerSecondVar) * kDegreesToRadians;
+    particle->mode.B.degreesPerSecond =
+        finiteRate(vary(mode_.B.rotatePerSecond, mode_.B.rotatePerSecondVar) * kDegreesToRadians);
   }
 }
 

@@ -72,9 +72,15 @@ class CCParticleSystem : public CCNode, public CCTextureProtocol {
  public:
   OBJECT_DECLARE_CLASS(CCParticleSystem)
 
-  // The most particle slots a file may ask for: more is refused as damaged
-  // data rather than allocated.
-  static constexpr unsigned kMaxParticlesFromFile = 1u << 20;
+  // The most particle slots a file may ask for: the 16-bit index range of
+  // the quads. A system of that size costs about 4 MB and well under 0.1 s a
+  // frame; a million slots (a 2 KB file) would cost 410 MB and seconds a
+  // frame. More is refused.
+  static constexpr unsigned kMaxParticlesFromFile = 16384;
+  // Lives shorter than this are taken as 0 (the particle dies at its first
+  // step without being drawn): no step is that short, and dividing the colour,
+  // size and spin changes by such a life overflows to infinity.
+  static constexpr float kMinParticleLife = 1e-6f;
   // The most base64 text of an embedded image that is decoded, and the most
   // bytes it may inflate to.
   static constexpr size_t kMaxEmbeddedImageText = size_t(8) << 20;

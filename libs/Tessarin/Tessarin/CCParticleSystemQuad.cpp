@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -60,14 +61,19 @@ bool CCParticleSystemQuad::allocMemory() {
 }
 
 void CCParticleSystemQuad::setTotalParticles(unsigned total) {
-  if (total <= allocatedParticles_) {
-    totalParticles_ = total;
+  if (batchNode_ && total != totalParticles_) {
+    // The batch reserved exactly totalParticles quads for this system and
+    // places the next system's run behind them: more slots would write into
+    // that run or past the atlas, fewer would make the batch misplace the runs
+    // and remove the wrong quads.
+    CCLOG("CCParticleSystemQuad: a batched system cannot change from %u to %u particles", totalParticles_, total);
     return;
   }
-  if (batchNode_) {
-    // The batch reserved exactly totalParticles quads for this system; more
-    // slots would write into the next system's run or past the atlas.
-    CCLOG("CCParticleSystemQuad: a batched system cannot grow from %u to %u particles", totalParticles_, total);
+  if (total <= allocatedParticles_) {
+    totalParticles_ = total;
+    // The live particles past the new total die now: at most totalParticles
+    // are alive.
+    particleCount_ = std::min(particleCount_, total);
     return;
   }
   platform::Ptr<CCTextureAtlas> atlas = CCTextureAtlas::textureAtlasWithTexture(texture_.get(), total);

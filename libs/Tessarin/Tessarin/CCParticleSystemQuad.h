@@ -9,7 +9,7 @@
 //
 // Slots beyond 16-bit indices (more than 16384) use 32-bit indices where the
 // GL offers them and are refused (logged) otherwise, as the atlas does. A
-// batched system cannot grow: its run in the batch atlas is fixed.
+// batched system cannot change its size: its run in the batch atlas is fixed.
 
 #include "CCParticleSystem.h"
 #include "Support/CGGeometry.h"
@@ -25,8 +25,9 @@ class CCParticleSystemQuad : public CCParticleSystem {
   bool initWithTotalParticles(unsigned numberOfParticles) override;
 
   // Grows the slots (the live particles die at the next step); a smaller
-  // value only lowers the limit. "Particle system: out of memory" leaves the
-  // size unchanged.
+  // value only lowers the limit, and the live particles past it die. "Particle
+  // system: out of memory" leaves the size unchanged. A batched system keeps
+  // its size (logged): its run in the batch atlas is fixed.
   void setTotalParticles(unsigned total) override;
 
   // Maps the rectangle (points) of the texture onto every particle.

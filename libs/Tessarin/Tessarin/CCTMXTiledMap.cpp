@@ -70,12 +70,23 @@ platform::Ptr<CCTMXLayer> CCTMXTiledMap::parseLayer(CCTMXLayerInfo* layerInfo, C
 }
 
 CCTMXTilesetInfo* CCTMXTiledMap::tilesetForLayer(CCTMXLayerInfo* layerInfo, CCTMXMapInfo* mapInfo) {
+  // The last tileset that some non-empty cell's id reaches, that is the last
+  // whose first GID the largest id reaches: one pass over the cells, then one
+  // over the tilesets (a pass over the cells per tileset takes minutes for a
+  // few thousand tilesets over a large layer).
   const uint64_t cells = layerInfo->tiles_ ? layerInfo->cellCount() : 0;
-  std::vector<platform::Ptr<CCTMXTilesetInfo>>& tilesets = mapInfo->tilesets();
-  for (auto it = tilesets.rbegin(); it != tilesets.rend(); ++it) {
-    for (uint64_t i = 0; i < cells; ++i) {
-      const uint32_t value = layerInfo->tiles_[i];
-      if (value != 0 && (value & kCCTMXTileGIDMask) >= (*it)->firstGid_) return it->get();
+  bool anyTile = false;
+  uint32_t largestId = 0;
+  for (uint64_t i = 0; i < cells; ++i) {
+    const uint32_t value = layerInfo->tiles_[i];
+    if (value == 0) continue;
+    anyTile = true;
+    largestId = std::max(largestId, value & kCCTMXTileGIDMask);
+  }
+  if (anyTile) {
+    std::vector<platform::Ptr<CCTMXTilesetInfo>>& tilesets = mapInfo->tilesets();
+    for (auto it = tilesets.rbegin(); it != tilesets.rend(); ++it) {
+      if (largestId >= (*it)->firstGid_) return it->get();
     }
   }
   CCLOG("Warning: TMX Layer '%s' has no tiles", layerInfo->name_.c_str());

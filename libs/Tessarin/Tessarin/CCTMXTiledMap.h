@@ -42,12 +42,16 @@ class CCTMXTiledMap : public CCNode {
   std::vector<platform::Ptr<CCTMXObjectGroup>>& objectGroups() { return objectGroups_; }
   CCTMXProperties& properties() { return properties_; }
 
+  // The tileset of the layer's cells: the last of the map's tilesets whose
+  // first GID the largest id of a non-empty cell reaches; null (logged) for a
+  // layer without tiles.
+  static CCTMXTilesetInfo* tilesetForLayer(CCTMXLayerInfo* layerInfo, CCTMXMapInfo* mapInfo);
+
  private:
   // Checks that the reader found a tileset, then builds the layers.
   bool initWithMapInfo(CCTMXMapInfo* mapInfo);
   void buildWithMapInfo(CCTMXMapInfo* mapInfo);
   platform::Ptr<CCTMXLayer> parseLayer(CCTMXLayerInfo* layerInfo, CCTMXMapInfo* mapInfo);
-  CCTMXTilesetInfo* tilesetForLayer(CCTMXLayerInfo* layerInfo, CCTMXMapInfo* mapInfo);
 
   CGSize mapSize_{0, 0};
   CGSize tileSize_{0, 0};

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "Support/CCFileUtils.h"
+#include "Support/XMLAttributeScan.h"
 #include "Support/ZipUtils.h"
 #include "Support/base64.h"
 #include "ccMacros.h"
@@ -225,6 +226,10 @@ void CCTMXMapInfo::parseXMLData(const std::string& data) {
     CCLOG("TMX: a map text of %zu bytes is larger than %zu bytes; not read", data.size(), kCCTMXMaxFileSize);
     return;
   }
+  if (ccMostAttributesInATag(data) > kCCTMXMaxAttributesPerTag) {
+    CCLOG("TMX: a map text with a tag of more than %zu attributes; not read", kCCTMXMaxAttributesPerTag);
+    return;
+  }
   xmlSAXHandler handler{};
   handler.startElement = onStartElement;
   handler.endElement = onEndElement;
@@ -367,7 +372,11 @@ void CCTMXMapInfo::startLayer(const Attributes& attributes) {
   const int width = intAttribute(attributes, "width");
   const int height = intAttribute(attributes, "height");
   // Sizes come from the file: refused before anything is allocated for them.
-  const uint64_t cells = (width < 0 || height < 0) ? UINT64_MAX : uint64_t(width) * uint64_t(height);
+  // A side is bounded too: a layer of 0 x 2,000,000,000 cells has no cells,
+  // but its rows would still be walked.
+  const bool sidesFit =
+      width >= 0 && height >= 0 && uint64_t(width) <= kCCTMXMaxLayerCells && uint64_t(height) <= kCCTMXMaxLayerCells;
+  const uint64_t cells = sidesFit ? uint64_t(width) * uint64_t(height) : UINT64_MAX;
   if (cells > kCCTMXMaxLayerCells || mapCells_ + cells > kCCTMXMaxMapCells) {
     CCLOG("TMX: layer '%s' of %d x %d cells is refused; it is left empty", layer->name_.c_str(), width, height);
   } else {

@@ -32,12 +32,26 @@ inline constexpr uint32_t kCCTMXTileFlipDiagonal = 0x20000000u;
 inline constexpr uint32_t kCCTMXTileFlipAll = 0xE0000000u;
 inline constexpr uint32_t kCCTMXTileGIDMask = 0x1FFFFFFFu;
 
-// The most cells a layer may have, and all layers of a map together; layers
-// beyond them are refused (left empty) before anything is allocated for them.
-inline constexpr uint64_t kCCTMXMaxLayerCells = uint64_t(1) << 20;
-inline constexpr uint64_t kCCTMXMaxMapCells = uint64_t(1) << 22;
-// The largest TMX or tileset file the reader takes.
-inline constexpr size_t kCCTMXMaxFileSize = size_t(32) << 20;
+// The most cells all layers of a map may have together (and so each layer);
+// a layer beyond them is refused (left empty) before anything is allocated
+// for it. Every cell costs its word and its atlas-index entry, and a layer's
+// quads (CPU copy and GL buffer, with their indices) about 240 bytes a filled
+// cell; the atlas reserves 35 % of the cells up front and grows by a third,
+// uploading its buffers again each time. Filled completely, a map of this
+// size peaks at about 180 MB above what the game used and builds in 0.2 s
+// (Release, one core); four 1024 x 1024 layers (22 KB of TMX) reserved 410 MB
+// before drawing a tile.
+inline constexpr uint64_t kCCTMXMaxMapCells = uint64_t(1) << 18;
+inline constexpr uint64_t kCCTMXMaxLayerCells = kCCTMXMaxMapCells;
+// The most attributes a tag of a map may have (TMX elements have at most
+// about fifteen); libxml2 checks them for duplicates pair by pair, so more is
+// refused before it parses the text.
+inline constexpr size_t kCCTMXMaxAttributesPerTag = 64;
+// The largest TMX or tileset file the reader takes. The reader keeps up to
+// fourteen bytes for every byte of objects and properties: 32 MB of objects
+// took 436 MB and 1.7 s, 4 MB take 48 MB and 0.2 s. A map of the cell budget
+// in plain base64 is 1.4 MB.
+inline constexpr size_t kCCTMXMaxFileSize = size_t(4) << 20;
 
 class CCTMXTilesetInfo : public platform::Object {
  public:
