@@ -51,6 +51,7 @@
 #include "platform/Image.h"
 #include "platform/ImageIO.h"
 #include "platform/Text.h"
+#include "platform/Touch.h"
 #include "platform/UserDefaults.h"
 #include "support/DirectorTestFixture.h"
 #include "support/TempDir.h"
@@ -539,7 +540,7 @@ TEST_P(GameBoardOnDeviceTest, PiecesLandOnTheSquaresTheBoardShows) {
 
 // The die, resting after a roll or enlarged while it waits at a seat (it is
 // drawn above the pieces), covers no square a piece can stand on and no
-// seat's name.
+// seat's name, and a touch on the waiting die lands in its seat's area.
 TEST_P(GameBoardOnDeviceTest, TheDieCoversNoPieceSpotAndNoSeatName) {
   DiceLayer* dice = DiceLayer::instance();
   CCSprite* die = dice->diceSprite(0);
@@ -567,6 +568,25 @@ TEST_P(GameBoardOnDeviceTest, TheDieCoversNoPieceSpotAndNoSeatName) {
   }
   ASSERT_EQ(layer->names.size(), 4u);
   for (const auto& [name, label] : layer->names) covered.emplace_back(name, worldBox(label));
+
+  // A touch on the middle of a seat's waiting die is in that seat's touch
+  // area, which the game takes from the way between the resting place and
+  // the seat's place.
+  platform::TouchTracker tracker;
+  const float winHeight = director->winSize().height;
+  for (int seat = 0; seat < 4; ++seat) {
+    dice->setCurPlayerIndex(seat);
+    const CGRect box = dies[size_t(seat) + 1].second;
+    const CGPoint c = CGPointMake(CGRectGetMidX(box), CGRectGetMidY(box));
+    const float q = box.size.width / 4;
+    for (const CGPoint p : {c, CGPointMake(c.x - q, c.y - q), CGPointMake(c.x + q, c.y + q),
+                            CGPointMake(c.x - q, c.y + q), CGPointMake(c.x + q, c.y - q)}) {
+      Ptr<platform::Touch> touch = tracker.began(1, {p.x, winHeight - p.y}, 1.0);
+      ASSERT_NE(touch, nullptr);
+      EXPECT_TRUE(dice->containsTouchLocation(touch.get())) << "seat " << seat << " at " << p.x << ", " << p.y;
+      tracker.ended(1, {p.x, winHeight - p.y}, 1.1);
+    }
+  }
 
   for (const auto& [dieName, box] : dies) {
     for (const auto& [name, under] : covered) {

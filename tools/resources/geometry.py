@@ -126,11 +126,9 @@ class Device:
         return self.die_face * scale / 2 + 2 * self.unit
 
     def seat_panel(self, p):
-        """(x, y, w, h) of player p's seat panel above or below the board. The
-        two panels of a row leave a gap in the middle, where the die rests
-        between the bottom seats."""
+        """(x, y, w, h) of player p's seat panel above or below the board."""
         margin = round(6 * self.unit)
-        w = (self.width - 4 * margin - self.die_face) // 2
+        w = (self.width - 3 * margin) // 2
         h = self.seat_band - margin
         left = p in (3, 4)
         top = p in (2, 3)
@@ -159,12 +157,14 @@ class Device:
 
     @property
     def resting_die_spot(self):
-        """Where the die rests after a roll: between the two bottom seats, off
-        the board's squares (a piece on the bottom row stands out of the
-        board a little) and the seats' names."""
-        _, y, _, h = self.seat_panel(1)
-        clear = self.board_y + self.board_size + self.die_face / 2 + 4 * self.unit
-        return (round(self.width / 2), round(max(y + h / 2, clear)))
+        """Where the die rests after a roll: in the middle of the top-left base
+        block, between its four base spots, off every square and seat name.
+        The game takes a seat's touch area for its die from the way between
+        this place and the seat's: it lies well off every seat's row and
+        column, so no seat's area is a thin strip."""
+        cx, cy = BASE_CORNER[3]
+        x, y = self.square_center(cx + 3.5, cy + 3.5)
+        return (round(x), round(y))
 
 
 PHONE = Device("phone", 320, 480, 1.0, 16, 8, 90, 42, 44)
@@ -173,7 +173,7 @@ DEVICES = (PHONE, TABLET)
 
 # The die's face pictures, in phone points (times the device's unit), and the
 # scale the game draws the die at while it waits at a seat.
-DIE_FACE = 30
+DIE_FACE = 26
 WAITING_SCALE = 1.4
 
 # Folders of the package for each device.
