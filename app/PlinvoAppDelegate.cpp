@@ -200,6 +200,7 @@ void PlinvoAppDelegate::setInterfaceOrientation(int orientation) {
       h -= bar.height;
       break;
   }
+  view_->setTransform(CGAffineTransformMakeRotation(viewRotation_));
   view_->setFrame(CGRectMake(x, y, w, h));
 }
 

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "platform/Log.h"
@@ -123,6 +126,201 @@ std::string imagePath(const std::string& src, const std::string& folder) {
   return target.string();
 }
 
+// ---------------------------------------------------------------------------
+// The page's style sheet
+
+// A length as written: a number and its unit ("px", "pt", "em", "%", or none).
+struct Length {
+  float value = 0;
+  std::string unit;
+  bool automatic = false;
+};
+
+// What a rule of the style sheet sets for one element name.
+struct Declared {
+  std::optional<Length> fontSize;
+  std::optional<Color> color;
+  std::optional<Length> marginTop, marginBottom, marginSide;
+};
+
+using StyleSheet = std::map<std::string, Declared>;
+
+// Lengths past this (points) are taken as this; a page cannot ask for more.
+constexpr float kMaxLength = 512;
+// Style sheet text read from one page, at most.
+constexpr size_t kMaxStyleBytes = 64 << 10;
+
+std::string trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return s.substr(b, e - b);
+}
+
+std::optional<Length> parseLength(const std::string& text) {
+  const std::string t = lower(trim(text));
+  if (t == "auto") return Length{0, "", true};
+  char* end = nullptr;
+  const float value = std::strtof(t.c_str(), &end);
+  if (end == t.c_str() || !std::isfinite(value) || value < 0) return std::nullopt;
+  const std::string unit(end);
+  if (unit != "px" && unit != "pt" && unit != "em" && unit != "%" && !(unit.empty() && value == 0)) {
+    return std::nullopt;
+  }
+  return Length{std::min(value, kMaxLength * 100), unit, false};
+}
+
+// In points; em and % count from `fontSize`.
+float resolve(const Length& length, float fontSize) {
+  float points = length.value;
+  if (length.unit == "pt") points = length.value * 4 / 3;  // CSS's pt: 1/72 in against 1/96 in
+  if (length.unit == "em") points = length.value * fontSize;
+  if (length.unit == "%") points = length.value * fontSize / 100;
+  return std::clamp(points, 0.0f, kMaxLength);
+}
+
+std::optional<Color> parseColor(const std::string& text) {
+  const std::string t = lower(trim(text));
+  static const std::pair<const char*, Color> named[] = {{"black", {0, 0, 0, 1}},        {"white", {1, 1, 1, 1}},
+                                                        {"red", {1, 0, 0, 1}},          {"green", {0, 0.5f, 0, 1}},
+                                                        {"blue", {0, 0, 1, 1}},         {"gray", {0.5f, 0.5f, 0.5f, 1}},
+                                                        {"grey", {0.5f, 0.5f, 0.5f, 1}}};
+  for (const auto& [name, colour] : named) {
+    if (t == name) return colour;
+  }
+  if (t.size() >= 2 && t[0] == '#' &&
+      std::all_of(t.begin() + 1, t.end(), [](unsigned char c) { return std::isxdigit(c); })) {
+    const std::string hex = t.substr(1);
+    auto channel = [&](size_t at, size_t digits) {
+      const unsigned long v = std::stoul(hex.substr(at, digits), nullptr, 16);
+      return digits == 1 ? float(v * 17) / 255 : float(v) / 255;
+    };
+    if (hex.size() == 3) return Color{channel(0, 1), channel(1, 1), channel(2, 1), 1};
+    if (hex.size() == 6) return Color{channel(0, 2), channel(2, 2), channel(4, 2), 1};
+    return std::nullopt;
+  }
+  if (t.rfind("rgb(", 0) == 0 && t.back() == ')') {
+    std::stringstream parts(t.substr(4, t.size() - 5));
+    float rgb[3];
+    std::string part;
+    for (float& c : rgb) {
+      if (!std::getline(parts, part, ',')) return std::nullopt;
+      char* end = nullptr;
+      const std::string number = trim(part);
+      c = std::strtof(number.c_str(), &end);
+      if (end == number.c_str() || *end != '\0' || !std::isfinite(c)) return std::nullopt;
+      c = std::clamp(c, 0.0f, 255.0f) / 255;
+    }
+    if (std::getline(parts, part, ',')) return std::nullopt;
+    return Color{rgb[0], rgb[1], rgb[2], 1};
+  }
+  return std::nullopt;
+}
+
+void declare(Declared& into, const std::string& property, const std::string& value) {
+  if (property == "font-size") {
+    if (auto length = parseLength(value); length && !length->automatic) into.fontSize = length;
+  } else if (property == "color") {
+    if (auto colour = parseColor(value)) into.color = colour;
+  } else if (property == "margin-top") {
+    if (auto length = parseLength(value)) into.marginTop = length;
+  } else if (property == "margin-bottom") {
+    if (auto length = parseLength(value)) into.marginBottom = length;
+  } else if (property == "margin") {
+    // One to four lengths: top, then right, bottom and left as CSS counts them.
+    std::vector<Length> values;
+    std::stringstream words(value);
+    std::string word;
+    while (words >> word && values.size() < 5) {
+      auto length = parseLength(word);
+      if (!length) return;
+      values.push_back(*length);
+    }
+    if (values.empty() || values.size() > 4) return;
+    into.marginTop = values[0];
+    into.marginSide = values.size() > 1 ? values[1] : values[0];
+    into.marginBottom = values.size() > 2 ? values[2] : values[0];
+  }
+}
+
+// Reads simple rules ("h1, h2 { font-size: 20px; color: #e8383f }") into the
+// sheet; a rule for anything but element names is skipped.
+void readStyleSheet(std::string text, StyleSheet& sheet) {
+  for (size_t open = text.find("/*"); open != std::string::npos; open = text.find("/*", open)) {
+    const size_t close = text.find("*/", open + 2);
+    text.erase(open, close == std::string::npos ? std::string::npos : close + 2 - open);
+  }
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t open = text.find('{', at);
+    if (open == std::string::npos) break;
+    const size_t close = text.find('}', open);
+    const std::string selectors = text.substr(at, open - at);
+    const std::string body = text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+    at = close == std::string::npos ? text.size() : close + 1;
+    std::vector<std::string> names;
+    std::stringstream list(selectors);
+    std::string name;
+    bool simple = true;
+    while (std::getline(list, name, ',')) {
+      name = lower(trim(name));
+      simple = simple && !name.empty() &&
+               std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c); });
+      names.push_back(name);
+    }
+    if (!simple || names.empty()) continue;
+    std::stringstream declarations(body);
+    std::string declaration;
+    while (std::getline(declarations, declaration, ';')) {
+      const size_t colon = declaration.find(':');
+      if (colon == std::string::npos) continue;
+      const std::string property = lower(trim(declaration.substr(0, colon)));
+      const std::string value = trim(declaration.substr(colon + 1));
+      for (const std::string& element : names) declare(sheet[element], property, value);
+    }
+  }
+}
+
+// An element's font size against the body's when the sheet does not set it:
+// headings larger, as browsers draw them.
+float defaultFontSize(const std::string& element, float body) {
+  static const std::pair<const char*, float> headings[] = {{"h1", 2.0f}, {"h2", 1.5f},  {"h3", 1.17f},
+                                                           {"h4", 1.0f}, {"h5", 0.83f}, {"h6", 0.67f}};
+  for (const auto& [name, factor] : headings) {
+    if (element == name) return body * factor;
+  }
+  return body;
+}
+
+// Gives each block the style of its element, inheriting the body's font size
+// and colour; the body's margin becomes the page's.
+void applyStyles(const StyleSheet& sheet, std::vector<HtmlBlock>& blocks, float& pageMargin) {
+  const auto rule = [&](const std::string& element) {
+    const auto found = sheet.find(element);
+    return found == sheet.end() ? Declared{} : found->second;
+  };
+  const Declared body = rule("body");
+  HtmlStyle base;
+  if (body.fontSize) base.fontSize = std::max(1.0f, resolve(*body.fontSize, base.fontSize));
+  if (body.color) base.color = *body.color;
+  if (body.marginTop && !body.marginTop->automatic) pageMargin = resolve(*body.marginTop, base.fontSize);
+  for (HtmlBlock& block : blocks) {
+    const Declared own = block.element == "body" ? Declared{} : rule(block.element);
+    HtmlStyle style = base;
+    style.fontSize = defaultFontSize(block.element, base.fontSize);
+    if (own.fontSize) style.fontSize = std::max(1.0f, resolve(*own.fontSize, base.fontSize));
+    if (own.color) style.color = *own.color;
+    if (own.marginTop && !own.marginTop->automatic) style.marginTop = resolve(*own.marginTop, style.fontSize);
+    if (own.marginBottom && !own.marginBottom->automatic) {
+      style.marginBottom = resolve(*own.marginBottom, style.fontSize);
+    }
+    style.centred = own.marginSide && own.marginSide->automatic;
+    block.style = style;
+  }
+}
+
+// ---------------------------------------------------------------------------
+
 bool isBlockTag(const std::string& name) {
   static const char* const blocks[] = {"p",  "br", "div", "h1", "h2",    "h3", "h4",   "h5",        "h6",
                                        "li", "ul", "ol",  "tr", "table", "hr", "body", "blockquote"};
@@ -133,10 +331,13 @@ bool isBlockTag(const std::string& name) {
 
 HtmlPage HtmlPage::fromString(const std::string& html, const std::string& folder) {
   HtmlPage page;
+  StyleSheet sheet;
+  size_t styleBytes = 0;
   std::string paragraph;
+  std::string element = "body";  // what the text being read stands in
   bool space = false;
   const auto flush = [&] {
-    if (!paragraph.empty()) page.blocks_.push_back({paragraph, nullptr});
+    if (!paragraph.empty()) page.blocks_.push_back({paragraph, nullptr, nullptr, element, {}});
     paragraph.clear();
     space = false;
   };
@@ -158,16 +359,37 @@ HtmlPage HtmlPage::fromString(const std::string& html, const std::string& folder
       const std::string name = lower(tag.substr(n, e - n));
       i = close + 1;
       if (n == 0 && (name == "script" || name == "style" || name == "title")) {
-        i = findNoCase(html, "</" + name, i);
+        const size_t end = findNoCase(html, "</" + name, i);
+        if (name == "style" && styleBytes + (end - i) <= kMaxStyleBytes) {
+          styleBytes += end - i;
+          readStyleSheet(html.substr(i, end - i), sheet);
+        } else if (name == "style") {
+          logLine("UIWebView: the page's style sheet is too large, the rest of it is ignored");
+        }
+        i = end;
       } else if (n == 0 && name == "img") {
         flush();
         const std::string src = attribute(tag, "src");
         const std::string path = src.empty() ? std::string() : imagePath(src, folder);
         if (!path.empty()) {
-          if (auto image = CGImage::imageWithContentsOfFile(path)) page.blocks_.push_back({{}, std::move(image)});
+          if (auto image = CGImage::imageWithContentsOfFile(path)) {
+            std::shared_ptr<CGImage> twin;
+            const size_t dot = src.rfind('.');
+            const std::string hd = dot == std::string::npos || src.find('/', dot) != std::string::npos
+                                       ? src + "-hd"
+                                       : src.substr(0, dot) + "-hd" + src.substr(dot);
+            std::error_code error;
+            if (fs::exists(fs::path(folder) / hd, error)) {
+              const std::string twinPath = imagePath(hd, folder);
+              if (!twinPath.empty()) twin = CGImage::imageWithContentsOfFile(twinPath);
+            }
+            page.blocks_.push_back({{}, std::move(image), std::move(twin), "img", {}});
+          }
         }
       } else if (isBlockTag(name)) {
         flush();
+        // Text after a block's end belongs to the body again.
+        element = n == 0 && name != "br" && name != "body" ? name : (name == "br" ? element : "body");
       }
       continue;
     }
@@ -186,6 +408,7 @@ HtmlPage HtmlPage::fromString(const std::string& html, const std::string& folder
     }
   }
   flush();
+  applyStyles(sheet, page.blocks_, page.margin_);
   return page;
 }
 

@@ -13,6 +13,7 @@
 
 #include "platform/Bundle.h"
 #include "platform/Log.h"
+#include "platform/Utf.h"
 
 namespace platform {
 
@@ -242,6 +243,21 @@ void breakParagraph(const std::u32string& paragraph, float maxWidth, bool byWord
   if (lines.size() == linesBefore) lines.push_back(Line{});
 }
 
+// Every paragraph of `text` broken into lines no wider than `width`.
+template <class Advance>
+std::vector<Line> breakLines(const std::string& text, float width, LineBreakMode mode, const Advance& advance) {
+  std::vector<Line> lines;
+  const std::u32string all = decodeUtf8(text);
+  size_t start = 0;
+  while (start <= all.size()) {
+    size_t end = all.find(U'\n', start);
+    if (end == std::u32string::npos) end = all.size();
+    breakParagraph(all.substr(start, end - start), width, mode != LineBreakMode::CharacterWrap, advance, lines);
+    start = end + 1;
+  }
+  return lines;
+}
+
 }  // namespace
 
 TextSize Font::sizeWithText(const std::string& text) const {
@@ -249,18 +265,20 @@ TextSize Font::sizeWithText(const std::string& text) const {
   return sizeWithText(text, TextSize{kUnbounded, kUnbounded}, LineBreakMode::WordWrap);
 }
 
+std::vector<std::string> Font::linesOfText(const std::string& text, float width, LineBreakMode mode) const {
+  std::lock_guard<std::mutex> lock(textMutex());
+  std::vector<std::string> texts;
+  for (const Line& line : breakLines(text, width, mode, [this](char32_t c) { return advance(c); })) {
+    std::string utf8;
+    for (char32_t c : line.text) appendUtf8(utf8, uint32_t(c));
+    texts.push_back(std::move(utf8));
+  }
+  return texts;
+}
+
 TextSize Font::sizeWithText(const std::string& text, TextSize constrained, LineBreakMode mode) const {
   std::lock_guard<std::mutex> lock(textMutex());
-  std::vector<Line> lines;
-  const std::u32string all = decodeUtf8(text);
-  const auto adv = [this](char32_t c) { return advance(c); };
-  size_t start = 0;
-  while (start <= all.size()) {
-    size_t end = all.find(U'\n', start);
-    if (end == std::u32string::npos) end = all.size();
-    breakParagraph(all.substr(start, end - start), constrained.width, mode != LineBreakMode::CharacterWrap, adv, lines);
-    start = end + 1;
-  }
+  const std::vector<Line> lines = breakLines(text, constrained.width, mode, [this](char32_t c) { return advance(c); });
   const size_t fit = linesFitting(constrained.height, lines.size());
   TextSize size;
   for (size_t i = 0; i < fit; ++i) size.width = std::max(size.width, std::min(lines[i].width, constrained.width));
@@ -273,16 +291,7 @@ void Font::drawText(const std::string& text, CoverageBitmap bitmap, float x, flo
                     LineBreakMode mode, TextAlignment alignment) const {
   if (bitmap.pixels == nullptr || bitmap.width <= 0 || bitmap.height <= 0) return;
   std::lock_guard<std::mutex> lock(textMutex());
-  const auto adv = [this](char32_t c) { return advance(c); };
-  std::vector<Line> lines;
-  const std::u32string all = decodeUtf8(text);
-  size_t start = 0;
-  while (start <= all.size()) {
-    size_t end = all.find(U'\n', start);
-    if (end == std::u32string::npos) end = all.size();
-    breakParagraph(all.substr(start, end - start), width, mode != LineBreakMode::CharacterWrap, adv, lines);
-    start = end + 1;
-  }
+  std::vector<Line> lines = breakLines(text, width, mode, [this](char32_t c) { return advance(c); });
   const size_t shown = linesFitting(height, lines.size());
 
   // Truncation marks the last shown line when text was cut off or it is too wide.

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace platform {
 
@@ -71,6 +72,9 @@ class Font {
   // The size of `text` laid out within `constrained`: the widest line and the
   // height of the whole lines that fit (at least one).
   TextSize sizeWithText(const std::string& text, TextSize constrained, LineBreakMode mode) const;
+  // The lines `text` breaks into within `width`, as sizeWithText and
+  // drawText break it (trailing spaces dropped).
+  std::vector<std::string> linesOfText(const std::string& text, float width, LineBreakMode mode) const;
   // Lays `text` out in the box (x, y, width, height; y down from the top of the
   // bitmap) and adds its coverage to the bitmap, clipped to it. Lines that do
   // not fit the box's height are left out, the first one excepted.

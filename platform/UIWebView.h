@@ -23,6 +23,8 @@ class UIWebView : public UIView {
   const std::string& loadedHTML() const { return loadedHTML_; }
   const std::string& baseFolder() const { return baseFolder_; }
   const HtmlPage& page() const { return document_->page(); }
+  // The page as laid out, inside the scroll view.
+  const UIWebDocumentView* documentView() const { return document_.get(); }
   // Shows the page; its images come from the folder `baseURL` names, a file
   // URL ("file:///...", percent escapes decoded) or a plain path. Any other
   // address resolves no image.

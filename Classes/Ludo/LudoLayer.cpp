@@ -702,8 +702,9 @@ void LudoLayer::onBackClick(CCMenuItemButton* sender) {
 void LudoLayer::onQuitGameClick(CCMenuItemButton* sender) { onBackClick(sender); }
 
 void LudoLayer::onNewClick(CCMenuItemButton* sender) {
-  if (isBlocked()) return;
-  DiceLayer::instance()->initData();
+  // The die is left as it is: cancelling the alert must not let a person
+  // throw during a roll, for the computer or for a throw already in hand. A
+  // new game hands the die over afresh.
   onMenuNewClick(sender);
 }
 

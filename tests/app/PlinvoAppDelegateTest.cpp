@@ -286,6 +286,9 @@ TEST_F(AppDelegateTest, RotationAnswersThePortraitOrientationsOnly) {
   app->setInterfaceOrientation(2);
   EXPECT_EQ(PlinvoAppDelegate::currentInterfaceOrientation(), 2);
   EXPECT_FLOAT_EQ(app->viewRotation(), std::numbers::pi_v<float>);
+  EXPECT_EQ(app->view()->quarterTurns(), 2) << "the view is turned upside down";
+  app->setInterfaceOrientation(1);
+  EXPECT_EQ(app->view()->quarterTurns(), 0);
   EXPECT_EQ(app->view()->frame().size.height, before.size.height) << "the desktop's status bar is 0 x 0";
 }
 

@@ -264,6 +264,55 @@ TEST_F(LudoLayerButtonsTest, ButtonsOpenTheirAlertsAndTheAlertsButtonsCloseThem)
   }
 }
 
+// "New" then "AlertBack" leave the die exactly as it was. During a person's
+// roll the Roll button stays refused, so once the roll has handed the turn to
+// the computer the person cannot throw for it; after a 6 with the movable
+// pieces shown the die does not roll again and keeps the throw being played.
+TEST_F(LudoLayerButtonsTest, CancellingTheNewGameAlertLeavesTheDieAsItWas) {
+  struct Case {
+    const char* name;
+    int thrown;
+    double rollTime;  // how long the roll has run when the alert opens
+  };
+  for (const Case& c : {Case{"during the roll", 3, 0.3}, Case{"with the movable pieces shown", 6, 1.2}}) {
+    SCOPED_TRACE(c.name);
+    openGame(kPersonFirst, 0);
+    ASSERT_FALSE(HasFatalFailure());
+    DiceLayer* dice = DiceLayer::instance();
+    stepFrames(12, 0.1);
+    ASSERT_TRUE(dice->canClick()) << "the die is handed to seat 0";
+    nextThrow = c.thrown;
+    click("Roll");
+    stepFrames(int(c.rollTime / 0.1 + 0.5), 0.1);
+    const bool canClick = dice->canClick();
+    const bool isDiceRoll = dice->isDiceRoll();
+    ASSERT_FALSE(canClick);
+
+    click("New");
+    click("AlertBack");
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_EQ(dice->canClick(), canClick);
+    EXPECT_EQ(dice->isDiceRoll(), isDiceRoll);
+
+    if (c.thrown == 3) {
+      // The 3 moves nothing: the roll ends and the turn is the computer's.
+      stepFrames(7, 0.1);
+      ASSERT_EQ(LudoPlayerController::instance()->curPlayerType(), kLudoPlayerComputer);
+    } else {
+      ASSERT_EQ(layer->movablePieces().size(), 4u);
+    }
+    nextThrow = 5;
+    click("Roll");
+    EXPECT_EQ(dice->dicePoint(0), c.thrown) << "no second throw";
+    EXPECT_FALSE(dice->canClick());
+    if (c.thrown == 6) {
+      stepFrames(10, 0.1);
+      EXPECT_EQ(dice->dicePoint(0), 6);
+      EXPECT_EQ(layer->movablePieces().size(), 4u);
+    }
+  }
+}
+
 TEST_F(LudoLayerButtonsTest, SaveNewGameLoadAndHome) {
   openGame(kPersonFirst, 0);
   ASSERT_FALSE(HasFatalFailure());

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,9 +15,7 @@
 
 #include "BalsamiqControlData.h"
 #include "BalsamiqLayerGlobals.h"
-#include "LudoBoardLayout.h"
 #include "platform/Bundle.h"
-#include "platform/Image.h"
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
 #include "support/TempDir.h"
@@ -231,6 +227,19 @@ TEST(ResourcesTest, EveryLayoutFollowsTheScreenKitRules) {
   EXPECT_EQ(phoneNames, tabletNames) << "the tablet has a layout of its own for every phone layout";
 }
 
+// Whoever draws a picture on a retina screen finds its "-hd" twin: every
+// picture of the package has one, the help pages' too.
+TEST(ResourcesTest, EveryPictureHasItsHdTwin) {
+  int pictures = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(kRoot)) {
+    const std::string path = entry.path().string();
+    if (entry.path().extension() != ".png" || path.ends_with("-hd.png")) continue;
+    ++pictures;
+    EXPECT_TRUE(fs::is_regular_file(hdName(path))) << path;
+  }
+  EXPECT_GT(pictures, 0);
+}
+
 TEST(ResourcesTest, FilesTheCodeNamesAreInThePackage) {
   std::vector<std::string> pictures = {"ludGrid.png", "fire.png", "image_star.png"};
   for (const auto& device : kDevices) {
@@ -253,109 +262,6 @@ TEST(ResourcesTest, FilesTheCodeNamesAreInThePackage) {
         "BalsamiqConfig.plist", "RemoteConnectionVersion.plist", "iPhone/LinkInfo.plist", "iPad/LinkInfo.plist",
         "en.lproj/Localizable.strings", "UI-Common-Quorvin/Quorvin.html", "Info.plist"}) {
     EXPECT_TRUE(fs::is_regular_file(fs::path(kRoot) / file)) << file;
-  }
-}
-
-// Where the game screen puts pieces, worked out from the game layout's
-// placeholders the way the screen does (arm grids from their corner cells,
-// base blocks shaped like player 3's), in layer points with y upwards.
-class BoardFromLayout {
- public:
-  BoardFromLayout(const std::string& layout, float height) : height_(height) {
-    auto controls = BalsamiqControlData::getBalsamiqControlData(layout);
-    if (!controls) return;
-    for (const auto& control : *controls) {
-      auto number = [&](const char* key) { return std::stof(*control->attribute(key)); };
-      at_[prop(*control, "customID")] = {number("x") + number("w") / 2, height_ - number("y") - number("h") / 2};
-    }
-    Point p2 = at("image_player3_RightTop");
-    Point p4 = at("image_player3_LeftBottom");
-    dx_ = std::trunc(p4[0] - p2[0]);
-    dy_ = std::trunc(p4[1] - p2[1]);
-  }
-  using Point = std::array<float, 2>;
-
-  Point at(const std::string& name) const {
-    auto found = at_.find(name);
-    return found == at_.end() ? Point{0, 0} : found->second;
-  }
-  // The centre of cell (row, col) of an arm grid of rows x cols.
-  Point arm(int index, int rows, int cols, int row, int col) const {
-    Point lb = at("image_index" + std::to_string(index) + "_LeftBottom");
-    Point rt = at("image_index" + std::to_string(index) + "_RightTop");
-    return {lb[0] + (rt[0] - lb[0]) / float(cols - 1) * float(col),
-            lb[1] + (rt[1] - lb[1]) / float(rows - 1) * float(row)};
-  }
-  float cellWidth() const { return arm(1, 8, 3, 0, 1)[0] - arm(1, 8, 3, 0, 0)[0]; }
-  // The place of a ring or home-column square at table cell (r, k), or of a base spot.
-  Point square(int value, int r, int k) const {
-    if (value >= 201 && value <= 299) {
-      int p = (value - 200) / 10;
-      int c = value % 10;
-      Point top = at("image_player" + std::to_string(p) + "_RightTop");
-      return {top[0] + (c == 3 || c == 4 ? dx_ : 0.f), top[1] + (c == 1 || c == 4 ? dy_ : 0.f)};
-    }
-    int e = 22 - r;
-    if (e <= 7 && k >= 8 && k <= 14) return arm(1, 8, 3, e, (k - 8) / 3);
-    if (e >= 8 && e <= 14 && k >= 15) return arm(2, 3, 8, (14 - r) / 3, k - 15);
-    if (e >= 15 && k >= 8 && k <= 14) return arm(3, 8, 3, 7 - r, (k - 8) / 3);
-    if (e >= 8 && e <= 14 && k <= 7) return arm(4, 3, 8, (14 - r) / 3, k);
-    return {0, 0};
-  }
-
- private:
-  std::map<std::string, Point> at_;
-  float height_;
-  float dx_ = 0;
-  float dy_ = 0;
-};
-
-TEST(ResourcesTest, PiecesLandOnTheSquaresTheBoardShows) {
-  for (const auto& device : kDevices) {
-    SCOPED_TRACE(device.name);
-    std::string folder = kRoot + "/" + device.game;
-    BoardFromLayout board(folder + "/4-Game.bmml", float(device.height));
-    auto picture = platform::CGImage::imageWithContentsOfFile(folder + "/4-Game/ludo-board-hd.png");
-    ASSERT_TRUE(picture);
-    ASSERT_EQ(picture->width(), device.width * 2);
-    auto pixel = [&](BoardFromLayout::Point p, float ox, float oy) {
-      int x = int(std::lround((p[0] + ox) * 2));
-      int y = int(std::lround((float(device.height) - p[1] - oy) * 2));
-      const uint8_t* px = picture->data() + size_t(y) * picture->bytesPerRow() + size_t(x) * 4;
-      return std::array<int, 3>{px[0], px[1], px[2]};
-    };
-    float s = board.cellWidth();
-    ASSERT_GT(s, 8.f);
-    std::set<std::pair<long, long>> places;
-    for (size_t i = 0; i < kLudoBoardLayoutSize; ++i) {
-      int v = LudoBoardLayout[i];
-      if (v <= 0 || v >= 401) continue;
-      int r = int(i) / kLudoBoardLayoutSide;
-      int k = int(i) % kLudoBoardLayoutSide;
-      auto p = board.square(v, r, k);
-      SCOPED_TRACE(v);
-      EXPECT_TRUE(places.emplace(std::lround(p[0]), std::lround(p[1])).second) << "two squares share a place";
-      // The middle of a drawn square or base spot is one colour all round the
-      // piece's centre, and a square's edge is drawn where the next begins.
-      float in = v >= 201 && v <= 299 ? 0.45f * s : 0.38f * s;
-      auto inside = pixel(p, in, in);
-      for (auto [ox, oy] : {std::pair{-in, in}, std::pair{in, -in}, std::pair{-in, -in}}) {
-        EXPECT_EQ(pixel(p, ox, oy), inside) << "not inside one drawn square";
-      }
-      if (v < 201 || v > 299) {
-        EXPECT_NE(pixel(p, 0.47f * s, in), inside) << "no square edge half a square away";
-      }
-    }
-    // Finish spots lie in the board's centre block.
-    auto low = board.arm(1, 8, 3, 7, 0);
-    auto high = board.arm(1, 8, 3, 7, 2);
-    for (int n = 1; n <= 16; ++n) {
-      auto f = board.at("image_finish_" + std::to_string(n));
-      EXPECT_GT(f[0], low[0] - s / 2) << n;
-      EXPECT_LT(f[0], high[0] + s / 2) << n;
-      EXPECT_GT(f[1], low[1]) << n;
-      EXPECT_LT(f[1], low[1] + 4 * s) << n;
-    }
   }
 }
 

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <any>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -28,17 +30,28 @@
 #include "BalsamiqControlData.h"
 #include "BalsamiqLayerGlobals.h"
 #include "BalsamiqReaderDelegate.h"
+#include "BoardPieceManager.h"
+#include "CCAlertLayer.h"
 #include "CCBalsamiqLayer.h"
 #include "CCLabelFX/CCShadowLabel.h"
+#include "CCMenu.h"
 #include "CCMenuEX/CCMenuItemButton.h"
 #include "CCScene.h"
 #include "CCSprite.h"
+#include "DiceLayer.h"
+#include "LudoBoardLayout.h"
+#include "LudoLayer.h"
+#include "LudoPlayerController.h"
+#include "LudoRecordingScreen.h"
 #include "RadioManager.h"
+#include "platform/AudioDevice.h"
 #include "platform/Bundle.h"
 #include "platform/ClassInfo.h"
 #include "platform/Device.h"
+#include "platform/Image.h"
 #include "platform/ImageIO.h"
 #include "platform/Text.h"
+#include "platform/Touch.h"
 #include "platform/UserDefaults.h"
 #include "support/DirectorTestFixture.h"
 #include "support/TempDir.h"
@@ -416,6 +429,182 @@ TEST_P(ScreenLayoutsTest, EveryLayoutBuildsForItsScreensWithEveryPlaceholderAndP
 }
 
 INSTANTIATE_TEST_SUITE_P(DevicesAndLanguages, ScreenLayoutsTest, ::testing::ValuesIn(settings()),
+                         [](const ::testing::TestParamInfo<Setting>& info) { return info.param.name(); });
+
+// The game screen keeping the seat-name labels its layout hands it.
+class NamesKeepingGameScreen : public LudoLayer {
+ public:
+  OBJECT_DECLARE_CLASS(NamesKeepingGameScreen)
+  static Ptr<NamesKeepingGameScreen> node() { return create<NamesKeepingGameScreen>(); }
+  void onLabelCreated(CCShadowLabel* label, const std::optional<std::string>& name) override {
+    if (name && name->rfind("Player", 0) == 0) names.emplace_back(*name, label);
+    LudoLayer::onLabelCreated(label, name);
+  }
+  std::vector<std::pair<std::string, CCShadowLabel*>> names;
+};
+
+}  // namespace
+
+OBJECT_DEFINE_CLASS(NamesKeepingGameScreen, LudoLayer)
+
+namespace {
+
+// The real game screen on each device's layout, four persons in play, its
+// squares placed by the screen's own mapping.
+class GameBoardOnDeviceTest : public ScreenLayoutsTest {
+ protected:
+  void SetUp() override {
+    ScreenLayoutsTest::SetUp();
+    if (HasFatalFailure()) return;
+    platform::setAudioDeviceMode(platform::AudioDeviceMode::Loopback);
+    LudoPlayerController::instance()->updateRoot();
+    layer = NamesKeepingGameScreen::node();
+    ASSERT_NE(layer, nullptr);
+    scene->addChild(layer.get());
+    ASSERT_TRUE(LudoPlayerController::instance()->gameStartWith(
+        makeSeats({kLudoPlayerPerson, kLudoPlayerPerson, kLudoPlayerPerson, kLudoPlayerPerson}, 0), layer.get()));
+  }
+  void TearDown() override {
+    if (scene) scene->removeAllChildrenWithCleanup(true);
+    layer.reset();
+    DiceLayer::purgeSharedDiceLayer();
+    LudoPlayerController::instance()->setLayerDelegate(nullptr);
+    ScreenLayoutsTest::TearDown();
+  }
+
+  // Every square a piece can stand on, by number, where the screen puts it.
+  std::vector<std::pair<int, CGPoint>> squares() const {
+    std::vector<std::pair<int, CGPoint>> all;
+    for (size_t i = 0; i < kLudoBoardLayoutSize; ++i) {
+      const int v = LudoBoardLayout[i];
+      if (v <= 0) continue;
+      all.emplace_back(v, layer->getPieceIndex(v, int(i) / kLudoBoardLayoutSide, int(i) % kLudoBoardLayoutSide));
+    }
+    return all;
+  }
+  CGPoint at(int number) const {
+    for (const auto& [v, p] : squares()) {
+      if (v == number) return p;
+    }
+    ADD_FAILURE() << "no square " << number;
+    return CGPointZero;
+  }
+
+  Ptr<NamesKeepingGameScreen> layer;
+};
+
+TEST_P(GameBoardOnDeviceTest, PiecesLandOnTheSquaresTheBoardShows) {
+  const std::string folder = kRoot + "/" + device().game;
+  auto picture = platform::CGImage::imageWithContentsOfFile(folder + "/4-Game/ludo-board-hd.png");
+  ASSERT_TRUE(picture);
+  ASSERT_EQ(picture->width(), device().width * 2);
+  const float height = float(device().height);
+  auto pixel = [&](CGPoint p, float ox, float oy) {
+    int x = int(std::lround((p.x + ox) * 2));
+    int y = int(std::lround((height - p.y - oy) * 2));
+    const uint8_t* px = picture->data() + size_t(y) * picture->bytesPerRow() + size_t(x) * 4;
+    return std::array<int, 3>{px[0], px[1], px[2]};
+  };
+  // 67, 68 and 1 are side by side along the bottom edge.
+  const float s = at(68).x - at(67).x;
+  ASSERT_GT(s, 8.f);
+  EXPECT_FLOAT_EQ(at(1).x - at(68).x, s);
+  std::set<std::pair<long, long>> places;
+  for (const auto& [v, p] : squares()) {
+    if (v >= 401) continue;
+    SCOPED_TRACE(v);
+    EXPECT_TRUE(places.emplace(std::lround(p.x), std::lround(p.y)).second) << "two squares share a place";
+    // The middle of a drawn square or base spot is one colour all round the
+    // piece's centre, and a square's edge is drawn where the next begins.
+    const bool base = v >= 201 && v <= 299;
+    const float in = base ? 0.45f * s : 0.38f * s;
+    const auto inside = pixel(p, in, in);
+    for (auto [ox, oy] : {std::pair{-in, in}, std::pair{in, -in}, std::pair{-in, -in}}) {
+      EXPECT_EQ(pixel(p, ox, oy), inside) << "not inside one drawn square";
+    }
+    if (!base) {
+      EXPECT_NE(pixel(p, 0.47f * s, in), inside) << "no square edge half a square away";
+    }
+  }
+  // Finish spots lie in the board's centre block, above the bottom arm's
+  // innermost row (60, 316 and 8) and below the top arm's (42, 336 and 26).
+  for (int n = 1; n <= 16; ++n) {
+    const CGPoint f = layer->pieceFinish(n - 1);
+    SCOPED_TRACE(n);
+    EXPECT_GT(f.x, at(60).x - s / 2);
+    EXPECT_LT(f.x, at(8).x + s / 2);
+    EXPECT_GT(f.y, at(60).y);
+    EXPECT_LT(f.y, at(42).y);
+  }
+}
+
+// The die, resting after a roll or enlarged while it waits at a seat (it is
+// drawn above the pieces), covers no square a piece can stand on and no
+// seat's name, and a touch on the waiting die lands in its seat's area.
+TEST_P(GameBoardOnDeviceTest, TheDieCoversNoPieceSpotAndNoSeatName) {
+  DiceLayer* dice = DiceLayer::instance();
+  CCSprite* die = dice->diceSprite(0);
+  ASSERT_NE(die, nullptr);
+  dice->diceRoll();  // at the resting place at scale 1, as a roll leaves it
+  dice->setDicePoint(1);
+  std::vector<std::pair<std::string, CGRect>> dies{{"resting", worldBox(die)}};
+  dice->playerDice();
+  const float waiting = die->scale();
+  EXPECT_GT(waiting, 1.0f);
+  const CGSize size = dies[0].second.size;
+  for (int seat = 0; seat < 4; ++seat) {
+    const CGPoint c = dice->attachConfig().dicePoint[size_t(seat)];
+    dies.emplace_back("waiting at seat " + std::to_string(seat),
+                      CGRectMake(c.x - size.width * waiting / 2, c.y - size.height * waiting / 2, size.width * waiting,
+                                 size.height * waiting));
+  }
+
+  ASSERT_NE(layer->piece(211), nullptr);
+  const CGSize piece = layer->piece(211)->contentSize();
+  std::vector<std::pair<std::string, CGRect>> covered;
+  for (const auto& [v, p] : squares()) {
+    covered.emplace_back("square " + std::to_string(v),
+                         CGRectMake(p.x - piece.width / 2, p.y - piece.height / 2, piece.width, piece.height));
+  }
+  ASSERT_EQ(layer->names.size(), 4u);
+  for (const auto& [name, label] : layer->names) covered.emplace_back(name, worldBox(label));
+
+  // A touch on the middle of a seat's waiting die is in that seat's touch
+  // area, which the game takes from the way between the resting place and
+  // the seat's place.
+  platform::TouchTracker tracker;
+  const float winHeight = director->winSize().height;
+  for (int seat = 0; seat < 4; ++seat) {
+    dice->setCurPlayerIndex(seat);
+    const CGRect box = dies[size_t(seat) + 1].second;
+    const CGPoint c = CGPointMake(CGRectGetMidX(box), CGRectGetMidY(box));
+    const float q = box.size.width / 4;
+    for (const CGPoint p : {c, CGPointMake(c.x - q, c.y - q), CGPointMake(c.x + q, c.y + q),
+                            CGPointMake(c.x - q, c.y + q), CGPointMake(c.x + q, c.y - q)}) {
+      Ptr<platform::Touch> touch = tracker.began(1, {p.x, winHeight - p.y}, 1.0);
+      ASSERT_NE(touch, nullptr);
+      EXPECT_TRUE(dice->containsTouchLocation(touch.get())) << "seat " << seat << " at " << p.x << ", " << p.y;
+      tracker.ended(1, {p.x, winHeight - p.y}, 1.1);
+    }
+  }
+
+  for (const auto& [dieName, box] : dies) {
+    for (const auto& [name, under] : covered) {
+      EXPECT_FALSE(CGRectIntersectsRect(box, under))
+          << "the die " << dieName << " (" << box.origin.x << ", " << box.origin.y << ", " << box.size.width << " x "
+          << box.size.height << ") covers " << name << " (" << under.origin.x << ", " << under.origin.y << ", "
+          << under.size.width << " x " << under.size.height << ")";
+    }
+  }
+}
+
+std::vector<Setting> english() {
+  std::vector<Setting> all;
+  for (const auto& device : kDevices) all.push_back({device, "en"});
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, GameBoardOnDeviceTest, ::testing::ValuesIn(english()),
                          [](const ::testing::TestParamInfo<Setting>& info) { return info.param.name(); });
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <GLES2/gl2ext.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
@@ -159,6 +161,51 @@ TEST_F(GLViewOnSurfaceTest, AViewOnThePlatformsSurfaceDrawsIntoIt) {
   expectPixel(100, 100, {0, 255, 0, 255});
   view.reset();  // the platform's surface outlives the view
   EXPECT_EQ(surface().pixelWidth(), 640);
+}
+
+// A view whose transform turns it presents each frame turned about its
+// centre: a mark drawn in its top-left corner shows at the top-right after a
+// quarter turn and at the bottom-right upside down. A transform that is not a
+// quarter-turn rotation is refused.
+TEST_F(GLViewOnSurfaceTest, AViewTurnedByItsTransformPresentsItsFramesTurned) {
+  auto view = CCGLView::viewWithSurface(&surface(), CGRectMake(0, 0, 320, 480), kEAGLColorFormatRGBA8);
+  ASSERT_TRUE(view);
+  view->setContentScaleFactor(2);
+  platform::mainQueue().drain();
+  const int w = 640, h = 960;
+  struct Case {
+    float angle;
+    int turns;
+    int markX, markY;  // where the mark shows, in GL pixels (y up)
+  };
+  const float pi = std::numbers::pi_v<float>;
+  const Case cases[] = {{0, 0, 10, h - 10}, {pi, 2, w - 10, 10}, {pi / 2, 1, w - 10, h - 10}, {-pi / 2, 3, 10, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angle);
+    view->setTransform(CGAffineTransformMakeRotation(c.angle));
+    EXPECT_EQ(view->quarterTurns(), c.turns);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, h - 40, 40, 40);  // the view's top-left corner
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    view->swapBuffers();
+    expectPixel(c.markX, c.markY, {255, 0, 0, 255});
+    if (c.turns != 0) expectPixel(10, h - 10, {0, 255, 0, 255});
+  }
+
+  testsupport::LogCapture log;
+  view->setTransform(CGAffineTransformMakeRotation(pi));
+  view->setTransform(CGAffineTransformMakeScale(2, 2));
+  view->setTransform(CGAffineTransformMakeRotation(0.3f));
+  view->setTransform(CGAffineTransformMakeRotation(std::nanf("")));
+  EXPECT_EQ(view->quarterTurns(), 2);
+  EXPECT_EQ(
+      log.count("Tessarin: CCGLView: only a rotation by quarter turns can be shown, the transform is left as it was"),
+      3);
 }
 
 TEST_F(GLViewOnSurfaceTest, AViewDroppedBeforeItsQueuedLayoutRunsLeavesTheSurfaceAlone) {

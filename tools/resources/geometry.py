@@ -116,6 +116,15 @@ class Device:
         across = {1: 0, 2: 1, 3: 0, 4: -1}[c]
         return (round(mx + (dx * along - dy * across) * step), round(my + (dy * along + dx * across) * step))
 
+    @property
+    def die_face(self):
+        """Side of the die's face pictures."""
+        return round(DIE_FACE * self.unit)
+
+    def die_reach(self, scale):
+        """Half the side the die covers when drawn at `scale`, and a small gap."""
+        return self.die_face * scale / 2 + 2 * self.unit
+
     def seat_panel(self, p):
         """(x, y, w, h) of player p's seat panel above or below the board."""
         margin = round(6 * self.unit)
@@ -134,10 +143,38 @@ class Device:
         cx = x + h / 2 + 2 * self.unit if left else x + w - h / 2 - 2 * self.unit
         return (round(cx), round(y + h / 2))
 
+    def seat_name_box(self, p):
+        """(x, y, w, h) of player p's name: the rest of its seat panel beside
+        the waiting die, which is drawn enlarged."""
+        x, y, w, h = self.seat_panel(p)
+        cx, _ = self.die_spot(p)
+        reach = self.die_reach(WAITING_SCALE)
+        if p in (3, 4):
+            left = cx + reach
+            return (left, y, x + w - 8 * self.unit - left, h)
+        left = x + 8 * self.unit
+        return (left, y, cx - reach - left, h)
+
+    @property
+    def resting_die_spot(self):
+        """Where the die rests after a roll: in the middle of the top-left base
+        block, between its four base spots, off every square and seat name.
+        The game takes a seat's touch area for its die from the way between
+        this place and the seat's: it lies well off every seat's row and
+        column, so no seat's area is a thin strip."""
+        cx, cy = BASE_CORNER[3]
+        x, y = self.square_center(cx + 3.5, cy + 3.5)
+        return (round(x), round(y))
+
 
 PHONE = Device("phone", 320, 480, 1.0, 16, 8, 90, 42, 44)
 TABLET = Device("tablet", 768, 1024, 2.0, 38, 23, 151, 84, 64)
 DEVICES = (PHONE, TABLET)
+
+# The die's face pictures, in phone points (times the device's unit), and the
+# scale the game draws the die at while it waits at a seat.
+DIE_FACE = 26
+WAITING_SCALE = 1.4
 
 # Folders of the package for each device.
 COMMON_DIR = {"phone": "UI-Common", "tablet": "UI-Common-iPad"}

@@ -55,5 +55,5 @@ def write_all(writer):
         for i, p in enumerate(range(1, 5)):
             im.piece(g.PLAYERS[p][1])(im.Inset(c, 8 + i * 40, 4, 32))
 
-    writer.picture(f"{FOLDER}/help-pieces.png", 168, 40, pieces, hd=False)
-    writer.picture(f"{FOLDER}/help-die.png", 48, 48, im.die(6), hd=False)
+    writer.picture(f"{FOLDER}/help-pieces.png", 168, 40, pieces)
+    writer.picture(f"{FOLDER}/help-die.png", 48, 48, im.die(6))

@@ -294,13 +294,12 @@ def write_game(kit):
         x, y, w, h = dev.seat_panel(p)
         glow = kit.picture(folder, f"4-Game/seat-{g.PLAYERS[p][0]}.png", w, h, im.glow(g.PLAYERS[p][1]))
         lay.image(f"image_Player{p}", glow, x, y, w, h)
-        left = p in (3, 4)
-        lx = x + h + 4 * u if left else x + 8 * u
-        lay.label(f"Player{p}", f"Player {p}", lx, y, w - h - 12 * u, h, 15 * u, TEXT,
-                  align="left" if left else "right", middle=True)
+        lx, ly, lw, lh = dev.seat_name_box(p)
+        lay.label(f"Player{p}", f"Player {p}", lx, ly, lw, lh, 15 * u, TEXT,
+                  align="left" if p in (3, 4) else "right", middle=True)
     for p in range(1, 5):
         lay.image_at(f"image_dice_{g.PLAYERS[p][0]}", spot, *dev.die_spot(p), die, die)
-    lay.image_at("image_dice_stop", spot, *dev.board_center, die, die)
+    lay.image_at("image_dice_stop", spot, *dev.resting_die_spot, die, die)
     # Placeholders of the arm grids, the bases and the finish spots.
     m = max(4, round(6 * u))
     mark = kit.picture(folder, "4-Game/ludo-marker.png", m, m, im.marker)
@@ -331,7 +330,7 @@ def write_game(kit):
     for p in range(1, 5):
         name, colour = g.PLAYERS[p]
         kit.picture(folder, f"4-Game/ludo-image-{name}.png", ps, ps, im.piece(colour))
-    ds = round(30 * u)
+    ds = dev.die_face
     rnd = random.Random(5)
     for j in range(15):
         kit.picture(folder, f"4-Game/dice/ludo-image-dice{j:02d}.png", ds, ds,

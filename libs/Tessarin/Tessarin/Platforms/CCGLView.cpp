@@ -3,6 +3,7 @@
 #include <GLES2/gl2ext.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "CCConfiguration.h"
 #include "CCDirector.h"
@@ -114,8 +115,26 @@ void CCGLView::setContentScaleFactor(float scale) {
   setNeedsLayout();
 }
 
+void CCGLView::setTransform(const CGAffineTransform& transform) {
+  // A rotation keeps a = d and b = -c with a² + b² = 1; whole quarter turns
+  // have each of them 0 or ±1.
+  const float turn = std::atan2(transform.b, transform.a) / (std::numbers::pi_v<float> / 2);
+  const float whole = std::round(turn);
+  const bool rotation = std::isfinite(turn) && std::abs(turn - whole) < 1e-3f && transform.tx == 0 &&
+                        transform.ty == 0 && std::abs(transform.a - transform.d) < 1e-3f &&
+                        std::abs(transform.b + transform.c) < 1e-3f &&
+                        std::abs(transform.a * transform.a + transform.b * transform.b - 1) < 1e-3f;
+  if (!rotation) {
+    CCLOG("CCGLView: only a rotation by quarter turns can be shown, the transform is left as it was");
+    return;
+  }
+  transform_ = transform;
+  quarterTurns_ = ((int(whole) % 4) + 4) % 4;
+}
+
 void CCGLView::swapBuffers() {
   if (frame_.size.width > 0) overlay_->draw(size_.width / frame_.size.width);
+  overlay_->turnFramebuffer(quarterTurns_, int(size_.width), int(size_.height));
   // Without multisampling only a depth buffer can be dropped before presenting.
   if (discardFramebufferSupported_ && depthFormat_) {
     static const auto discard = platform::glFunction<PFNGLDISCARDFRAMEBUFFEREXTPROC>("glDiscardFramebufferEXT");

@@ -92,6 +92,13 @@ class CCGLView : public platform::Object, public platform::TouchReceiver {
   CGRect bounds() const { return CGRectMake(0, 0, frame_.size.width, frame_.size.height); }
   float contentScaleFactor() const { return contentScaleFactor_; }
   void setContentScaleFactor(float scale);
+  // The view's transform: a rotation about its centre by whole quarter turns
+  // (clockwise as shown for a positive angle), which turns every presented
+  // frame. Other transforms are refused and leave it unchanged.
+  CGAffineTransform transform() const { return transform_; }
+  void setTransform(const CGAffineTransform& transform);
+  // The transform as quarter turns, 0 to 3.
+  int quarterTurns() const { return quarterTurns_; }
 
   // Surface size in pixels after the last layout.
   CGSize surfaceSize() const { return size_; }
@@ -118,6 +125,8 @@ class CCGLView : public platform::Object, public platform::TouchReceiver {
   GLuint depthFormat_ = 0;
   bool preserveBackbuffer_ = false;
   CGSize size_ = CGSizeZero;
+  CGAffineTransform transform_ = CGAffineTransformIdentity;
+  int quarterTurns_ = 0;
   bool discardFramebufferSupported_ = false;
   CCTouchDelegate* touchDelegate_ = nullptr;  // not retained
   unsigned int requestedSamples_ = 0;

@@ -47,6 +47,7 @@ CCViewOverlay::~CCViewOverlay() {
   // Textures belong to the GL view's context; without one they are gone.
   if (!platform::hasCurrentGLContext()) return;
   for (Layer& layer : layers_) glStateDeleteTexture(layer.texture);
+  if (turnTexture_) glStateDeleteTexture(turnTexture_);
 }
 
 void CCViewOverlay::setSize(float width, float height) { root_->setFrame({0, 0, width, height}); }
@@ -134,6 +135,48 @@ void CCViewOverlay::draw(float scale) {
   }
   if (depthTest) glEnable(GL_DEPTH_TEST);
   CHECK_GL_ERROR_DEBUG("CCViewOverlay draw");
+}
+
+void CCViewOverlay::turnFramebuffer(int quarterTurns, int pixelWidth, int pixelHeight) {
+  const int turns = ((quarterTurns % 4) + 4) % 4;
+  if (turns == 0 || pixelWidth <= 0 || pixelHeight <= 0 || !ensureProgram()) return;
+  if (!turnTexture_) {
+    glGenTextures(1, &turnTexture_);
+    glStateBindTexture2D(turnTexture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
+  glStateBindTexture2D(turnTexture_);
+  glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, pixelWidth, pixelHeight, 0);
+  const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
+  const GLboolean blend = glIsEnabled(GL_BLEND);
+  if (depthTest) glDisable(GL_DEPTH_TEST);
+  if (blend) glDisable(GL_BLEND);
+  program_->use();
+  glStateEnableVertexAttribs(kCCAttribFlagPosition | kCCAttribFlagTexCoords);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  // The corners of the screen in clip coordinates (y up), and where each
+  // shows the copy from: the corner a quarter turn back, once per turn.
+  static const GLfloat corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+  GLfloat texCoords[8];
+  for (int i = 0; i < 4; ++i) {
+    float x = corners[2 * i], y = corners[2 * i + 1];
+    for (int t = 0; t < turns; ++t) {
+      const float turnedX = -y;  // a quarter turn anticlockwise undoes a clockwise one
+      y = x;
+      x = turnedX;
+    }
+    texCoords[2 * i] = (x + 1) / 2;
+    texCoords[2 * i + 1] = (y + 1) / 2;
+  }
+  glVertexAttribPointer(kCCVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, corners);
+  glVertexAttribPointer(kCCVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, texCoords);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  if (blend) glEnable(GL_BLEND);
+  if (depthTest) glEnable(GL_DEPTH_TEST);
+  CHECK_GL_ERROR_DEBUG("CCViewOverlay turnFramebuffer");
 }
 
 void CCViewOverlay::deliver(platform::TouchPhase phase, platform::UIView* view,

@@ -39,6 +39,10 @@ class CCViewOverlay {
   // Draws the visible top-level views over the current framebuffer, whose
   // size is the root's size times `scale` pixels.
   void draw(float scale);
+  // Turns the picture in the current framebuffer (pixelWidth x pixelHeight)
+  // by quarter turns, clockwise as shown, about its centre; a picture turned
+  // by one or three quarters is stretched to the framebuffer's sides.
+  void turnFramebuffer(int quarterTurns, int pixelWidth, int pixelHeight);
 
   // Keeps in `forEngine` the touches that did not land on a view (and were
   // not started on one) and hands the others to their views.
@@ -67,6 +71,7 @@ class CCViewOverlay {
 
   platform::Ptr<platform::UIView> root_;
   platform::Ptr<CCGLProgram> program_;
+  GLuint turnTexture_ = 0;  // the frame's copy while it is turned
   std::vector<Layer> layers_;
   std::vector<Capture> captures_;
   platform::TouchSet one_;  // the single-touch set handed to a view, reused
