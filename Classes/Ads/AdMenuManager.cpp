@@ -165,7 +165,15 @@ void AdMenuManager::startBusyRequest(platform::HttpRequest request) {
   isDownLoadStatus_ = true;
   const auto number = request.userInfo.find(kRequestID);
   const int32_t requestNumber = number != request.userInfo.end() ? number->second.intValue() : 0;
-  busyRequests_[netWorkQueue_->start(std::move(request))] = requestNumber;
+  busyRequests_[send(std::move(request))] = requestNumber;
+}
+
+uint64_t AdMenuManager::send(platform::HttpRequest request) {
+  // A server that answers a few bytes a second never trips the stall limit:
+  // without a limit on the whole, such a request would hold the busy flag
+  // (and a slot of the queue) for as long as the server likes.
+  request.totalTimeout = timeLimit_(request.maxBytes);
+  return netWorkQueue_->start(std::move(request));
 }
 
 void AdMenuManager::endBusyRequest(const platform::HttpResult& result) { busyRequests_.erase(result.id); }
@@ -242,8 +250,15 @@ void AdMenuManager::applyReply(const std::string& body) {
     return;
   }
   const auto name = [](xmlNode* node) { return std::string(reinterpret_cast<const char*>(node->name)); };
-  for (xmlNode* ads : doc.select("//ADS")) {
-    for (xmlNode* mode : doc.select("//MODE", ads)) ADMobDic_[name(mode)] = HardenedXmlDocument::textOf(mode);
+  const std::vector<xmlNode*> adsSections = doc.select("//ADS");
+  for (xmlNode* ads : adsSections) {
+    // "//MODE" finds the same elements from every ADS element, and each pass
+    // overwrites what the one before set: taking them in the last pass only
+    // gives the same settings without work that grows with the square of the
+    // reply's size.
+    if (ads == adsSections.back()) {
+      for (xmlNode* mode : doc.select("//MODE")) ADMobDic_[name(mode)] = HardenedXmlDocument::textOf(mode);
+    }
     for (xmlNode* rate : doc.select("REFRESHRATE/*", ads)) ADMobDic_[name(rate)] = HardenedXmlDocument::textOf(rate);
     for (xmlNode* unit : doc.select("ADMOB/*", ads)) {
       ADMobDic_[std::to_string(AdMobCountID_ - 1)] = HardenedXmlDocument::textOf(unit);

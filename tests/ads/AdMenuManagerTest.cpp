@@ -249,6 +249,28 @@ TEST_F(AdMenuManagerTest, BannerUnitsFillSlotsAcrossReplies) {
                                                             {"3", "unit-d"}}));
 }
 
+// A reply of many ADS and MODE elements within the reply cap: each ADS used to
+// look up every MODE again, work that grew with the square of the reply.
+TEST_F(AdMenuManagerTest, RepliesOfManySectionsAreReadInLinearTime) {
+  std::string body = "<R>";
+  for (int i = 0; i < 3000; ++i) body += "<ADS/>";
+  body += "<ADS><REFRESHRATE><MODE>rate</MODE></REFRESHRATE></ADS><ADS/>";
+  for (int i = 0; i < 3000; ++i) body += "<MODE>" + std::to_string(i % 10) + "</MODE>";
+  body += "</R>";
+  ASSERT_LT(body.size(), platform::HttpLimits::kReply);
+  platform::HttpResult result;
+  result.succeeded = true;
+  result.status = 200;
+  result.body = body;
+  AdMenuManager* m = manager();
+  m->setResourcesHook([](AdMenuManager&) {});
+  const auto started = std::chrono::steady_clock::now();
+  m->settingInfoFinish(result);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+  // The last MODE of the reply, as from every ADS element in turn.
+  EXPECT_EQ(m->ADMobDic().at("MODE"), "9");
+}
+
 TEST_F(AdMenuManagerTest, ReplySettingsAndStartPopUpByStatus) {
   struct Case {
     const char* status;
