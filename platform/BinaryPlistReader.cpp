@@ -24,9 +24,10 @@ constexpr size_t kMaxValueBudget = size_t{1} << 20;
 // Counting values does not bound the bytes: one 32 KB string named 32,768
 // times by a 65 KB file would read as 1 GB. The bytes a read produces (each
 // value's own size, and the characters and bytes of its strings, keys and
-// data) stay under this, far above any file the app reads, and small enough
-// that writing the value back in either form stays within a few times it.
-constexpr size_t kMaxProducedBytes = size_t{64} << 20;
+// data) stay under this. An unshared file of 1 MiB, the largest download,
+// produces at most about 10 MiB; and a value of this size still writes back as
+// XML (where an escaped character takes up to five bytes) within 80 MiB.
+constexpr size_t kMaxProducedBytes = size_t{16} << 20;
 
 class Reader {
  public:

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/Log.h"
+#include "platform/XmlAttributeScan.h"
 
 namespace platform {
 namespace {
@@ -283,62 +284,8 @@ void restoreControls(std::string& text) {
 }
 
 // The most attributes an element of a property list has: <plist version>.
-// libxml2 2.9.14 checks the attributes of an element for duplicates pair by
-// pair, so an element with many of them takes time quadratic in their number
-// (120,000 in 1.1 MB take minutes); such a document is refused from a scan of
-// its own before libxml2 parses it.
+// More is refused before libxml2 parses the text (XmlAttributeScan.h).
 constexpr size_t kMaxAttributes = 1;
-
-// Whether some start tag holds more than kMaxAttributes attributes. The scan
-// steps over comments, CDATA sections, processing instructions and
-// declarations, and counts the '=' outside quotes of each start tag; what
-// libxml2 would refuse anyway may be miscounted either way.
-bool tooManyAttributes(std::string_view text) {
-  auto skipTo = [&](size_t from, std::string_view end) {
-    size_t at = text.find(end, from);
-    return at == std::string_view::npos ? text.size() : at + end.size();
-  };
-  size_t i = 0;
-  while ((i = text.find('<', i)) != std::string_view::npos) {
-    std::string_view rest = text.substr(i);
-    if (rest.compare(0, 4, "<!--") == 0) {
-      i = skipTo(i + 4, "-->");
-    } else if (rest.compare(0, 9, "<![CDATA[") == 0) {
-      i = skipTo(i + 9, "]]>");
-    } else if (rest.compare(0, 2, "<?") == 0) {
-      i = skipTo(i + 2, "?>");
-    } else {
-      // A start tag, an end tag or a declaration: up to the '>' outside
-      // quotes (a declaration's internal subset in brackets included).
-      const bool startTag = rest.size() > 1 && rest[1] != '/' && rest[1] != '!';
-      size_t attributes = 0;
-      int brackets = 0;
-      char quote = 0;
-      for (++i; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quote) {
-          if (c == quote) quote = 0;
-        } else if (c == '<' && text.compare(i, 4, "<!--") == 0) {
-          i = skipTo(i + 4, "-->") - 1;  // a comment inside a declaration's subset
-        } else if (c == '<' && text.compare(i, 2, "<?") == 0) {
-          i = skipTo(i + 2, "?>") - 1;
-        } else if (c == '"' || c == '\'') {
-          quote = c;
-        } else if (c == '[') {
-          ++brackets;
-        } else if (c == ']') {
-          --brackets;
-        } else if (c == '=' && startTag && ++attributes > kMaxAttributes) {
-          return true;
-        } else if (c == '>' && brackets <= 0) {
-          ++i;
-          break;
-        }
-      }
-    }
-  }
-  return false;
-}
 
 // libxml2 reports some failures (an encoding that cannot be converted) to its
 // generic error channel, stderr by default, besides failing the read, which
@@ -379,7 +326,7 @@ class Reader {
 
   std::optional<Value> run(const char* text, size_t length) {
     if (length > static_cast<size_t>(INT_MAX)) return fail("too large");
-    if (tooManyAttributes(std::string_view(text, length)))
+    if (xmlHasElementWithMoreAttributesThan(std::string_view(text, length), kMaxAttributes))
       return fail(format("an element with more than %zu attribute", kMaxAttributes));
     reader_.reset(xmlReaderForMemory(text, static_cast<int>(length), "plist.xml", nullptr, XML_PARSE_NONET));
     if (!reader_) return fail("cannot start the XML reader");

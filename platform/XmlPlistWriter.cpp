@@ -124,27 +124,48 @@ bool appendDate(std::string& out, double secondsSince2001) {
 
 class Writer {
  public:
+  // Two passes: the first counts the bytes, the second writes them into a
+  // string of that size, so that a large value is not copied as the string
+  // grows (which would hold up to three times its size at once).
   std::string run(const Value& value) {
-    out_ = kHeader;
-    if (!add(value, 0)) return {};
-    out_ += "</plist>\n";
+    if (!pass(value)) return {};
+    const size_t size = size_;
+    counting_ = false;
+    out_.reserve(size);
+    pass(value);
     return std::move(out_);
   }
 
  private:
+  bool pass(const Value& value) {
+    put(kHeader);
+    if (!add(value, 0)) return false;
+    put("</plist>\n");
+    return true;
+  }
+
+  void put(std::string_view text) {
+    if (counting_)
+      size_ += text.size();
+    else
+      out_ += text;
+  }
+
   // One tab a level, up to a few: a deep value would otherwise spend more on
   // indentation than on its contents.
-  void indent(int depth) { out_.append(static_cast<size_t>(std::min(depth, kMaxIndent)), '\t'); }
+  void indent(int depth) {
+    put(std::string_view("\t\t\t\t\t\t\t\t", static_cast<size_t>(std::min(depth, kMaxIndent))));
+  }
 
   void element(const char* name, std::string_view content, int depth) {
     indent(depth);
-    out_ += '<';
-    out_ += name;
-    out_ += '>';
-    out_ += content;
-    out_ += "</";
-    out_ += name;
-    out_ += ">\n";
+    put("<");
+    put(name);
+    put(">");
+    put(content);
+    put("</");
+    put(name);
+    put(">\n");
   }
 
   bool tooDeep(int depth) {
@@ -161,7 +182,7 @@ class Writer {
         return false;
       case Value::Type::Boolean:
         indent(depth);
-        out_ += value.boolValue() ? "<true/>\n" : "<false/>\n";
+        put(value.boolValue() ? "<true/>\n" : "<false/>\n");
         return true;
       case Value::Type::Integer:
         element("integer", std::to_string(value.integerValue()), depth);
@@ -188,11 +209,11 @@ class Writer {
         // XML has no UID element: {"CF$UID": n}, n written unsigned.
         if (tooDeep(depth)) return false;
         indent(depth);
-        out_ += "<dict>\n";
+        put("<dict>\n");
         element("key", "CF$UID", depth + 1);
         element("integer", std::to_string(*value.asUid()), depth + 1);
         indent(depth);
-        out_ += "</dict>\n";
+        put("</dict>\n");
         return true;
       case Value::Type::Array:
       case Value::Type::Dictionary:
@@ -206,14 +227,14 @@ class Writer {
     const char* name = value.isArray() ? "array" : "dict";
     indent(depth);
     if (value.size() == 0) {
-      out_ += '<';
-      out_ += name;
-      out_ += "/>\n";
+      put("<");
+      put(name);
+      put("/>\n");
       return true;
     }
-    out_ += '<';
-    out_ += name;
-    out_ += ">\n";
+    put("<");
+    put(name);
+    put(">\n");
     if (value.isArray()) {
       for (const Value& item : value.asArray())
         if (!add(item, depth + 1)) return false;
@@ -227,12 +248,14 @@ class Writer {
       }
     }
     indent(depth);
-    out_ += "</";
-    out_ += name;
-    out_ += ">\n";
+    put("</");
+    put(name);
+    put(">\n");
     return true;
   }
 
+  bool counting_ = true;
+  size_t size_ = 0;
   std::string out_;
 };
 

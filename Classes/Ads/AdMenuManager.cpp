@@ -19,6 +19,7 @@
 #include "platform/Log.h"
 #include "platform/Ptr.h"
 #include "platform/UserDefaults.h"
+#include "platform/XmlAttributeScan.h"
 
 OBJECT_DEFINE_CLASS(AdMenuManager, platform::Object)
 
@@ -27,6 +28,10 @@ using adtext::kRequestID;
 using adtext::withoutBlanks;
 
 namespace {
+
+// The most attributes an element of a configuration reply may carry; the
+// reply's own elements carry none.
+constexpr size_t kMaxReplyAttributes = 64;
 
 // Never destroyed: the manager and its queue live until the process ends, so
 // no worker thread outlives the main queue it reports to during exit.
@@ -244,6 +249,14 @@ void AdMenuManager::settingInfoFinish(const platform::HttpResult& result) {
 }
 
 void AdMenuManager::applyReply(const std::string& body) {
+  // The reply's elements carry no attributes the handler reads; thousands on
+  // one element would hold libxml2, and so the main thread, for seconds.
+  if (platform::xmlHasElementWithMoreAttributesThan(body, kMaxReplyAttributes)) {
+    platform::logLine(
+        platform::format("AdMenuManager settingInfoFinish: the reply has an element with more than %zu attributes",
+                         kMaxReplyAttributes));
+    return;
+  }
   HardenedXmlDocument doc(body, "reply.xml");
   if (doc.outcome() != HardenedXmlDocument::Outcome::Parsed) {
     platform::logLine("AdMenuManager settingInfoFinish: the reply is not a usable XML document");

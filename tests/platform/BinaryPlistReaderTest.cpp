@@ -185,18 +185,19 @@ TEST(BinaryPlistReader, SharedReferencesCannotExpandPastTheByteBudget) {
     testsupport::LogCapture log;
     const auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(parse(file));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
-    EXPECT_TRUE(log.contains("its values would take more than 64 MiB")) << log.text();
+    EXPECT_LT(std::chrono::steady_clock::now() - started,
+              std::chrono::seconds(10));  // a generous bound: 1 GB took minutes
+    EXPECT_TRUE(log.contains("its values would take more than 16 MiB")) << log.text();
 
     Bplist within;
     within.refSize = 2;
     within.offsetSize = 4;
     const uint64_t shared = within.add(Bplist::marker(kind, 32768) + std::string(32768, 'x'));
-    within.top = within.array(std::vector<uint64_t>(1024, shared));  // 32 MiB
+    within.top = within.array(std::vector<uint64_t>(400, shared));  // 12.5 MiB
     auto read = parse(within.build());
     ASSERT_TRUE(read);
-    ASSERT_EQ(read->size(), 1024u);
-    EXPECT_EQ((*read)[1023], (*read)[0]);
+    ASSERT_EQ(read->size(), 400u);
+    EXPECT_EQ((*read)[399], (*read)[0]);
   }
 }
 

@@ -1,5 +1,5 @@
-// Property-list values: tolerant accessors, XML and binary conversion through
-// libplist, files, and refusal of broken input.
+// Property-list values: tolerant accessors, XML and binary conversion that
+// writes back what was read, files, and refusal of broken input.
 #include <gtest/gtest.h>
 
 #include <cstdint>
