@@ -1,14 +1,19 @@
 // Writes the starting corpus of the fuzz harnesses from the app's own writers:
 // property lists of every value type in both forms, a user-defaults file, the
-// bundle's Info.plist, and saved games. Usage: fuzz_seeds <folder>; the seeds go
-// to <folder>/plist and <folder>/archive.
+// bundle's Info.plist, saved games, a peer's greeting and set-up messages, a
+// configuration reply and the package's more-games lists. Usage: fuzz_seeds
+// <folder>; the seeds go to <folder>/plist, archive, peer, reply and moregames.
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "LudoGameFile.h"
+#include "MatchMessage.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/Paths.h"
+#include "platform/PeerConnection.h"
+#include "platform/PeerFrameReader.h"
 #include "platform/Value.h"
 
 using platform::Value;
@@ -82,6 +87,38 @@ int main(int argc, char** argv) {
                                          {"$top", Value::Dictionary{{"root", Value::Uid{1}}}},
                                          {"$objects", Value::Array{"$null", data}}})
                      .writeToFile(name + ".xml", Value::Format::XML);
+  }
+  // A peer's stream: the piece size byte the harness reads first, the
+  // greeting, then set-up messages.
+  const std::string peer = std::string(argv[1]) + "/peer", reply = std::string(argv[1]) + "/reply",
+                    moreGames = std::string(argv[1]) + "/moregames";
+  for (const std::string& folder : {peer, reply, moreGames}) std::filesystem::create_directories(folder);
+  std::vector<uint8_t> stream{7};
+  auto frame = [&](const std::vector<uint8_t>& bytes) {
+    auto encoded = platform::PeerFrameReader::encode(bytes.data(), bytes.size());
+    if (encoded) stream.insert(stream.end(), encoded->begin(), encoded->end());
+  };
+  for (std::string part : {std::string("MgawhiQzhvntq"), std::string(platform::PeerConnection::kPeerSessionService),
+                           std::string("Player")})
+    frame({part.begin(), part.end()});
+  frame(MatchMessage::randomNumberMessage(12345));
+  frame(MatchMessage::checkInfoMessage("3", "Player", "DEVICE-1"));
+  frame(MatchMessage::inviteVersionMessage(3));
+  ok = ok && write(peer + "/greeting-and-set-up", stream.data(), stream.size());
+  const std::string configuration =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><R><ADS><MODE>1</MODE><REFRESHRATE><SUCCESSFUL>30</SUCCESSFUL>"
+      "<FAIL>10</FAIL></REFRESHRATE><ADMOB><A>unit-a</A><B>unit-b</B></ADMOB></ADS><SETTINGS><HOUSEADS>"
+      "<ENABLED>1</ENABLED><STATUS>120</STATUS><VERSION>3</VERSION><FILES>http://127.0.0.1/res.zip</FILES>"
+      "<CHARTBOOSTID>id</CHARTBOOSTID><CHARTBOOSTSIGNATURE>sig</CHARTBOOSTSIGNATURE></HOUSEADS><MOREGAMES>"
+      "<VERSION>4</VERSION><LINKS>http://127.0.0.1/LinkInfo.plist</LINKS></MOREGAMES></SETTINGS>"
+      "<RATEID>123</RATEID><LINK>http://127.0.0.1/update</LINK><LATESTVERSION>2.0</LATESTVERSION></R>";
+  ok = ok && write(reply + "/reply.xml", configuration.data(), configuration.size());
+  for (const char* family : {"iPhone", "iPad"}) {
+    const std::string list = std::string(QUORVIN_SOURCE_DIR) + "/Resources/" + family + "/LinkInfo.plist";
+    if (auto value = Value::fromFile(list)) {
+      ok = ok && value->writeToFile(moreGames + "/" + family + ".xml", Value::Format::XML) &&
+           value->writeToFile(moreGames + "/" + family + ".bplist", Value::Format::Binary);
+    }
   }
   return ok ? 0 : 1;
 }

@@ -1,10 +1,13 @@
 // Any bytes as a property list, binary or XML: read or refused, never a crash,
-// an abort, a hang or unbounded memory. What reads must also write and read
-// back again, as the user defaults do with every file they load.
+// an abort, a hang or unbounded memory. What reads must write in the binary
+// form and read back the same, as the keyed archives and the user defaults
+// write what they load; in the XML form too, unless XML cannot hold it (a
+// date past its range or with no exact second), when the write fails.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
+#include "SameValue.h"
 #include "platform/Log.h"
 #include "platform/Value.h"
 
@@ -15,10 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)quiet;
   auto value = platform::Value::fromPlistData(data, size);
-  if (!value || !value->isPropertyList()) return 0;
-  platform::Value::Data binary = value->toBinary();
-  if (!binary.empty() && !platform::Value::fromPlistData(binary.data(), binary.size())) std::abort();
-  std::string xml = value->toXML();
-  if (!xml.empty() && !platform::Value::fromPlistData(xml.data(), xml.size())) std::abort();
+  if (!value) return 0;
+  const platform::Value::Data binary = value->toBinary();
+  if (binary.empty()) std::abort();
+  auto fromBinary = platform::Value::fromPlistData(binary.data(), binary.size());
+  if (!fromBinary || !fuzzvalue::same(*fromBinary, *value)) std::abort();
+  const std::string xml = value->toXML();
+  if (xml.empty()) return 0;
+  auto fromXml = platform::Value::fromPlistData(xml.data(), xml.size());
+  if (!fromXml || !fuzzvalue::same(*fromXml, *value)) std::abort();
   return 0;
 }

@@ -21,6 +21,13 @@ constexpr size_t kTrailerSize = 32;
 // reads, while a hostile file cannot make millions of values.
 constexpr size_t kMinValueBudget = size_t{1} << 16;
 constexpr size_t kMaxValueBudget = size_t{1} << 20;
+// Counting values does not bound the bytes: one 32 KB string named 32,768
+// times by a 65 KB file would read as 1 GB. The bytes a read produces (each
+// value's own size, and the characters and bytes of its strings, keys and
+// data) stay under this. An unshared file of 1 MiB, the largest download,
+// produces at most about 10 MiB; and a value of this size still writes back as
+// XML (where an escaped character takes up to five bytes) within 80 MiB.
+constexpr size_t kMaxProducedBytes = size_t{16} << 20;
 
 class Reader {
  public:
@@ -106,6 +113,7 @@ class Reader {
   std::optional<std::string> text(size_t pos, uint8_t kind, uint64_t count) {
     if (kind == 0x5) {
       if (!fits(pos, count)) return fail("truncated string");
+      if (!spendBytes(count)) return std::nullopt;
       std::string ascii(reinterpret_cast<const char*>(p_ + pos), static_cast<size_t>(count));
       // Other text is written as UTF-16; a byte over 127 here is damage.
       for (char c : ascii)
@@ -113,6 +121,7 @@ class Reader {
       return ascii;
     }
     if (count > (objectsEnd_ - pos) / 2) return fail("truncated string");
+    if (!spendBytes(count * 3)) return std::nullopt;  // a unit gives at most 3 bytes of UTF-8
     return utf16ToUtf8(p_ + pos, static_cast<size_t>(count), /*bigEndian=*/true);
   }
 
@@ -135,6 +144,17 @@ class Reader {
       return false;
     }
     --budget_;
+    return spendBytes(sizeof(Value));
+  }
+
+  // Charges `bytes` of what the read produces before they are made.
+  bool spendBytes(uint64_t bytes) {
+    if (bytes > bytesLeft_) {
+      fail(format("its values would take more than %zu MiB", kMaxProducedBytes >> 20));
+      bytesLeft_ = 0;
+      return false;
+    }
+    bytesLeft_ -= static_cast<size_t>(bytes);
     return true;
   }
 
@@ -172,6 +192,7 @@ class Reader {
         auto count = countAt(pos);
         if (!count) return std::nullopt;
         if (!fits(pos, *count)) return fail("truncated data");
+        if (!spendBytes(*count)) return std::nullopt;
         return Value(Value::Data(p_ + pos, p_ + pos + *count));
       }
       case 0x5:
@@ -233,7 +254,7 @@ class Reader {
 
   std::optional<Value> array(size_t pos, uint64_t count, int depth) {
     Value::Array items;
-    items.reserve(static_cast<size_t>(std::min<uint64_t>(count, budget_)));
+    items.reserve(static_cast<size_t>(std::min<uint64_t>({count, budget_, bytesLeft_ / sizeof(Value)})));
     for (uint64_t i = 0; i < count; ++i) {
       auto item = object(bigEndian(pos + static_cast<size_t>(i) * refSize_, refSize_), depth + 1);
       if (!item) return std::nullopt;
@@ -262,6 +283,7 @@ class Reader {
   size_t table_ = 0, objectsEnd_ = 0;
   std::vector<uint8_t> onPath_;
   size_t budget_ = 0;
+  size_t bytesLeft_ = kMaxProducedBytes;
 };
 
 }  // namespace

@@ -3,7 +3,7 @@
 // checking everything as it goes: the trailer, the offset table and every
 // offset, every object reference, each object's type and length, ASCII
 // strings with bytes over 127, keys that are not strings or hold a NUL, nesting depth and reference cycles, and the
-// number of values that shared references may expand to. Input of any kind
+// number of values and bytes that shared references may expand to. Input of any kind
 // gives a value or nullopt with a log line; nothing is trusted, so a damaged
 // file or a hostile peer can neither crash the process nor exhaust its memory.
 

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -134,7 +135,16 @@ uint64_t fileSize(const std::string& path) {
   return error ? 0 : size;
 }
 
-long seconds(double value) { return value <= 0 ? 0 : std::max(1L, static_cast<long>(value + 0.5)); }
+long seconds(double value) {
+  return !(value > 0) ? 0 : std::max(1L, static_cast<long>(std::min(value, 86400.0) + 0.5));
+}
+
+// libcurl's millisecond limits; NaN or nothing positive gives `otherwise`, and
+// a huge value a day.
+long milliseconds(double value, double otherwise) {
+  if (!(value > 0)) value = otherwise;
+  return static_cast<long>(std::min(value, 86400.0) * 1000);
+}
 
 std::once_flag curlInitialised;
 
@@ -189,8 +199,9 @@ bool configure(Transfer& transfer) {
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeout * 1000));
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.totalTimeout * 1000));
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(request.connectTimeout, 15));
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
+                   milliseconds(request.totalTimeout, HttpLimits::totalSeconds(request.maxBytes)));
   if (request.stallTimeout > 0) {
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, seconds(request.stallTimeout));

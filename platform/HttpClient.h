@@ -32,6 +32,17 @@ struct HttpLimits {
   static constexpr size_t kList = 1024 * 1024;          // a property-list file
   static constexpr size_t kImage = 4 * 1024 * 1024;     // one image
   static constexpr size_t kArchive = 32 * 1024 * 1024;  // a zip archive
+
+  // The longest a request may take in all, sized to its byte cap: a start-up
+  // allowance (connecting, a slow first answer) plus the cap at the slowest
+  // rate worth waiting for, 32 KiB/s. A configuration reply gets 32 s, a list
+  // 62 s, an image 158 s and an archive about 17.5 minutes (an archive resumes
+  // where an attempt stopped, so a cut-off attempt is not lost).
+  static constexpr double kStartSeconds = 30;
+  static constexpr double kSlowestBytesPerSecond = 32 * 1024;
+  static constexpr double totalSeconds(size_t maxBytes) {
+    return kStartSeconds + static_cast<double>(maxBytes) / kSlowestBytesPerSecond;
+  }
 };
 
 struct HttpResult;
@@ -51,8 +62,8 @@ struct HttpRequest {
   // Continue a temporary file left by an earlier attempt (kept after a failed
   // transfer); without resume a failed download leaves no file behind.
   bool allowResume = false;
-  // Seconds: to connect; with no byte received; for the whole request (0: no
-  // limit beyond the other two).
+  // Seconds: to connect; with no byte received; for the whole request (0:
+  // HttpLimits::totalSeconds(maxBytes), so that no request runs unbounded).
   double connectTimeout = 15;
   double stallTimeout = 30;
   double totalTimeout = 0;

@@ -18,19 +18,6 @@ namespace {
 // Image files larger than this are not read at all.
 constexpr std::streamoff kMaxFileBytes = std::streamoff(256) << 20;
 
-bool sizeAccepted(unsigned width, unsigned height, int maxSide, const std::string& what) {
-  if (width == 0 || height == 0) {
-    logLine(format("Image: %s has an empty size %ux%u", what.c_str(), width, height));
-    return false;
-  }
-  if (maxSide <= 0 || width > unsigned(maxSide) || height > unsigned(maxSide)) {
-    logLine(format("Image: WARNING: %s (%u x %u) is bigger than the supported %d x %d", what.c_str(), width, height,
-                   maxSide, maxSide));
-    return false;
-  }
-  return true;
-}
-
 void premultiplyInPlace(std::vector<uint8_t>& rgba) {
   for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
     const uint8_t a = rgba[i + 3];
@@ -57,7 +44,7 @@ bool decodePng(const void* data, size_t size, const std::string& what, int maxSi
     png_image_free(&png);
     return false;
   }
-  if (!sizeAccepted(png.width, png.height, maxSide, what)) {
+  if (!imageSizeAccepted(png.width, png.height, maxSide, what)) {
     png_image_free(&png);
     return false;
   }
@@ -116,7 +103,7 @@ bool decodeJpeg(const void* data, size_t size, const std::string& what, int maxS
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, static_cast<const unsigned char*>(data), static_cast<unsigned long>(size));
   jpeg_read_header(&cinfo, TRUE);
-  if (!sizeAccepted(cinfo.image_width, cinfo.image_height, maxSide, what)) {
+  if (!imageSizeAccepted(cinfo.image_width, cinfo.image_height, maxSide, what)) {
     jpeg_destroy_decompress(&cinfo);
     return false;
   }

@@ -16,8 +16,7 @@ bool consistent(const Image& image) {
 
 // Finishes a read begun by one of libpng's simplified begin calls.
 std::optional<Image> finishRead(png_image& png, const std::string& what) {
-  if (png.width == 0 || png.height == 0 || png.width > kMaxImageSide || png.height > kMaxImageSide) {
-    logLine(format("ImageIO: %s: unsupported image size %ux%u", what.c_str(), png.width, png.height));
+  if (!imageSizeAccepted(png.width, png.height, kMaxImageSide, what)) {
     png_image_free(&png);
     return std::nullopt;
   }
@@ -35,6 +34,26 @@ std::optional<Image> finishRead(png_image& png, const std::string& what) {
 }
 
 }  // namespace
+
+bool imageSizeAccepted(uint64_t width, uint64_t height, int maxSide, const std::string& what) {
+  if (width == 0 || height == 0) {
+    logLine(format("Image: %s has an empty size %llux%llu", what.c_str(), (unsigned long long)width,
+                   (unsigned long long)height));
+    return false;
+  }
+  if (maxSide <= 0 || width > uint64_t(maxSide) || height > uint64_t(maxSide)) {
+    logLine(format("Image: WARNING: %s (%llu x %llu) is bigger than the supported %d x %d", what.c_str(),
+                   (unsigned long long)width, (unsigned long long)height, maxSide, maxSide));
+    return false;
+  }
+  if (width * height > kMaxImagePixels) {
+    logLine(format("Image: WARNING: %s (%llu x %llu) has more than the %llu pixels decoded from one picture",
+                   what.c_str(), (unsigned long long)width, (unsigned long long)height,
+                   (unsigned long long)kMaxImagePixels));
+    return false;
+  }
+  return true;
+}
 
 bool writePng(const std::string& path, const Image& image) {
   if (!consistent(image)) {

@@ -254,7 +254,12 @@ bool PeerConnection::handshake(int fd) {
   PeerFrameReader reader;
   std::vector<std::vector<uint8_t>> frames;
   const char* refusal = nullptr;
+  // The greeting's frames are taken by position: a frame skipped as over-long
+  // would make the next one pass for the session identifier or the service.
+  const char* const kSkippedGreeting = "an over-long frame in its greeting";
   auto take = [&](std::vector<uint8_t> frame) {
+    if (reader.droppedFrames() > 0 && frames.size() < 3) refusal = kSkippedGreeting;
+    if (refusal) return;
     std::string text(frame.begin(), frame.end());
     if (frames.size() == 0 && text != identity[0]) refusal = "a wrong session identifier";
     if (frames.size() == 1 && !refusal && text != identity[1]) refusal = "another service";
@@ -270,6 +275,7 @@ bool PeerConnection::handshake(int fd) {
     ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
     if (got <= 0) break;
     reader.feed(buffer, static_cast<size_t>(got), take);
+    if (!refusal && frames.size() < 3 && reader.droppedFrames() > 0) refusal = kSkippedGreeting;
   }
   if (refusal || frames.size() < 3) {
     if (refusal)

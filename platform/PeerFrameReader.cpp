@@ -39,6 +39,7 @@ void PeerFrameReader::feed(const uint8_t* data, size_t size, const FrameHandler&
       if (length > kPeerFrameLimit) {
         logLine(format("PeerLink: dropped a frame of %u bytes (at most %zu)", length, kPeerFrameLimit));
         skip_ = length;
+        ++dropped_;
         continue;
       }
       length_ = length;

@@ -26,6 +26,9 @@ class PeerFrameReader {
   // The stream ended: logs and drops a frame that was not complete. True when
   // one was.
   bool finish();
+  // Over-long frames skipped so far: a caller that must see every frame in
+  // order (a greeting) refuses the stream once this is not 0.
+  size_t droppedFrames() const { return dropped_; }
 
  private:
   uint8_t header_[4] = {};
@@ -33,6 +36,7 @@ class PeerFrameReader {
   bool inBody_ = false;
   uint32_t length_ = 0;
   uint32_t skip_ = 0;  // bytes of an over-long frame still to throw away
+  size_t dropped_ = 0;
   std::vector<uint8_t> body_;
 };
 

@@ -21,6 +21,21 @@ void appendUtf8(std::string& out, uint32_t c) {
   }
 }
 
+Utf8Sequence utf8SequenceAt(std::string_view s, size_t i) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  const size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 4;
+  if (extra == 4 || s.size() - i <= extra) return {};
+  uint32_t code = extra == 0 ? c : c & (0x3F >> extra);
+  for (size_t k = 1; k <= extra; ++k) {
+    const auto next = static_cast<unsigned char>(s[i + k]);
+    if ((next & 0xC0) != 0x80) return {};
+    code = code << 6 | (next & 0x3F);
+  }
+  constexpr uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+  if (code < kLeast[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {};
+  return {code, extra + 1, true};
+}
+
 std::string utf16ToUtf8(const uint8_t* units, size_t count, bool bigEndian) {
   auto unit = [&](size_t i) -> uint32_t {
     const uint8_t* p = units + 2 * i;

@@ -1,7 +1,5 @@
 #include "platform/Value.h"
 
-#include <plist/plist.h>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -13,27 +11,20 @@
 #include <string_view>
 
 #include "platform/BinaryPlistReader.h"
+#include "platform/BinaryPlistWriter.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/XmlPlistReader.h"
+#include "platform/XmlPlistWriter.h"
 
 namespace platform {
 namespace {
-
-constexpr int kMaxDepth = Value::kMaxDepth;
 
 const std::string kEmptyString;
 const Value::Array kEmptyArray;
 const Value::Dictionary kEmptyDictionary;
 const Value::Data kEmptyData;
 const Value kNullValue;
-
-struct PlistDeleter {
-  void operator()(plist_t p) const {
-    if (p) plist_free(p);
-  }
-};
-using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 
 size_t skipSpaces(const std::string& s, size_t i = 0) {
   while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
@@ -81,109 +72,6 @@ std::string doubleToString(double d) {
   char buf[64];
   auto result = std::to_chars(buf, buf + sizeof buf, d);
   return std::string(buf, result.ptr);
-}
-
-// The UTF-8 sequence at `s[i]`: its length, and whether XML can hold its code
-// point in text (no surrogates, no U+FFFE or U+FFFF). Length 0 when it is not
-// well-formed.
-struct Utf8Sequence {
-  size_t length = 0;
-  bool allowed = false;
-};
-Utf8Sequence xmlCharacterAt(std::string_view s, size_t i) {
-  const auto c = static_cast<unsigned char>(s[i]);
-  const size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 4;
-  if (extra == 4 || s.size() - i <= extra) return {};
-  uint32_t code = extra == 0 ? c : c & (0x3F >> extra);
-  for (size_t k = 1; k <= extra; ++k) {
-    const auto next = static_cast<unsigned char>(s[i + k]);
-    if ((next & 0xC0) != 0x80) return {};
-    code = code << 6 | (next & 0x3F);
-  }
-  constexpr uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-  if (code < kLeast[extra] || code > 0x10FFFF) return {};
-  return {extra + 1, !(code >= 0xD800 && code <= 0xDFFF) && code != 0xFFFE && code != 0xFFFF};
-}
-
-// libplist's XML as a reader will take it back: text that is not UTF-8, or a
-// character XML cannot hold, becomes U+FFFD, and a carriage return a
-// character reference, which a reader keeps where it would turn the raw one
-// into a line feed. (libplist lays out with line feeds only, so every carriage
-// return is inside a value.)
-std::string readableXml(std::string_view xml) {
-  std::string out;
-  out.reserve(xml.size());
-  for (size_t i = 0; i < xml.size();) {
-    if (xml[i] == '\r') {
-      out += "&#13;";
-      ++i;
-      continue;
-    }
-    const Utf8Sequence sequence = xmlCharacterAt(xml, i);
-    if (sequence.allowed)
-      out.append(xml, i, sequence.length);
-    else
-      out += "\xEF\xBF\xBD";
-    i += std::max<size_t>(sequence.length, 1);
-  }
-  return out;
-}
-
-// Builds the libplist tree; null is not a property-list value and fails.
-PlistPtr toPlist(const Value& value, int depth) {
-  if (depth >= kMaxDepth && (value.isArray() || value.isDictionary())) {
-    logLine(format("Value: value nested deeper than %d levels", kMaxDepth));
-    return nullptr;
-  }
-  switch (value.type()) {
-    case Value::Type::Null:
-      logLine("Value: a null value cannot be written to a property list");
-      return nullptr;
-    case Value::Type::Boolean:
-      return PlistPtr(plist_new_bool(value.boolValue() ? 1 : 0));
-    case Value::Type::Integer:
-      // libplist 2.2 has no signed constructor; the bits round-trip as signed.
-      return PlistPtr(plist_new_uint(static_cast<uint64_t>(value.integerValue())));
-    case Value::Type::Real:
-      return PlistPtr(plist_new_real(value.doubleValue()));
-    case Value::Type::String:
-      return PlistPtr(plist_new_string(value.asString().c_str()));
-    case Value::Type::Data: {
-      const auto& d = value.asData();
-      return PlistPtr(plist_new_data(reinterpret_cast<const char*>(d.data()), d.size()));
-    }
-    case Value::Type::Date: {
-      double t = value.asDate().secondsSince2001;
-      if (!std::isfinite(t)) t = 0;
-      double sec = std::floor(t);
-      sec = std::fmax(std::fmin(sec, 2147483647.0), -2147483648.0);
-      int32_t usec = static_cast<int32_t>(std::lround((t - sec) * 1e6));
-      if (usec >= 1000000) usec = 999999;
-      if (usec < 0) usec = 0;
-      return PlistPtr(plist_new_date(static_cast<int32_t>(sec), usec));
-    }
-    case Value::Type::Uid:
-      return PlistPtr(plist_new_uid(*value.asUid()));
-    case Value::Type::Array: {
-      PlistPtr array(plist_new_array());
-      for (const Value& item : value.asArray()) {
-        PlistPtr child = toPlist(item, depth + 1);
-        if (!child) return nullptr;
-        plist_array_append_item(array.get(), child.release());
-      }
-      return array;
-    }
-    case Value::Type::Dictionary: {
-      PlistPtr dict(plist_new_dict());
-      for (const auto& [key, item] : value.asDictionary()) {
-        PlistPtr child = toPlist(item, depth + 1);
-        if (!child) return nullptr;
-        plist_dict_set_item(dict.get(), key.c_str(), child.release());
-      }
-      return dict;
-    }
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -367,30 +255,9 @@ std::optional<Value> Value::fromFile(const std::string& path) {
   return value;
 }
 
-std::string Value::toXML() const {
-  PlistPtr root = toPlist(*this, 0);
-  if (!root) return {};
-  char* xml = nullptr;
-  uint32_t length = 0;
-  plist_to_xml(root.get(), &xml, &length);
-  if (!xml) return {};
-  std::string out = readableXml(std::string_view(xml, length));
-  plist_to_xml_free(xml);
-  return out;
-}
+std::string Value::toXML() const { return XmlPlistWriter::write(*this); }
 
-Value::Data Value::toBinary() const {
-  PlistPtr root = toPlist(*this, 0);
-  if (!root) return {};
-  char* bin = nullptr;
-  uint32_t length = 0;
-  plist_to_bin(root.get(), &bin, &length);
-  if (!bin) return {};
-  const auto* p = reinterpret_cast<const uint8_t*>(bin);
-  Data out(p, p + length);
-  plist_to_bin_free(bin);
-  return out;
-}
+Value::Data Value::toBinary() const { return BinaryPlistWriter::write(*this); }
 
 bool Value::writeToFile(const std::string& path, Format format) const {
   if (format == Format::XML) {

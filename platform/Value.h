@@ -1,7 +1,7 @@
 #pragma once
 // One value type for property-list data: null, booleans, integers, reals,
-// strings, data, dates, arrays, dictionaries and keyed-archive UIDs. Written
-// in the XML and binary forms through libplist, read by readers of our own. Accessors are tolerant the way
+// strings, data, dates, arrays, dictionaries and keyed-archive UIDs, read and written in the XML and
+// binary forms by our own readers and writers, so that what is read writes back equal. Accessors are tolerant the way
 // the platform's number and string objects are: asking a string for its
 // integer value parses it, asking a missing key gives a null value.
 
@@ -102,10 +102,10 @@ class Value {
   bool operator==(const Value& other) const { return v_ == other.v_; }
 
   // Property-list (de)serialisation. Reading auto-detects XML and binary;
-  // bad input gives nullopt and a log line, never a crash. Our own readers
-  // check everything (BinaryPlistReader, XmlPlistReader); libplist only
-  // writes. A dictionary that is exactly {"CF$UID": n} (XML's way of writing
-  // a UID) is read as UID n.
+  // bad input gives nullopt and a log line, never a crash. The readers check
+  // everything (BinaryPlistReader, XmlPlistReader); the writers
+  // (BinaryPlistWriter, XmlPlistWriter) give back what they read. A dictionary
+  // that is exactly {"CF$UID": n} (XML's way of writing a UID) is read as UID n.
   static std::optional<Value> fromPlistData(const void* bytes, size_t length);
   static std::optional<Value> fromFile(const std::string& path);
   // A dictionary just read from a property list: {"CF$UID": n} becomes UID n.

@@ -16,12 +16,13 @@
 #include <vector>
 
 #include "platform/Log.h"
+#include "platform/XmlAttributeScan.h"
 
 namespace platform {
 namespace {
 
 // Seconds from 1970-01-01 to the platform's reference date, 2001-01-01 UTC.
-constexpr double kReferenceDateOffset = 978307200.0;
+constexpr int64_t kReferenceDateOffset = 978307200;
 
 std::string_view trimmed(std::string_view s) {
   const char* spaces = " \t\r\n";
@@ -44,13 +45,55 @@ std::optional<int64_t> parseInteger(std::string_view s) {
   return static_cast<int64_t>(~magnitude + 1);
 }
 
+// Whether a decimal number too far from 1 for a double lies below 1 in
+// magnitude (it underflows) rather than above (it overflows): the place of
+// its first significant digit, moved by its exponent.
+bool underflows(std::string_view s) {
+  size_t i = s[0] == '-' ? 1 : 0;
+  int64_t place = 0;  // the power of ten of the first significant digit
+  int64_t fractionDigits = 0;
+  bool found = false, pastPoint = false;
+  for (; i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '.'); ++i) {
+    if (s[i] == '.') {
+      pastPoint = true;
+    } else if (!pastPoint) {
+      if (found)
+        ++place;
+      else if (s[i] != '0')
+        found = true;
+    } else {
+      ++fractionDigits;
+      if (!found && s[i] != '0') {
+        found = true;
+        place = -fractionDigits;
+      }
+    }
+  }
+  if (!found) return true;
+  int64_t exponent = 0;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    const bool negative = i < s.size() && s[i] == '-';
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+    for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i)
+      exponent = std::min<int64_t>(exponent * 10 + (s[i] - '0'), int64_t{1} << 40);
+    if (negative) exponent = -exponent;
+  }
+  return place + exponent < 0;
+}
+
 std::optional<double> parseReal(std::string_view s) {
   s = trimmed(s);
   if (!s.empty() && s[0] == '+') s.remove_prefix(1);
   double d = 0;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), d, std::chars_format::general);
-  if (ec == std::errc::result_out_of_range) return s[0] == '-' ? -HUGE_VAL : HUGE_VAL;
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  if (end != s.data() + s.size() || (ec != std::errc() && ec != std::errc::result_out_of_range)) return std::nullopt;
+  if (ec == std::errc::result_out_of_range) {
+    // Too small a magnitude is 0, too large an infinity, each with its sign.
+    const bool negative = s[0] == '-';
+    if (underflows(s)) return negative ? -0.0 : 0.0;
+    return negative ? -HUGE_VAL : HUGE_VAL;
+  }
   return d;
 }
 
@@ -64,14 +107,21 @@ int64_t daysFromCivil(int64_t y, int64_t m, int64_t d) {
   return era * 146097 + doe - 719468;
 }
 
-// "YYYY-MM-DDTHH:MM:SSZ", with an optional fraction of a second.
+// "YYYY-MM-DDTHH:MM:SSZ", with an optional fraction of a second; a year
+// before 0 or after 9999 has a sign or more digits (up to nine). The whole
+// seconds are counted exactly before the fraction is added, so a date written
+// with its fraction reads back as the same number.
 std::optional<Value::Date> parseDate(std::string_view s) {
   s = trimmed(s);
-  int fields[6] = {};
+  const bool negativeYear = !s.empty() && s[0] == '-';
+  size_t pos = negativeYear ? 1 : 0;
+  size_t yearDigits = 0;
+  while (pos + yearDigits < s.size() && std::isdigit(static_cast<unsigned char>(s[pos + yearDigits]))) ++yearDigits;
+  if (yearDigits < 4 || yearDigits > 9) return std::nullopt;
+  int64_t fields[6] = {};
   const char separators[] = "--T::";
-  size_t pos = 0;
   for (int i = 0; i < 6; ++i) {
-    size_t width = i == 0 ? 4 : 2;
+    size_t width = i == 0 ? yearDigits : 2;
     if (s.size() < pos + width) return std::nullopt;
     auto [end, ec] = std::from_chars(s.data() + pos, s.data() + pos + width, fields[i]);
     if (ec != std::errc() || end != s.data() + pos + width) return std::nullopt;
@@ -92,9 +142,9 @@ std::optional<Value::Date> parseDate(std::string_view s) {
   if (fields[1] < 1 || fields[1] > 12 || fields[2] < 1 || fields[2] > 31 || fields[3] > 23 || fields[4] > 59 ||
       fields[5] > 60)
     return std::nullopt;
-  const int64_t days = daysFromCivil(fields[0], fields[1], fields[2]);
-  const double seconds = double(days) * 86400 + fields[3] * 3600 + fields[4] * 60 + fields[5] + fraction;
-  return Value::Date{seconds - kReferenceDateOffset};
+  const int64_t days = daysFromCivil(negativeYear ? -fields[0] : fields[0], fields[1], fields[2]);
+  const int64_t whole = days * 86400 + fields[3] * 3600 + fields[4] * 60 + fields[5] - kReferenceDateOffset;
+  return Value::Date{static_cast<double>(whole) + fraction};
 }
 
 std::optional<Value::Data> parseBase64(std::string_view s) {
@@ -140,15 +190,24 @@ std::optional<Value::Data> parseBase64(std::string_view s) {
   return out;
 }
 
-// XML forbids most control characters, yet property-list writers (libplist
-// among them) put them into text as they are. They travel through libxml2 as
-// a private-use escape, U+F700, followed by U+F700 + c; an escape character
-// that was there already is doubled. The text of values gets them back.
+// XML forbids most control characters, U+0000, U+FFFE and U+FFFF, yet
+// property-list writers (ours among them) put them into text as they are.
+// They travel through libxml2 as a private-use escape, U+F700, followed by
+// U+F700 + c for a control c, U+F720 for U+0000, U+F7FE or U+F7FF; an escape
+// character that was there already is doubled. The text of values gets them
+// back.
 constexpr char kEscape[] = "\xEF\x9C\x80";  // U+F700 in UTF-8
+constexpr unsigned char kNulMark = 0xA0;    // U+F720: last byte in UTF-8
 
-bool isForbiddenControl(unsigned char c) { return c != 0 && c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
+bool isForbiddenControl(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
 
 bool escapeAt(std::string_view text, size_t i) { return text.compare(i, 3, kEscape) == 0; }
+
+// Whether U+FFFE or U+FFFF starts at `i`.
+bool nonCharacterAt(std::string_view text, size_t i) {
+  return text.compare(i, 2, "\xEF\xBF") == 0 && i + 2 < text.size() &&
+         (static_cast<unsigned char>(text[i + 2]) == 0xBE || static_cast<unsigned char>(text[i + 2]) == 0xBF);
+}
 
 // Whether the XML declaration names no encoding but UTF-8.
 bool declaresUtf8(std::string_view text) {
@@ -167,8 +226,10 @@ bool declaresUtf8(std::string_view text) {
 // is in another encoding, where these bytes may mean something else.
 std::string carryControls(std::string_view text) {
   if (!declaresUtf8(text)) return {};
-  if (std::none_of(text.begin(), text.end(), [](char c) { return isForbiddenControl(static_cast<unsigned char>(c)); }))
-    return {};
+  bool any = false;
+  for (size_t i = 0; i < text.size() && !any; ++i)
+    any = isForbiddenControl(static_cast<unsigned char>(text[i])) || nonCharacterAt(text, i);
+  if (!any) return {};
   std::string out;
   out.reserve(text.size() + 64);
   for (size_t i = 0; i < text.size(); ++i) {
@@ -176,7 +237,12 @@ std::string carryControls(std::string_view text) {
     if (isForbiddenControl(c)) {
       out += kEscape;
       out += "\xEF\x9C";
-      out += static_cast<char>(0x80 + c);
+      out += static_cast<char>(c == 0 ? kNulMark : 0x80 + c);
+    } else if (nonCharacterAt(text, i)) {
+      out += kEscape;
+      out += "\xEF\x9F";
+      out += text[i + 2];
+      i += 2;
     } else if (escapeAt(text, i)) {
       out += kEscape;
       out += kEscape;
@@ -192,15 +258,22 @@ void restoreControls(std::string& text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
-    if (escapeAt(text, i) && i + 5 < text.size() && text.compare(i + 3, 2, "\xEF\x9C") == 0) {
+    if (escapeAt(text, i) && i + 5 < text.size() && text[i + 3] == '\xEF') {
+      const auto second = static_cast<unsigned char>(text[i + 4]);
       const auto next = static_cast<unsigned char>(text[i + 5]);
-      if (next == 0x80) {
+      if (second == 0x9C && next == 0x80) {
         out += kEscape;
         i += 5;
         continue;
       }
-      if (next > 0x80 && next < 0xA0) {
-        out += static_cast<char>(next - 0x80);
+      if (second == 0x9C && (next == kNulMark || (next > 0x80 && next < 0xA0))) {
+        out += static_cast<char>(next == kNulMark ? 0 : next - 0x80);
+        i += 5;
+        continue;
+      }
+      if (second == 0x9F && (next == 0xBE || next == 0xBF)) {
+        out += "\xEF\xBF";
+        out += static_cast<char>(next);
         i += 5;
         continue;
       }
@@ -209,6 +282,10 @@ void restoreControls(std::string& text) {
   }
   text = std::move(out);
 }
+
+// The most attributes an element of a property list has: <plist version>.
+// More is refused before libxml2 parses the text (XmlAttributeScan.h).
+constexpr size_t kMaxAttributes = 1;
 
 // libxml2 reports some failures (an encoding that cannot be converted) to its
 // generic error channel, stderr by default, besides failing the read, which
@@ -249,6 +326,8 @@ class Reader {
 
   std::optional<Value> run(const char* text, size_t length) {
     if (length > static_cast<size_t>(INT_MAX)) return fail("too large");
+    if (xmlHasElementWithMoreAttributesThan(std::string_view(text, length), kMaxAttributes))
+      return fail(format("an element with more than %zu attribute", kMaxAttributes));
     reader_.reset(xmlReaderForMemory(text, static_cast<int>(length), "plist.xml", nullptr, XML_PARSE_NONET));
     if (!reader_) return fail("cannot start the XML reader");
     xmlTextReaderSetErrorHandler(reader_.get(), &Reader::onError, this);
@@ -266,6 +345,7 @@ class Reader {
     Value value;
     bool isDictionary = false;
     std::optional<std::string> key;
+    bool unsignedUid = false;  // a dictionary's "CF$UID" integer had no sign
   };
 
   static void onError(void* self, const char* message, xmlParserSeverities severity, xmlTextReaderLocatorPtr) {
@@ -335,11 +415,18 @@ class Reader {
     if (carriesControls_) restoreControls(text);
     if (n == "key") {
       if (stack_.empty() || !stack_.back().isDictionary || stack_.back().key) return refuse("a misplaced <key>");
+      // As in the binary form: a key is a name, and the platform's names end at a NUL.
+      if (text.find('\0') != std::string::npos) return refuse("a dictionary key holds a NUL character");
       stack_.back().key = std::move(text);
       return true;
     }
     std::optional<Value> leaf = leafValue(n, text);
-    return leaf && deliver(std::move(*leaf));
+    if (!leaf) return false;
+    // {"CF$UID": n} with n written without a sign stands for UID n, all 64
+    // bits of it (a UID past 2^63 reads as a negative integer).
+    if (n == "integer" && !stack_.empty() && stack_.back().isDictionary && stack_.back().key == "CF$UID")
+      stack_.back().unsignedUid = trimmed(text).substr(0, 1) != "-";
+    return deliver(std::move(*leaf));
   }
 
   // Collects the text of the leaf element just opened, up to its end.
@@ -397,7 +484,12 @@ class Reader {
     Frame frame = std::move(stack_.back());
     stack_.pop_back();
     if (frame.key) return refuse("a key without a value");
-    if (frame.isDictionary) return deliver(Value::fromReadDictionary(std::move(frame.value.dictionary())));
+    if (frame.isDictionary) {
+      const Value& uid = frame.value["CF$UID"];
+      if (frame.unsignedUid && frame.value.size() == 1 && uid.type() == Value::Type::Integer)
+        return deliver(Value(Value::Uid{static_cast<uint64_t>(uid.integerValue())}));
+      return deliver(Value::fromReadDictionary(std::move(frame.value.dictionary())));
+    }
     return deliver(std::move(frame.value));
   }
 

@@ -2,11 +2,16 @@
 // Reads the XML property-list form into a Value through libxml2's streaming
 // reader, building the value with a stack of its own rather than recursion.
 // libxml2 checks that the text is well-formed XML in a valid encoding (no NUL
-// characters, raw or as references), refuses elements nested past its limit
-// and never loads a network or external entity; this reader refuses elements
-// that are not property-list elements, entities other than XML's own, keys
-// outside dictionaries, and nesting past Value::kMaxDepth. Input of any kind
-// gives a value or nullopt with a log line.
+// character references), refuses elements nested past its limit and never
+// loads a network or external entity. The characters XML forbids that writers
+// put into strings as they are (controls, U+0000, U+FFFE, U+FFFF) are carried
+// past libxml2 and given back. Before libxml2 parses, an element with more
+// than one attribute is refused (libxml2 checks attributes in quadratic time);
+// this reader then refuses elements that are not property-list elements,
+// entities other than XML's own, keys outside dictionaries or holding a NUL,
+// and nesting past Value::kMaxDepth. Reals too small for a double read as 0,
+// too large as infinities. Input of any kind gives a value or nullopt with a
+// log line.
 
 #include <cstddef>
 #include <optional>

@@ -11,7 +11,7 @@ PACKAGES=(
   libopenal-dev libsndfile1-dev libmpg123-dev sox libsox-fmt-mp3
   libpng-dev libjpeg-dev libstb-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  libplist-dev libxml2-dev libminizip-dev zlib1g-dev zip unzip
+  libxml2-dev libminizip-dev zlib1g-dev zip unzip
   libcurl4-openssl-dev libssl-dev uuid-dev libglm-dev uthash-dev
   python3 python3-pil clang-format
 )

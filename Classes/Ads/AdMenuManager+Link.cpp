@@ -17,7 +17,7 @@ void AdMenuManager::requestUrlData(const std::string& link) {
       moreGamesLinkUrlFail(result);
     }
   };
-  netWorkQueue_->start(std::move(request));
+  send(std::move(request));
 }
 
 void AdMenuManager::moreGamesLinkUrlFinish(const platform::HttpResult& result) {

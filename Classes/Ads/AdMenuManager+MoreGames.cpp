@@ -168,7 +168,7 @@ void AdMenuManager::onDownloadMoregamesResources() {
         downLoadImageFail(result);
       }
     };
-    netWorkQueue_->start(std::move(request));
+    send(std::move(request));
   }
 }
 

@@ -19,6 +19,7 @@
 #include "platform/Log.h"
 #include "platform/Ptr.h"
 #include "platform/UserDefaults.h"
+#include "platform/XmlAttributeScan.h"
 
 OBJECT_DEFINE_CLASS(AdMenuManager, platform::Object)
 
@@ -27,6 +28,10 @@ using adtext::kRequestID;
 using adtext::withoutBlanks;
 
 namespace {
+
+// The most attributes an element of a configuration reply may carry; the
+// reply's own elements carry none.
+constexpr size_t kMaxReplyAttributes = 64;
 
 // Never destroyed: the manager and its queue live until the process ends, so
 // no worker thread outlives the main queue it reports to during exit.
@@ -165,7 +170,15 @@ void AdMenuManager::startBusyRequest(platform::HttpRequest request) {
   isDownLoadStatus_ = true;
   const auto number = request.userInfo.find(kRequestID);
   const int32_t requestNumber = number != request.userInfo.end() ? number->second.intValue() : 0;
-  busyRequests_[netWorkQueue_->start(std::move(request))] = requestNumber;
+  busyRequests_[send(std::move(request))] = requestNumber;
+}
+
+uint64_t AdMenuManager::send(platform::HttpRequest request) {
+  // A server that answers a few bytes a second never trips the stall limit:
+  // without a limit on the whole, such a request would hold the busy flag
+  // (and a slot of the queue) for as long as the server likes.
+  request.totalTimeout = timeLimit_(request.maxBytes);
+  return netWorkQueue_->start(std::move(request));
 }
 
 void AdMenuManager::endBusyRequest(const platform::HttpResult& result) { busyRequests_.erase(result.id); }
@@ -236,14 +249,29 @@ void AdMenuManager::settingInfoFinish(const platform::HttpResult& result) {
 }
 
 void AdMenuManager::applyReply(const std::string& body) {
+  // The reply's elements carry no attributes the handler reads; thousands on
+  // one element would hold libxml2, and so the main thread, for seconds.
+  if (platform::xmlHasElementWithMoreAttributesThan(body, kMaxReplyAttributes)) {
+    platform::logLine(
+        platform::format("AdMenuManager settingInfoFinish: the reply has an element with more than %zu attributes",
+                         kMaxReplyAttributes));
+    return;
+  }
   HardenedXmlDocument doc(body, "reply.xml");
   if (doc.outcome() != HardenedXmlDocument::Outcome::Parsed) {
     platform::logLine("AdMenuManager settingInfoFinish: the reply is not a usable XML document");
     return;
   }
   const auto name = [](xmlNode* node) { return std::string(reinterpret_cast<const char*>(node->name)); };
-  for (xmlNode* ads : doc.select("//ADS")) {
-    for (xmlNode* mode : doc.select("//MODE", ads)) ADMobDic_[name(mode)] = HardenedXmlDocument::textOf(mode);
+  const std::vector<xmlNode*> adsSections = doc.select("//ADS");
+  for (xmlNode* ads : adsSections) {
+    // "//MODE" finds the same elements from every ADS element, and each pass
+    // overwrites what the one before set: taking them in the last pass only
+    // gives the same settings without work that grows with the square of the
+    // reply's size.
+    if (ads == adsSections.back()) {
+      for (xmlNode* mode : doc.select("//MODE")) ADMobDic_[name(mode)] = HardenedXmlDocument::textOf(mode);
+    }
     for (xmlNode* rate : doc.select("REFRESHRATE/*", ads)) ADMobDic_[name(rate)] = HardenedXmlDocument::textOf(rate);
     for (xmlNode* unit : doc.select("ADMOB/*", ads)) {
       ADMobDic_[std::to_string(AdMobCountID_ - 1)] = HardenedXmlDocument::textOf(unit);

@@ -11,6 +11,7 @@
 // "BannerUnitID"). With no base address every request fails at once, without
 // traffic, and takes the failure path.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -170,6 +171,9 @@ class AdMenuManager : public platform::Object {
   void setResourcesHook(std::function<void(AdMenuManager&)> hook) { resourcesHook_ = std::move(hook); }
   void setDownloadRestartHook(std::function<void(AdMenuManager&)> hook) { downloadRestartHook_ = std::move(hook); }
   void setLatestVersionHook(std::function<void(const std::string&)> hook) { latestVersionHook_ = std::move(hook); }
+  // The total time limit, in seconds, of a request with a byte cap of
+  // `maxBytes` (HttpLimits::totalSeconds unless a test shortens it).
+  void setTimeLimit(std::function<double(size_t maxBytes)> limit) { timeLimit_ = std::move(limit); }
 
  private:
   void applyReply(const std::string& body);
@@ -179,6 +183,8 @@ class AdMenuManager : public platform::Object {
   // Starts a request that sets the busy flag until it ends, or until it is
   // cancelled by its number.
   void startBusyRequest(platform::HttpRequest request);
+  // Starts a request on the queue with its total time limit; its id.
+  uint64_t send(platform::HttpRequest request);
   void endBusyRequest(const platform::HttpResult& result);
   std::string adResourcesPath() const;
 
@@ -203,4 +209,5 @@ class AdMenuManager : public platform::Object {
   std::function<void(AdMenuManager&)> resourcesHook_;
   std::function<void(AdMenuManager&)> downloadRestartHook_;
   std::function<void(const std::string&)> latestVersionHook_;
+  std::function<double(size_t)> timeLimit_ = platform::HttpLimits::totalSeconds;
 };

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -268,6 +269,62 @@ TEST_F(HouseAdsTest, CancelledDownloadsClearTheBusyFlag) {
     m->stopAssignLoadDown(c.number);
     EXPECT_EQ(m->netWorkQueue().unfinishedCount(), 0u);
     EXPECT_FALSE(m->isDownLoadStatus());
+    AdMenuManager::purgeSharedManager();
+  }
+}
+
+// A server that sends two bytes a second never trips the stall limit; each
+// request's limit on the whole ends it, the busy flag clears, and the menu
+// repeats what is missing. The limits are shortened to a second here.
+TEST_F(HouseAdsTest, SlowServersEndAtTheTotalTimeLimitAndFreeTheManager) {
+  struct Case {
+    const char* name;
+    std::function<void(AdMenuManager&)> start;
+    int statusAfter;    // getCustomAds once the request ended
+    const char* again;  // what the menu asks for next: the configuration, or the archive again
+  };
+  root_.write("lists/LinkInfo.plist", Value(Value::Dictionary{{"Version", 9}, {"Pad", std::string(400, 'x')}}).toXML());
+  reply("<R><SETTINGS><HOUSEADS><ENABLED>0</ENABLED></HOUSEADS></SETTINGS></R>" + std::string(400, ' '));
+  const Case cases[] = {
+      {"configuration reply",
+       [&](AdMenuManager& m) {
+         usePackage(server_.url("/drip/2"));
+         m.onStartLoadInfo();
+       },
+       0, "get.php"},
+      {"house-ad archive",
+       [&](AdMenuManager& m) {
+         m.setHouseADDic({{"ENABLED", "1"}, {"VERSION", "7"}, {"FILES", server_.url("/drip/2/ads/res.zip")}});
+         m.startDownLoadResources();
+       },
+       1, "res.zip"},
+      {"more-games list",
+       [&](AdMenuManager& m) {
+         usePackage(server_.url("/drip/2"));
+         m.setHouseADDic({{"ENABLED", "1"}});
+         m.setMoreGamesDic({{"VERSION", "9"}, {"LINKS", server_.url("/drip/2/lists/LinkInfo.plist")}});
+         m.startDownLoadResources();
+       },
+       0, "get.php"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AdMenuManager* m = manager();
+    m->setTimeLimit([](size_t) { return 1.0; });
+    c.start(*m);
+    ASSERT_TRUE(m->isDownLoadStatus());
+    EXPECT_EQ(m->getCustomAds(), -1);
+    const auto started = std::chrono::steady_clock::now();
+    settle();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_EQ(m->getCustomAds(), c.statusAfter);
+    const int asked = requestsFor(c.again);
+    m->loadMenuAdSetting();
+    EXPECT_TRUE(m->isDownLoadStatus());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (requestsFor(c.again) <= asked && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(requestsFor(c.again), asked + 1);
     AdMenuManager::purgeSharedManager();
   }
 }

@@ -15,6 +15,7 @@
 #include "platform/Device.h"
 #include "platform/Digest.h"
 #include "platform/InterstitialAds.h"
+#include "platform/Log.h"
 #include "platform/UserDefaults.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackHttpServer.h"
@@ -247,6 +248,55 @@ TEST_F(AdMenuManagerTest, BannerUnitsFillSlotsAcrossReplies) {
                                                             {"1", "unit-b"},
                                                             {"2", "unit-c"},
                                                             {"3", "unit-d"}}));
+}
+
+// A reply of many ADS and MODE elements within the reply cap: each ADS used to
+// look up every MODE again, work that grew with the square of the reply.
+TEST_F(AdMenuManagerTest, RepliesOfManySectionsAreReadInLinearTime) {
+  std::string body = "<R>";
+  for (int i = 0; i < 3000; ++i) body += "<ADS/>";
+  body += "<ADS><REFRESHRATE><MODE>rate</MODE></REFRESHRATE></ADS><ADS/>";
+  for (int i = 0; i < 3000; ++i) body += "<MODE>" + std::to_string(i % 10) + "</MODE>";
+  body += "</R>";
+  ASSERT_LT(body.size(), platform::HttpLimits::kReply);
+  platform::HttpResult result;
+  result.succeeded = true;
+  result.status = 200;
+  result.body = body;
+  AdMenuManager* m = manager();
+  m->setResourcesHook([](AdMenuManager&) {});
+  const auto started = std::chrono::steady_clock::now();
+  m->settingInfoFinish(result);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+  // The last MODE of the reply, as from every ADS element in turn.
+  EXPECT_EQ(m->ADMobDic().at("MODE"), "9");
+}
+
+// An element with thousands of attributes would hold libxml2 for seconds (it
+// compares them pair by pair): the reply is refused before it is parsed, and
+// the handler goes on with the settings it had.
+TEST_F(AdMenuManagerTest, ReplyElementsWithThousandsOfAttributesAreRefusedBeforeParsing) {
+  AdMenuManager* m = manager();
+  m->setResourcesHook([](AdMenuManager&) {});
+  platform::HttpResult result;
+  result.succeeded = true;
+  result.status = 200;
+  for (int attributes : {64, 6000}) {
+    SCOPED_TRACE(attributes);
+    std::string body = "<R";
+    for (int i = 0; i < attributes; ++i) body += platform::format(" a%d=''", i);
+    body += "><ADS><MODE>" + std::to_string(attributes) + "</MODE></ADS></R>";
+    ASSERT_LT(body.size(), platform::HttpLimits::kReply);
+    result.body = body;
+    testsupport::LogCapture log;
+    const auto started = std::chrono::steady_clock::now();
+    m->settingInfoFinish(result);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+    const bool refused = attributes > 64;
+    EXPECT_EQ(log.contains("AdMenuManager settingInfoFinish: the reply has an element with more than 64 attributes"),
+              refused);
+    EXPECT_EQ(m->ADMobDic().at("MODE"), "64");  // the refused reply changed nothing
+  }
 }
 
 TEST_F(AdMenuManagerTest, ReplySettingsAndStartPopUpByStatus) {

@@ -78,22 +78,39 @@ TEST(PeerConnectionTest, RefusesAPeerWithAWrongIdentifierOrServiceAndWaitsForThe
     const char* identifier;
     const char* service;
     const char* log;
+    // Where an over-long frame goes into the right greeting (its frame
+    // index), or -1 for none: the frame after it must not take its place.
+    int overLongAt = -1;
   };
+  const char* const kOverLong = "PeerLink: refused a peer with an over-long frame in its greeting";
   const Case cases[] = {
       {"MgawhiQzhvntX", PeerConnection::kPeerSessionService,
        "PeerLink: refused a peer with a wrong session identifier"},
       {"", PeerConnection::kPeerSessionService, "PeerLink: refused a peer with a wrong session identifier"},
       {"MgawhiQzhvntq", PeerConnection::kGameNetworkService, "PeerLink: refused a peer with another service"},
+      {"MgawhiQzhvntq", PeerConnection::kPeerSessionService, kOverLong, 0},
+      {"MgawhiQzhvntq", PeerConnection::kPeerSessionService, kOverLong, 1},
+      {"MgawhiQzhvntq", PeerConnection::kPeerSessionService, kOverLong, 2},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.log);
+    SCOPED_TRACE(std::string(c.log) + " " + std::to_string(c.overLongAt));
     testsupport::LogCapture log;
     Recorder listening;
     auto listener = openLink(PeerAddress::Role::Listen, 0, "Ana", listening);
     ASSERT_TRUE(listener);
     int stranger = peertest::rawConnect(listener->port());
     ASSERT_GE(stranger, 0);
-    peertest::rawSend(stranger, peertest::hello(c.identifier, c.service, "Eve"));
+    std::vector<uint8_t> greeting;
+    const std::string parts[] = {c.identifier, c.service, "Eve"};
+    for (int i = 0; i < 3; ++i) {
+      if (i == c.overLongAt) {
+        greeting.insert(greeting.end(), {0x01, 0x10, 0x00, 0x00});  // 4097 bytes, one over the limit
+        greeting.resize(greeting.size() + 0x1001, 'x');
+      }
+      auto f = peertest::frame(parts[i]);
+      greeting.insert(greeting.end(), f.begin(), f.end());
+    }
+    peertest::rawSend(stranger, greeting);
     // The listener says who it is, then hangs up.
     auto heard = peertest::rawReadToEnd(stranger);
     ::close(stranger);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -166,6 +167,38 @@ TEST(BinaryPlistReader, SharedReferencesCannotExpandWithoutBound) {
   testsupport::LogCapture log;
   EXPECT_FALSE(parse(p.build()));
   EXPECT_TRUE(log.contains("too many values"));
+}
+
+// A 65 KB file that names one 32 KB string or data object 32,768 times would
+// read as 1 GB: the read stops at the byte budget, at once. Shared objects
+// within it still read, each copy whole.
+TEST(BinaryPlistReader, SharedReferencesCannotExpandPastTheByteBudget) {
+  for (int kind : {0x5, 0x4}) {
+    SCOPED_TRACE(kind == 0x5 ? "string" : "data");
+    Bplist p;
+    p.refSize = 2;
+    p.offsetSize = 4;
+    const uint64_t big = p.add(Bplist::marker(kind, 32768) + std::string(32768, 'x'));
+    p.top = p.array(std::vector<uint64_t>(32768, big));
+    const std::string file = p.build();
+    ASSERT_LT(file.size(), 100000u);
+    testsupport::LogCapture log;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(parse(file));
+    EXPECT_LT(std::chrono::steady_clock::now() - started,
+              std::chrono::seconds(10));  // a generous bound: 1 GB took minutes
+    EXPECT_TRUE(log.contains("its values would take more than 16 MiB")) << log.text();
+
+    Bplist within;
+    within.refSize = 2;
+    within.offsetSize = 4;
+    const uint64_t shared = within.add(Bplist::marker(kind, 32768) + std::string(32768, 'x'));
+    within.top = within.array(std::vector<uint64_t>(400, shared));  // 12.5 MiB
+    auto read = parse(within.build());
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), 400u);
+    EXPECT_EQ((*read)[399], (*read)[0]);
+  }
 }
 
 // 100,000 nested arrays in about 900 KB: deep enough that following the

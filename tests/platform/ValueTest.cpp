@@ -1,7 +1,8 @@
-// Property-list values: tolerant accessors, XML and binary conversion through
-// libplist, files, and refusal of broken input.
+// Property-list values: tolerant accessors, XML and binary conversion that
+// writes back what was read, files, and refusal of broken input.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -104,15 +105,52 @@ TEST(Value, XmlAndBinaryRoundTripEveryType) {
   ASSERT_NE(xml.find("<integer>-7</integer>"), std::string::npos);  // signed, not 2^64 - 7
   auto fromXml = Value::fromPlistData(xml.data(), xml.size());
   ASSERT_TRUE(fromXml);
-  // XML keeps whole seconds of dates; a UID goes out as {"CF$UID": n} and
-  // comes back as the UID.
-  EXPECT_NEAR((*fromXml)["date"].asDate().secondsSince2001, -100.5, 1.0);
-  EXPECT_NEAR((*fromXml)["later"].asDate().secondsSince2001, 12345.25, 1.0);
+  // A UID goes out as {"CF$UID": n} and comes back as the UID.
   EXPECT_NE(xml.find("<key>CF$UID</key>"), std::string::npos);
-  EXPECT_EQ((*fromXml)["uid"], Value(Value::Uid{3}));
-  for (const char* key : {"bool", "negative", "min", "max", "real", "text", "empty", "data", "list"}) {
-    EXPECT_EQ((*fromXml)[key], original[key]) << key;
+  EXPECT_EQ(*fromXml, original);
+}
+
+// What a reader gives, either writer writes so that it reads back equal: text
+// holding U+0000 and the characters XML forbids, all 64 bits of UIDs and
+// integers, dates far from 2001 and their fractions of a second, reals to the
+// last bit.
+TEST(Value, WhatIsReadIsWrittenBackEqualInEitherForm) {
+  const std::vector<std::pair<const char*, Value>> cases = {
+      {"NUL inside text", std::string("before\0after", 12)},
+      {"NUL alone and a key beside it", Value::Dictionary{{"k", std::string(1, '\0')}}},
+      {"non-characters and controls", "\xEF\xBF\xBE\xEF\xBF\xBF\x01\x1F\r\n\t]]>&<"},
+      {"text past the basic plane", "\xF0\x9F\x8E\xB2 \xC3\xA9"},
+      {"largest UID", Value::Uid{UINT64_MAX}},
+      {"UID past 32 bits", Value::Uid{uint64_t{1} << 32}},
+      {"UID 2^63", Value::Uid{uint64_t{1} << 63}},
+      {"integers", Value::Array{INT64_MIN, INT64_MAX, -1, 0, 255, 256, 65536, 4294967296LL}},
+      {"date in 1900", Value::Date{-3187296000.0}},
+      {"date in 2100", Value::Date{3124137600.25}},
+      {"date before year 0", Value::Date{-70000000000.5}},
+      {"date past year 9999", Value::Date{400000000000.0}},
+      {"fractions of a second", Value::Array{Value::Date{0.1}, Value::Date{-0.75}, Value::Date{1e9 + 0.123456789},
+                                             Value::Date{-86400.001}, Value::Date{4503599627370495.5}}},
+      {"reals", Value::Array{0.1, -0.0, 5e-324, 1.7976931348623157e308, -2.5e-300}},
+      {"data", Value::Data{0, 0xFF, 0, 1}},
+  };
+  for (const auto& [what, original] : cases) {
+    SCOPED_TRACE(what);
+    const Value::Data binary = original.toBinary();
+    ASSERT_FALSE(binary.empty());
+    EXPECT_EQ(Value::fromPlistData(binary.data(), binary.size()), original);
+    const std::string xml = original.toXML();
+    ASSERT_FALSE(xml.empty());
+    EXPECT_EQ(Value::fromPlistData(xml.data(), xml.size()), original) << xml;
   }
+  // XML cannot hold a date that is not a number or has no exact second: the
+  // write fails rather than changing it.
+  testsupport::LogCapture log;
+  EXPECT_TRUE(Value(Value::Date{std::numeric_limits<double>::quiet_NaN()}).toXML().empty());
+  EXPECT_TRUE(Value(Value::Date{1e300}).toXML().empty());
+  EXPECT_TRUE(Value(Value::Date{-1e-300}).toXML().empty());  // its fraction of a second rounds to 1
+  EXPECT_TRUE(log.contains("a date that XML cannot hold exactly"));
+  const Value::Data binary = Value(Value::Date{1e300}).toBinary();
+  EXPECT_EQ(Value::fromPlistData(binary.data(), binary.size()), Value(Value::Date{1e300}));
 }
 
 TEST(Value, UidAcceptsOnlyTheExactCfUidDictionary) {

@@ -3,6 +3,9 @@
 // a property list is refused with a log line.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -75,10 +78,12 @@ TEST(XmlPlistReader, TextThatXmlCannotHoldSurvivesAWriteAndARead) {
                         {"private \xEF\x9C\x80\xEF\x9C\x81\x01", "\xEF\x9C\x80\xEF\x9C\x80\xEF\x9C\x9F"}});
   const std::string xml = original.toXML();
   EXPECT_EQ(parse(xml), original) << xml;
-  // Text XML cannot hold at all (not UTF-8, U+FFFF) is written as U+FFFD
-  // rather than making the whole file unreadable.
-  const Value unwritable(Value::Array{"bad \xFF\xC0 utf-8", "\xEF\xBF\xBF"});
-  EXPECT_EQ(parse(unwritable.toXML()), Value(Value::Array{"bad \xEF\xBF\xBD\xEF\xBF\xBD utf-8", "\xEF\xBF\xBD"}));
+  // U+0000, U+FFFE and U+FFFF are carried like the controls; text that is
+  // not UTF-8 (only code can make it) is written as U+FFFD rather than making
+  // the whole file unreadable.
+  const Value unwritable(Value::Array{"bad \xFF\xC0 utf-8", "\xEF\xBF\xBF\xEF\xBF\xBE", std::string("a\0b", 3)});
+  EXPECT_EQ(parse(unwritable.toXML()), Value(Value::Array{"bad \xEF\xBF\xBD\xEF\xBF\xBD utf-8",
+                                                          "\xEF\xBF\xBF\xEF\xBF\xBE", std::string("a\0b", 3)}));
   // As another writer leaves them, raw.
   auto raw = parse(kHead +
                    "<dict><key>k\x02</key><string>a\x01"
@@ -117,7 +122,7 @@ TEST(XmlPlistReader, BadDocumentsAreRefusedWithALogLine) {
       {"nesting inside a quoted attribute", hidden, "not an XML property list"},
       {"NUL character reference in a key", key + "a&#0;b" + value, "not an XML property list"},
       {"hexadecimal NUL reference in a key", key + "a&#x000;b" + value, "not an XML property list"},
-      {"raw NUL in a key", key + std::string("a\0b", 3) + value, "not an XML property list"},
+      {"raw NUL in a key", key + std::string("a\0b", 3) + value, "a dictionary key holds a NUL character"},
       {"text that is not UTF-8", key + "CFBundle\xFF\xC0" + value, "not an XML property list"},
       {"UTF-8 of a surrogate", key + "\xED\xA0\x80" + value, "not an XML property list"},
       {"an entity of the document type",
@@ -143,5 +148,71 @@ TEST(XmlPlistReader, BadDocumentsAreRefusedWithALogLine) {
     testsupport::LogCapture log;
     EXPECT_FALSE(parse(c.xml)) << c.what;
     EXPECT_TRUE(log.contains(c.logged)) << c.what << "\n" << log.text();
+  }
+}
+
+// Past the range of a double, a real is 0 when its magnitude is below it and
+// an infinity when above, each with its sign.
+TEST(XmlPlistReader, RealsPastTheRangeOfADoubleReadAsZeroOrInfinity) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* text;
+    double value;
+  };
+  const Case cases[] = {
+      {"1e-400", 0.0},
+      {"-1e-400", -0.0},
+      {"0.000001e-400", 0.0},
+      {"123456789e-420", 0.0},
+      {"-0.5E-999999", -0.0},
+      {"1e400", inf},
+      {"-1e400", -inf},
+      {"0.001e312", inf},
+      {"5e-324", std::numeric_limits<double>::denorm_min()},
+      {"+1e-99999999999999999999", 0.0},
+      {"1e99999999999999999999", inf},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto v = parse(kHead + "<real>" + c.text + "</real></plist>");
+    ASSERT_TRUE(v);
+    ASSERT_EQ(v->type(), Value::Type::Real);
+    EXPECT_EQ(v->doubleValue(), c.value);
+    EXPECT_EQ(std::signbit(v->doubleValue()), std::signbit(c.value));
+  }
+}
+
+// An element of a property list has at most one attribute (<plist version>):
+// more is refused before libxml2, which checks them pair by pair, parses the
+// document. Attribute-like text elsewhere does not count.
+TEST(XmlPlistReader, ElementsWithMoreThanOneAttributeAreRefusedBeforeParsing) {
+  std::string many = kHead + "<dict";
+  for (int i = 0; i < 40000; ++i) many += platform::format(" a%d=\"\"", i);
+  many += "/></plist>";
+  struct Case {
+    const char* what;
+    std::string xml;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"40,000 attributes", many, true},
+      {"two on <plist>", "<plist version=\"1.0\" a='1'><true/></plist>", true},
+      {"two on a value", kHead + "<string a='1' b = \"x>y\">s</string></plist>", true},
+      {"after a comment in the document type",
+       "<!DOCTYPE plist [<!-- it's -->]><plist><array a=\"1\" b=\"2\"/></plist>", true},
+      {"one on <plist>", kHead + "<true/></plist>", false},
+      {"in text, a comment, CDATA and an instruction",
+       kHead + "<array><string>a=1 b=2</string><!-- <x a='1' b='2'> --><?pi a='1' b='2'?>"
+               "<string><![CDATA[<x a='1' b='2'>]]></string></array></plist>",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::LogCapture log;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(parse(c.xml).has_value(), !c.refused);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    EXPECT_EQ(log.contains("Value: not an XML property list: an element with more than 1 attribute"), c.refused)
+        << log.text();
   }
 }

@@ -9,6 +9,8 @@ Paths, after an optional chain of behaviour prefixes:
   /status/CODE/...   answer CODE with a short error body
   /stall/SECONDS/... wait that long before answering
   /cut/BYTES/...     announce the whole body but send only BYTES of it
+  /drip/BYTES/...    send the body BYTES a second (a slow server that never
+                     stalls outright)
   /redirect/...      302 to the rest of the path
   /norange/...       ignore a Range header (answer 200 with the whole file)
   /location?to=URL   302 to URL, whatever its scheme
@@ -39,13 +41,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with open(os.path.join(ROOT, ".requests"), "a", encoding="utf-8") as log:
             log.write(self.path + "\n")
 
-    def send_body(self, status, body, headers=(), cut=None):
+    def send_body(self, status, body, headers=(), cut=None, drip=None):
         self.send_response(status)
         for name, value in headers:
             self.send_header(name, value)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
-        self.wfile.write(body if cut is None else body[:cut])
+        body = body if cut is None else body[:cut]
+        if drip:
+            for start in range(0, len(body), drip):
+                self.wfile.write(body[start:start + drip])
+                self.wfile.flush()
+                time.sleep(1)
+        else:
+            self.wfile.write(body)
         self.wfile.flush()
         if cut is not None:
             self.close_connection = True
@@ -54,12 +63,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.record()
         path, _, query = self.path.partition("?")
         cut = None
+        drip = None
         honour_range = True
         if path == "/location":
             self.send_body(302, b"", [("Location", urllib.parse.parse_qs(query).get("to", [""])[0])])
             return
         while True:
-            match = re.match(r"^/(status|stall|cut)/(\d+)(/.*)$", path) or re.match(r"^/(redirect|norange)()(/.*)$", path)
+            match = re.match(r"^/(status|stall|cut|drip)/(\d+)(/.*)$", path) or re.match(r"^/(redirect|norange)()(/.*)$", path)
             if not match:
                 break
             kind, number, path = match.group(1), match.group(2), match.group(3)
@@ -70,6 +80,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 time.sleep(int(number))
             if kind == "cut":
                 cut = int(number)
+            if kind == "drip":
+                drip = int(number)
             if kind == "norange":
                 honour_range = False
             if kind == "redirect":
@@ -88,9 +100,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.send_body(416, b"", [("Content-Range", "bytes */%d" % len(data))])
                 return
             ranged = [("Content-Range", "bytes %d-%d/%d" % (start, len(data) - 1, len(data)))]
-            self.send_body(206, data[start:], ranged, cut)
+            self.send_body(206, data[start:], ranged, cut, drip)
             return
-        self.send_body(200, data, (), cut)
+        self.send_body(200, data, (), cut, drip)
 
 
 class Server(http.server.ThreadingHTTPServer):

@@ -1,6 +1,7 @@
 // Decoding PNG and JPEG files into the platform's images: premultiplied alpha,
 // opaque images, truncated files and sizes over the caller's limit.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "TextureFixtures.h"
 #include "platform/Image.h"
@@ -98,6 +99,69 @@ TEST_F(ImageTest, SizesOverTheLimitAreRefusedBeforeDecoding) {
     LogCapture log;
     EXPECT_EQ(CGImage::imageWithContentsOfFile(path, 32), nullptr) << path;
     EXPECT_TRUE(log.contains("Image: WARNING: " + path + " (33 x 4) is bigger than the supported 32 x 32")) << path;
+  }
+}
+
+// A picture whose header claims `width` x `height` pixels: a small real file
+// with the sizes patched in (the PNG header's checksum made right again).
+std::vector<uint8_t> claimingSize(bool png, uint32_t width, uint32_t height) {
+  if (png) {
+    std::vector<uint8_t> bytes;
+    {
+      testsupport::TempDir dir;
+      const std::string file = dir.file("small.png");
+      platform::writePng(file, texturetest::solidImage(8, 8, {1, 2, 3, 255}));
+      bytes = texturetest::readBytes(file);
+    }
+    // Signature (8), IHDR length (4), "IHDR" (4), then width and height.
+    for (int i = 0; i < 4; ++i) {
+      bytes[16 + i] = uint8_t(width >> (24 - 8 * i));
+      bytes[20 + i] = uint8_t(height >> (24 - 8 * i));
+    }
+    const uLong crc = crc32(0, bytes.data() + 12, 17);
+    for (int i = 0; i < 4; ++i) bytes[29 + i] = uint8_t(crc >> (24 - 8 * i));
+    return bytes;
+  }
+  std::vector<uint8_t> bytes = texturetest::jpegBytes(8, 8, 1, 2, 3);
+  // The start-of-frame segment: FF C0, length (2), precision (1), height, width.
+  for (size_t i = 2; i + 8 < bytes.size(); ++i) {
+    if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+      bytes[i + 5] = uint8_t(height >> 8);
+      bytes[i + 6] = uint8_t(height);
+      bytes[i + 7] = uint8_t(width >> 8);
+      bytes[i + 8] = uint8_t(width);
+      break;
+    }
+  }
+  return bytes;
+}
+
+TEST_F(ImageTest, PicturesOverThePixelBudgetAreRefusedFromTheirHeader) {
+  struct Case {
+    uint32_t width, height;
+    bool overBudget;
+  };
+  const Case cases[] = {
+      {16384, 16384, true},  // 1 GiB of RGBA from a small file
+      {4097, 2048, true},   {2048, 4097, true},
+      {4096, 2048, false},  // the budget itself: decoding starts (and fails on the short data)
+      {2048, 4096, false},
+  };
+  for (bool png : {true, false}) {
+    for (const Case& c : cases) {
+      const std::string what =
+          (png ? "claim.png " : "claim.jpg ") + std::to_string(c.width) + "x" + std::to_string(c.height);
+      SCOPED_TRACE(what);
+      const std::vector<uint8_t> bytes = claimingSize(png, c.width, c.height);
+      LogCapture log;
+      EXPECT_EQ(CGImage::imageWithData(bytes.data(), bytes.size(), what), nullptr);
+      EXPECT_EQ(log.contains("Image: WARNING: " + what + " (" + std::to_string(c.width) + " x " +
+                             std::to_string(c.height) + ") has more than the 8388608 pixels decoded from one picture"),
+                c.overBudget)
+          << log.text();
+      EXPECT_EQ(log.contains(png ? "Image: cannot read PNG " + what : "Image: cannot read JPEG " + what), !c.overBudget)
+          << log.text();
+    }
   }
 }
 
