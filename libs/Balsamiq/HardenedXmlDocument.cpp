@@ -5,7 +5,7 @@
 
 #include <climits>
 
-#include "Support/XMLAttributeScan.h"
+#include "platform/XmlAttributeScan.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ xmlParserInput* refuseExternalEntity(void*, const xmlChar*, const xmlChar*) { re
 
 HardenedXmlDocument::HardenedXmlDocument(std::string_view text, const char* name) {
   if (text.empty() || text.size() > static_cast<size_t>(INT_MAX)) return;
-  if (ccMostAttributesInATag(text) > kMaxAttributesPerTag) {
+  if (platform::xmlHasElementWithMoreAttributesThan(text, kMaxAttributesPerTag)) {
     outcome_ = Outcome::TooManyAttributes;
     return;
   }

@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "Support/CCFileUtils.h"
-#include "Support/XMLAttributeScan.h"
+#include "platform/XmlAttributeScan.h"
 #include "Support/ZipUtils.h"
 #include "Support/base64.h"
 #include "ccMacros.h"
@@ -226,7 +226,7 @@ void CCTMXMapInfo::parseXMLData(const std::string& data) {
     CCLOG("TMX: a map text of %zu bytes is larger than %zu bytes; not read", data.size(), kCCTMXMaxFileSize);
     return;
   }
-  if (ccMostAttributesInATag(data) > kCCTMXMaxAttributesPerTag) {
+  if (platform::xmlHasElementWithMoreAttributesThan(data, kCCTMXMaxAttributesPerTag)) {
     CCLOG("TMX: a map text with a tag of more than %zu attributes; not read", kCCTMXMaxAttributesPerTag);
     return;
   }
