@@ -33,7 +33,8 @@ int runMain(int argc, char** argv) {
       return 0;
     }
     PlinvoAppDelegate app;
-    return runQuorvin(*line, app);
+    // One game at a time on a home folder.
+    return runQuorvin(*line, app, HomeFolders::Exclusive);
   } catch (const std::exception& e) {
     platform::logLine(std::string("Quorvin: terminating after an uncaught exception: ") + e.what());
     return 1;
