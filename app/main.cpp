@@ -9,15 +9,12 @@
 #include "PlinvoAppDelegate.h"
 #include "QuorvinRun.h"
 #include "platform/AutoreleasePool.h"
+#include "platform/LeakCheck.h"
 #include "platform/Log.h"
 #include "platform/Memory.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-
-// Sanitizer builds check for leaks when main returns, while every thread is
-// idle, rather than at exit, when the GL driver's exit handlers are stopping
-// its worker threads and the checker's tracer can fault on a half-gone thread.
+// Sanitizer builds check for leaks when main returns (platform/LeakCheck.h).
 extern "C" const char* __lsan_default_options() { return "leak_check_at_exit=0"; }
 #endif
 
@@ -49,8 +46,6 @@ int runMain(int argc, char** argv) {
 int main(int argc, char** argv) {
   platform::keepHeap();
   int result = runMain(argc, argv);
-#if defined(__SANITIZE_ADDRESS__)
-  if (__lsan_do_recoverable_leak_check() != 0 && result == 0) result = 1;
-#endif
+  if (platform::leaksFoundOnceThreadsSettle() && result == 0) result = 1;
   return result;
 }
