@@ -19,6 +19,7 @@
 #include "app/StandInMainMenu.h"
 #include "platform/ImageIO.h"
 #include "platform/Value.h"
+#include "support/Programs.h"
 #include "support/TempDir.h"
 #include "support/XvfbDisplay.h"
 
@@ -252,14 +253,18 @@ class BackgroundGame {
     status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return false;
   }
-  // Sends the signal and waits (a minute at most) for the game to end; its
-  // exit status (128 + the signal for a game killed by one), or -1 when it
-  // did not end.
-  int stop(int signal) {
-    if (running()) ::kill(pid_, signal);
+  // Waits (a minute at most) for the game to end; its exit status (128 + the
+  // signal for a game killed by one), or -1 when it did not end.
+  int wait() {
     if (!waitUntil([this] { return !running(); }, 60)) return -1;
     return status_.value_or(-1);
   }
+  // Sends the signal, then waits.
+  int stop(int signal) {
+    if (running()) ::kill(pid_, signal);
+    return wait();
+  }
+  pid_t pid() const { return pid_; }
   std::string log() const {
     std::ifstream in(logPath_);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -300,6 +305,25 @@ std::string touchesUntil(const std::string& from, const testsupport::TempDir& di
   return dir.file(name);
 }
 
+// The recorded game's opening: the menu's "Play vs Computer", the set-up
+// screen's Start and the person's first roll, which is a step of the game.
+constexpr double kOpeningEnds = 5.0;
+const std::string kRecordedGame = QUORVIN_SOURCE_DIR "/tests/data/replay/pvc-game.touches";
+
+// The game kept in the home as the suspended game, and its reminder scheduled.
+void expectSuspendedGameAndReminder(const std::string& home, const std::string& log) {
+  bool suspended = false;
+  for (const auto& entry : fs::directory_iterator(appFolder(home) + "/Documents")) {
+    suspended = suspended || entry.path().filename().string().ends_with("TemporaryInfo");
+  }
+  EXPECT_TRUE(suspended) << log;
+  std::ifstream in(appFolder(home) + "/LocalNotifications.plist", std::ios::binary);
+  const std::string schedule{std::istreambuf_iterator<char>(in), {}};
+  const auto reminders = platform::Value::fromPlistData(schedule.data(), schedule.size());
+  ASSERT_TRUE(reminders && reminders->find("scheduledLocalNotifications")) << log;
+  EXPECT_EQ(reminders->find("scheduledLocalNotifications")->asArray().size(), 1u) << log;
+}
+
 }  // namespace
 
 // With the music on, the looping track starts with the logo; every run ends
@@ -312,12 +336,16 @@ TEST(QuorvinRunTest, WithTheMusicOnEveryRunExitsCleanly) {
   constexpr int kRuns = 20;
   constexpr int kAtOnce = 4;
   std::string script;
+  // Each game picks its sound device itself, as a player's does: an OpenAL
+  // back-end chosen by a test of this process (ALSOFT_DRIVERS) is not passed on.
+  // (With it inherited from this sanitized process, the leak checker's tracer
+  // faulted inside the sanitizer at the end of about one music run in ten.)
   for (int i = 0; i < kRuns; ++i) {
     const std::string n = std::to_string(i);
     switchMusicOn(dir.file("home" + n));
-    script += "(env -u QUORVIN_RESOURCES QUORVIN_HOME='" + dir.file("home" + n) + "' '" + QUORVIN_BINARY_DIR +
-              "/Quorvin' --headless --frames 10 >/dev/null 2>'" + dir.file("log" + n) + "'; echo $? >'" +
-              dir.file("status" + n) + "') &\n";
+    script += "(env -u QUORVIN_RESOURCES -u ALSOFT_DRIVERS QUORVIN_HOME='" + dir.file("home" + n) + "' '" +
+              QUORVIN_BINARY_DIR + "/Quorvin' --headless --frames 10 >/dev/null 2>'" + dir.file("log" + n) +
+              "'; echo $? >'" + dir.file("status" + n) + "') &\n";
     if (i % kAtOnce == kAtOnce - 1) script += "wait\n";
   }
   script += "wait\n";
@@ -340,37 +368,23 @@ TEST(QuorvinRunTest, WithTheMusicOnEveryRunExitsCleanly) {
 // before it ends, so the game is kept as the suspended game and the reminder
 // is scheduled, and the next start offers the game back when its screen opens.
 TEST(QuorvinRunTest, LeavingInTheMiddleOfAGameKeepsItToResume) {
-  const std::string recorded = QUORVIN_SOURCE_DIR "/tests/data/replay/pvc-game.touches";
   testsupport::TempDir dir;
   const std::string home = dir.file("player");
-  // The recorded game's opening: the menu's "Play vs Computer", the set-up
-  // screen's Start and the person's first roll, which is a step of the game.
-  constexpr double kPlayedUntil = 5.0;
-  const std::string opening = touchesUntil(recorded, dir, "opening.touches", kPlayedUntil);
+  const std::string opening = touchesUntil(kRecordedGame, dir, "opening.touches", kOpeningEnds);
   const std::string board = dir.file("board.png");
   const std::string playing = dir.file("playing.png");
   BackgroundGame game(dir, "QUORVIN_HOME='" + home + "'",
                       "--headless --seed 3 --frames 1000000 --touches '" + opening + "' --screenshot-at '6:" + board +
-                          "' --screenshot-at '" + std::to_string(kPlayedUntil + 2) + ":" + playing + "'",
+                          "' --screenshot-at '" + std::to_string(kOpeningEnds + 2) + ":" + playing + "'",
                       "game.log");
   ASSERT_TRUE(waitUntil([&] { return fs::exists(playing) || !game.running(); })) << game.log();
   ASSERT_EQ(game.stop(SIGTERM), 0) << game.log();
 
-  bool suspended = false;
-  for (const auto& entry : fs::directory_iterator(appFolder(home) + "/Documents")) {
-    const std::string name = entry.path().filename().string();
-    suspended = suspended || name.ends_with("TemporaryInfo");
-  }
-  EXPECT_TRUE(suspended) << game.log();
-  std::ifstream scheduleIn(appFolder(home) + "/LocalNotifications.plist", std::ios::binary);
-  const std::string schedule{std::istreambuf_iterator<char>(scheduleIn), {}};
-  const auto reminders = platform::Value::fromPlistData(schedule.data(), schedule.size());
-  ASSERT_TRUE(reminders && reminders->find("scheduledLocalNotifications")) << game.log();
-  EXPECT_EQ(reminders->find("scheduledLocalNotifications")->asArray().size(), 1u);
+  expectSuspendedGameAndReminder(home, game.log());
 
   // The next start: the same taps into the game screen, where the suspended
   // game is offered over the dimmed board, which the first start showed as it is.
-  const std::string intoTheGame = touchesUntil(recorded, dir, "into-game.touches", 4.0);
+  const std::string intoTheGame = touchesUntil(kRecordedGame, dir, "into-game.touches", 4.0);
   const std::string offered = dir.file("offered.png");
   std::string log;
   ASSERT_EQ(run("Quorvin",
@@ -383,6 +397,31 @@ TEST(QuorvinRunTest, LeavingInTheMiddleOfAGameKeepsItToResume) {
   ASSERT_TRUE(image) << log;
   const uint8_t* corner = image->pixel(40, 200);
   EXPECT_LT(corner[0], 200) << "the board is not dimmed by an offer\n" << log;
+}
+
+// The same through the window: in the middle of a game the player closes the
+// game's window (the close button's request, WM_DELETE_WINDOW), and the game
+// is kept to resume.
+TEST(QuorvinRunTest, ClosingTheWindowInTheMiddleOfAGameKeepsIt) {
+  testsupport::XvfbDisplay display;
+  ASSERT_TRUE(display.running()) << display.error();
+  ASSERT_TRUE(testsupport::installed("python3"));
+  ASSERT_TRUE(testsupport::installed("xdotool"));
+  testsupport::TempDir dir;
+  const std::string home = dir.file("player");
+  const std::string opening = touchesUntil(kRecordedGame, dir, "opening.touches", kOpeningEnds);
+  const std::string playing = dir.file("playing.png");
+  BackgroundGame game(
+      dir, "QUORVIN_HOME='" + home + "'",
+      "--seed 3 --touches '" + opening + "' --screenshot-at '" + std::to_string(kOpeningEnds + 1) + ":" + playing + "'",
+      "window.log");
+  ASSERT_TRUE(waitUntil([&] { return fs::exists(playing) || !game.running(); })) << game.log();
+  ASSERT_TRUE(game.running()) << game.log();
+  const std::string close = "xdotool search --pid " + std::to_string(game.pid()) + " | xargs python3 '" +
+                            QUORVIN_SOURCE_DIR + "/tests/support/close_window.py'";
+  ASSERT_EQ(std::system(close.c_str()), 0) << close;
+  ASSERT_EQ(game.wait(), 0) << game.log();
+  expectSuspendedGameAndReminder(home, game.log());
 }
 
 // Two games on the same folders would overwrite each other's settings and
