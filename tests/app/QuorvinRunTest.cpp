@@ -409,11 +409,15 @@ TEST(QuorvinRunTest, ClosingTheWindowInTheMiddleOfAGameKeepsIt) {
   ASSERT_TRUE(testsupport::installed("xdotool"));
   testsupport::TempDir dir;
   const std::string home = dir.file("player");
-  const std::string opening = touchesUntil(kRecordedGame, dir, "opening.touches", kOpeningEnds);
+  // The window runs on the real clock: on a busy machine a tap may reach the
+  // game screen before it takes touches, so the person's next two rolls come
+  // too.
+  constexpr double kThreeRolls = 14.0;
+  const std::string opening = touchesUntil(kRecordedGame, dir, "opening.touches", kThreeRolls);
   const std::string playing = dir.file("playing.png");
   BackgroundGame game(
       dir, "QUORVIN_HOME='" + home + "'",
-      "--seed 3 --touches '" + opening + "' --screenshot-at '" + std::to_string(kOpeningEnds + 1) + ":" + playing + "'",
+      "--seed 3 --touches '" + opening + "' --screenshot-at '" + std::to_string(kThreeRolls + 1) + ":" + playing + "'",
       "window.log");
   ASSERT_TRUE(waitUntil([&] { return fs::exists(playing) || !game.running(); })) << game.log();
   ASSERT_TRUE(game.running()) << game.log();
