@@ -11,6 +11,7 @@
 #include "GameSound.h"
 #include "LogoLayer.h"
 #include "Platforms/CCDirectorIOS.h"
+#include "SimpleAudioEngine.h"
 #include "Support/CCFileUtils.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
@@ -40,7 +41,17 @@ PlinvoAppDelegate::~PlinvoAppDelegate() {
   if (gShared == this) {
     GameMatchManager::setAlertPresenter(nullptr);
     gShared = nullptr;
+    // A run that an exception ended never heard willTerminate.
+    endSound();
   }
+}
+
+void PlinvoAppDelegate::endSound() {
+  // The music stops, its player gives up its context, the engine releases its
+  // sources and buffers and closes its context and device, in that order.
+  // OpenAL must not find a device open, nor a music thread running, when the
+  // process exits.
+  SimpleAudioEngine::end();
 }
 
 PlinvoAppDelegate* PlinvoAppDelegate::shared() { return gShared; }
@@ -167,6 +178,7 @@ void PlinvoAppDelegate::willTerminate(Application& app) {
   app.setTouchReceiver(nullptr);
   platform::UIAlertView::setHostView(nullptr);
   director_->end();
+  endSound();
 }
 
 void PlinvoAppDelegate::didReceiveMemoryWarning(Application&) { director_->purgeCachedData(); }

@@ -82,6 +82,8 @@ class PlinvoAppDelegate : public platform::ApplicationDelegate,
   void setLaunchPause(double seconds) { launchPause_ = seconds; }
 
  private:
+  // Ends the sound engine and its music, so that nothing of OpenAL outlives the run.
+  static void endSound();
   // Whether the app's first URL scheme begins the authorize address.
   static bool firstSchemeBegins(const std::string& address);
 

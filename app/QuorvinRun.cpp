@@ -5,30 +5,33 @@
 
 #include "platform/Bundle.h"
 #include "platform/Device.h"
+#include "platform/HomeFolderLock.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 
 namespace {
 
-// Signals from outside: SIGTERM and SIGINT end the run as closing the window
-// does (the delegate hears willTerminate); SIGUSR1 is a memory warning. The
-// handlers only set atomic flags.
+// Signals from outside: SIGTERM and SIGINT are the player leaving the app, as
+// closing the window is (the app goes to the background, then terminates);
+// SIGUSR1 is a memory warning. The handlers only set atomic flags.
 void installSignalHandlers() {
   platform::Application::shared();  // constructed here, never inside a handler
-  std::signal(SIGTERM, [](int) { platform::Application::shared().terminate(); });
-  std::signal(SIGINT, [](int) { platform::Application::shared().terminate(); });
+  std::signal(SIGTERM, [](int) { platform::Application::shared().leave(); });
+  std::signal(SIGINT, [](int) { platform::Application::shared().leave(); });
   std::signal(SIGUSR1, [](int) { platform::Application::shared().postMemoryWarning(); });
 }
 
 }  // namespace
 
-int runQuorvin(const CommandLine& line, platform::ApplicationDelegate& delegate) {
+int runQuorvin(const CommandLine& line, platform::ApplicationDelegate& delegate, HomeFolders home) {
   // Screens, sounds and settings all come from the package: without it there
   // is no game to run (the bundle has said where it looked).
   if (platform::Bundle::mainBundle().resourcePath().empty()) {
     platform::logLine("Quorvin: cannot start without the app package");
     return 1;
   }
+  // Before anything reads or writes the folders (the package names them).
+  if (home == HomeFolders::Exclusive && !platform::HomeFolderLock::acquire()) return 1;
   platform::DeviceConfig device = platform::Device::configuration();
   if (line.tablet) device.tablet = true;
   platform::Device::configure(device);

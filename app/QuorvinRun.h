@@ -8,6 +8,12 @@
 #include "CommandLine.h"
 #include "platform/Application.h"
 
-// The run's exit status: 1 without the app package or with an unreadable
-// touch file, otherwise what the application's run returns.
-int runQuorvin(const CommandLine& line, platform::ApplicationDelegate& delegate);
+// Whether the run keeps every other game off its user defaults and home
+// folder for as long as it runs (the game's entry), or shares them (tools).
+enum class HomeFolders { Exclusive, Shared };
+
+// The run's exit status: 1 without the app package, with an unreadable touch
+// file or, for an exclusive run, when another game holds the home folders;
+// otherwise what the application's run returns.
+int runQuorvin(const CommandLine& line, platform::ApplicationDelegate& delegate,
+               HomeFolders home = HomeFolders::Shared);

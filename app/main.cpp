@@ -9,15 +9,12 @@
 #include "PlinvoAppDelegate.h"
 #include "QuorvinRun.h"
 #include "platform/AutoreleasePool.h"
+#include "platform/LeakCheck.h"
 #include "platform/Log.h"
 #include "platform/Memory.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-
-// Sanitizer builds check for leaks when main returns, while every thread is
-// idle, rather than at exit, when the GL driver's exit handlers are stopping
-// its worker threads and the checker's tracer can fault on a half-gone thread.
+// Sanitizer builds check for leaks when main returns (platform/LeakCheck.h).
 extern "C" const char* __lsan_default_options() { return "leak_check_at_exit=0"; }
 #endif
 
@@ -33,7 +30,8 @@ int runMain(int argc, char** argv) {
       return 0;
     }
     PlinvoAppDelegate app;
-    return runQuorvin(*line, app);
+    // One game at a time on a home folder.
+    return runQuorvin(*line, app, HomeFolders::Exclusive);
   } catch (const std::exception& e) {
     platform::logLine(std::string("Quorvin: terminating after an uncaught exception: ") + e.what());
     return 1;
@@ -48,8 +46,6 @@ int runMain(int argc, char** argv) {
 int main(int argc, char** argv) {
   platform::keepHeap();
   int result = runMain(argc, argv);
-#if defined(__SANITIZE_ADDRESS__)
-  if (__lsan_do_recoverable_leak_check() != 0 && result == 0) result = 1;
-#endif
+  if (platform::leaksFoundOnceThreadsSettle() && result == 0) result = 1;
   return result;
 }

@@ -31,6 +31,7 @@ int Application::run(ApplicationDelegate& delegate, const RunOptions& options) {
   delegate_ = &delegate;
   options_ = options;
   quitRequested_ = false;
+  leaving_ = false;
   pendingMemoryWarning_ = false;
   pendingTimeChange_ = false;
   nextTouch_ = 0;
@@ -80,6 +81,12 @@ int Application::run(ApplicationDelegate& delegate, const RunOptions& options) {
   }
 
   backend_->run(*this);
+  if (leaving_) {
+    // The phone sends an app the player leaves to the background, where it
+    // saves what it must, long before it ends it.
+    AutoreleasePool pool;
+    enterBackground();
+  }
 
   for (size_t i = nextScreenshot_; i < options_.timedScreenshots.size(); ++i) {
     const auto& shot = options_.timedScreenshots[i];

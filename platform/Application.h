@@ -6,8 +6,8 @@
 //
 // Window back-end: a window minimised goes to the background (resign active,
 // then enter background), restored comes back (enter foreground, then become
-// active); closing the window terminates. Headless back-end: a chosen number
-// of refreshes with a chosen time step, no waiting.
+// active); closing the window is the player leaving the app (leave). Headless
+// back-end: a chosen number of refreshes with a chosen time step, no waiting.
 
 #include <atomic>
 #include <functional>
@@ -112,6 +112,14 @@ class Application {
   // From any thread or a signal handler: the loop ends after the current
   // iteration.
   void terminate() { quitRequested_ = true; }
+  // From any thread or a signal handler: the player leaves the app (the
+  // window closed, SIGTERM). The loop ends after the current iteration and
+  // the app goes to the background before it terminates, so that what the
+  // app keeps for a trip to the background (the suspended game) is kept.
+  void leave() {
+    leaving_ = true;
+    quitRequested_ = true;
+  }
   bool quitRequested() const { return quitRequested_; }
   // From any thread or a signal handler: the delegate hears of it on the main
   // thread, in the current or the next iteration.
@@ -142,6 +150,7 @@ class Application {
   TouchTracker tracker_;
   ApplicationState state_ = ApplicationState::NotRunning;
   std::atomic<bool> quitRequested_{false};
+  std::atomic<bool> leaving_{false};
   std::atomic<bool> pendingMemoryWarning_{false};
   std::atomic<bool> pendingTimeChange_{false};
   size_t nextTouch_ = 0;

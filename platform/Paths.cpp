@@ -127,6 +127,14 @@ std::string Paths::userDefaultsFile() {
   return folder + "/" + identifierComponent() + ".plist";
 }
 
+std::vector<std::string> Paths::lockFiles() {
+  const std::string name = "/" + identifierComponent() + ".lock";
+  std::vector<std::string> files{ensureFolder(baseFolder(true) + "/Quorvin") + name};
+  std::string data = ensureFolder(baseFolder(false) + "/Quorvin") + name;
+  if (data != files.front()) files.push_back(std::move(data));
+  return files;
+}
+
 void Paths::overrideRoot(const std::string& dir) {
   std::lock_guard<std::mutex> lock(rootMutex());
   overriddenRoot() = dir;

@@ -32,6 +32,11 @@ class Paths {
   static std::string temporaryDirectory();
   // The user-defaults property list (its folder is created, not the file).
   static std::string userDefaultsFile();
+  // The lock files beside the user defaults and beside the home folder,
+  // <config>/Quorvin/<bundle identifier>.lock and <data>/Quorvin/<bundle
+  // identifier>.lock: one path when both folders are the same. Their folders
+  // are created, not the files.
+  static std::vector<std::string> lockFiles();
 
   // Puts every folder above under `dir` (tests). An empty string goes back to
   // QUORVIN_HOME or the XDG folders.

@@ -31,7 +31,7 @@ class SdlBackend : public RunLoopBackend {
     if (!window) return;
     EventTranslator translator(
         *window, app.touchTracker(),
-        {[&app] { app.enterBackground(); }, [&app] { app.enterForeground(); }, [&app] { app.terminate(); }});
+        {[&app] { app.enterBackground(); }, [&app] { app.enterForeground(); }, [&app] { app.leave(); }});
     const std::function<double()> clock = app.options().clock ? app.options().clock : steadySeconds;
     FrameLimiter limiter(1.0 / DisplayLink::kRefreshRate);
     const double start = clock();

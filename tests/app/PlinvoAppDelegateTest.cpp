@@ -13,6 +13,7 @@
 #include "BoardTemporarySave.h"
 #include "CCBalsamiqLayer.h"
 #include "CCTransition.h"
+#include "CDAudioManager.h"
 #include "GameMatchManager.h"
 #include "GameSound.h"
 #include "LogoLayer.h"
@@ -21,6 +22,7 @@
 #include "ReadWritRecord.h"
 #include "Support/CCArray.h"
 #include "game/LudoRecordingScreen.h"
+#include "platform/AudioDevice.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
 #include "platform/LocalNotifications.h"
@@ -187,6 +189,36 @@ TEST_F(AppDelegateTest, LifeCycleMovesTheDirectorAndTheSuspendedGame) {
   EXPECT_FALSE(director->isPaused());
   EXPECT_DOUBLE_EQ(director->animationInterval(), 1.0 / 60);
   controller.setLayerDelegate(nullptr);
+}
+
+// With the music on, the end of the run stops the music and closes the sound
+// engine's context and device, whether the run ends (willTerminate) or an
+// exception ends it (the delegate goes without hearing willTerminate): OpenAL
+// must find nothing open when the process exits.
+TEST_F(AppDelegateTest, EveryEndOfTheRunStopsTheMusicAndClosesTheDevice) {
+  platform::setAudioDeviceMode(platform::AudioDeviceMode::Loopback);
+  for (const bool terminated : {true, false}) {
+    SCOPED_TRACE(terminated ? "willTerminate" : "an exception");
+    defaults().setInteger(1, GameSound::kBackgroundKey);
+    CCDirector::purgeSharedDirector();
+    CCBalsamiqLayer::globals().reset();
+    app.emplace();
+    app->setLaunchPause(0);
+    launch();
+    stepFrames(2);
+    ASSERT_NE(CDAudioManager::existingManager(), nullptr);
+    EXPECT_TRUE(CDAudioManager::existingManager()->isBackgroundMusicPlaying());
+    EXPECT_TRUE(platform::loopbackDeviceOpen());
+    if (terminated) {
+      app->willTerminate(platform::Application::shared());
+    } else {
+      app.reset();
+    }
+    EXPECT_EQ(CDAudioManager::existingManager(), nullptr);
+    EXPECT_FALSE(platform::loopbackDeviceOpen());
+    EXPECT_EQ(platform::audioOutputDevice(), nullptr);
+  }
+  platform::setAudioDeviceMode(platform::AudioDeviceMode::System);
 }
 
 // The app checks its own "<bundle identifier>://authorize" at every layout:

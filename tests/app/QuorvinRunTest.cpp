@@ -1,15 +1,25 @@
 // The Quorvin executable as a player starts it: a headless run with a seed
-// writing the frames asked for, and an exception that escapes ending the
-// process with a failure.
+// writing the frames asked for, an exception that escapes ending the process
+// with a failure, the music stopping cleanly at every end, a player leaving
+// in the middle of a game, and one game at a time on a home folder.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <thread>
 
 #include "standin/StandInMainMenu.h"
 #include "platform/ImageIO.h"
+#include "platform/Value.h"
+#include "support/Programs.h"
 #include "support/TempDir.h"
 #include "support/XvfbDisplay.h"
 
@@ -18,17 +28,31 @@ namespace fs = std::filesystem;
 namespace {
 
 // Runs an executable of the build folder in `dir` with `environment` before
-// it; its exit status, with stderr in `log`.
+// it; its exit status, with stderr in `log`. Each game runs on a home folder
+// of its own in `dir` (a game keeps every other off its home folder) unless
+// `environment` names one.
 int run(const std::string& executable, const std::string& arguments, const testsupport::TempDir& dir, std::string& log,
         const std::string& environment = "") {
   const std::string logPath = dir.file("run.log");
-  const std::string command = "cd '" + dir.path() + "' && env -u QUORVIN_RESOURCES " + environment + " '" +
-                              QUORVIN_BINARY_DIR + "/" + executable + "' " + arguments + " >/dev/null 2>'" + logPath +
-                              "'";
+  const std::string command = "cd '" + dir.path() + "' && env -u QUORVIN_RESOURCES QUORVIN_HOME='" + dir.file("home") +
+                              "' " + environment + " '" + QUORVIN_BINARY_DIR + "/" + executable + "' " + arguments +
+                              " >/dev/null 2>'" + logPath + "'";
   const int status = std::system(command.c_str());
   std::ifstream in(logPath);
   log.assign(std::istreambuf_iterator<char>(in), {});
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The app's settings file in a home folder given as QUORVIN_HOME.
+std::string settingsFile(const std::string& home) { return home + "/config/Quorvin/com.plinvo.quorvin.plist"; }
+// The app's own folder (documents, the reminder schedule) in such a home.
+std::string appFolder(const std::string& home) { return home + "/data/Quorvin/com.plinvo.quorvin"; }
+
+// A player who has switched the music on: "BackgroundKey" 1 in the settings.
+void switchMusicOn(const std::string& home) {
+  fs::create_directories(fs::path(settingsFile(home)).parent_path());
+  std::ofstream(settingsFile(home)) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">"
+                                       "<dict><key>BackgroundKey</key><integer>1</integer></dict></plist>\n";
 }
 
 void expectCentre(const std::string& png, int r, int g, int b, const std::string& log) {
@@ -142,6 +166,9 @@ TEST(QuorvinReplayTest, ReplaysARecordedGameFromTheLogoToTheWinner) {
   for (const auto& png : {start, middle, end}) fs::remove(png);
 
   testsupport::TempDir dir;
+  // With the music on, as a player may have it: the track loops through the
+  // whole game and stops cleanly at the end.
+  switchMusicOn(dir.path());
   std::string log;
   char midTime[32];
   std::snprintf(midTime, sizeof midTime, "%.2f", (gameStart + winnerShown) / 2);
@@ -182,4 +209,252 @@ TEST(QuorvinRunTest, TheWindowShowsTheLogoAndThenTheMainMenu) {
   expectPixels(logo, {{160, 240, 255, 255, 255}});
   // The sky, "Play vs Computer" in orange and "Pass & Play" in green.
   expectPixels(menu, {{160, 20, 123, 207, 255}, {60, 140, 255, 162, 57}, {60, 192, 82, 199, 107}});
+}
+
+namespace {
+
+// Polls `done` every 50 ms for at most `seconds`; whether it came true.
+bool waitUntil(const std::function<bool()>& done, double seconds = 120) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+// The Quorvin of the build folder running in the background in `dir`, with
+// `environment` (assignments for env) and its stderr in the named log.
+class BackgroundGame {
+ public:
+  BackgroundGame(const testsupport::TempDir& dir, const std::string& environment, const std::string& arguments,
+                 const std::string& logName)
+      : logPath_(dir.file(logName)) {
+    // exec all the way, so that the process signalled is the game itself.
+    const std::string command = "cd '" + dir.path() + "' && exec env -u QUORVIN_RESOURCES " + environment + " '" +
+                                QUORVIN_BINARY_DIR + "/Quorvin' " + arguments + " >/dev/null 2>'" + logPath_ + "'";
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  ~BackgroundGame() {
+    if (running()) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  bool running() {
+    if (pid_ <= 0 || status_) return false;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) != pid_) return true;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return false;
+  }
+  // Waits (a minute at most) for the game to end; its exit status (128 + the
+  // signal for a game killed by one), or -1 when it did not end.
+  int wait() {
+    if (!waitUntil([this] { return !running(); }, 60)) return -1;
+    return status_.value_or(-1);
+  }
+  // Sends the signal, then waits.
+  int stop(int signal) {
+    if (running()) ::kill(pid_, signal);
+    return wait();
+  }
+  pid_t pid() const { return pid_; }
+  std::string log() const {
+    std::ifstream in(logPath_);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+ private:
+  std::string logPath_;
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+// Environment assignments that put a game's folders under `home` the way a
+// player's are: HOME, with no override.
+std::string playerHome(const std::string& home) {
+  return "QUORVIN_HOME= XDG_CONFIG_HOME= XDG_DATA_HOME= HOME='" + home + "'";
+}
+
+// Every file under `folder` with its contents and modification time.
+std::map<std::string, std::pair<std::string, fs::file_time_type>> snapshot(const std::string& folder) {
+  std::map<std::string, std::pair<std::string, fs::file_time_type>> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[entry.path().string()] = {std::string(std::istreambuf_iterator<char>(in), {}), entry.last_write_time()};
+  }
+  return files;
+}
+
+// The lines of a touch file up to the time `until`, header included.
+std::string touchesUntil(const std::string& from, const testsupport::TempDir& dir, const std::string& name,
+                         double until) {
+  std::ifstream in(from);
+  std::ofstream out(dir.file(name));
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line[0] != '#' && std::stod(line) > until) break;
+    out << line << "\n";
+  }
+  return dir.file(name);
+}
+
+// The recorded game's opening: the menu's "Play vs Computer", the set-up
+// screen's Start and the person's first roll, which is a step of the game.
+constexpr double kOpeningEnds = 5.0;
+const std::string kRecordedGame = QUORVIN_SOURCE_DIR "/tests/data/replay/pvc-game.touches";
+
+// The game kept in the home as the suspended game, and its reminder scheduled.
+void expectSuspendedGameAndReminder(const std::string& home, const std::string& log) {
+  bool suspended = false;
+  for (const auto& entry : fs::directory_iterator(appFolder(home) + "/Documents")) {
+    suspended = suspended || entry.path().filename().string().ends_with("TemporaryInfo");
+  }
+  EXPECT_TRUE(suspended) << log;
+  std::ifstream in(appFolder(home) + "/LocalNotifications.plist", std::ios::binary);
+  const std::string schedule{std::istreambuf_iterator<char>(in), {}};
+  const auto reminders = platform::Value::fromPlistData(schedule.data(), schedule.size());
+  ASSERT_TRUE(reminders && reminders->find("scheduledLocalNotifications")) << log;
+  EXPECT_EQ(reminders->find("scheduledLocalNotifications")->asArray().size(), 1u) << log;
+}
+
+}  // namespace
+
+// With the music on, the looping track starts with the logo; every run ends
+// with the music stopped and OpenAL's context and device closed before the
+// process exits (a device left open, or the music thread still running, made
+// OpenAL abort at exit in about half the runs). Twenty short runs, four at a
+// time, each on its own home: every one exits with 0.
+TEST(QuorvinRunTest, WithTheMusicOnEveryRunExitsCleanly) {
+  testsupport::TempDir dir;
+  constexpr int kRuns = 20;
+  constexpr int kAtOnce = 4;
+  std::string script;
+  // Each game picks its sound device itself, as a player's does: an OpenAL
+  // back-end chosen by a test of this process (ALSOFT_DRIVERS) is not passed on.
+  // (With it inherited from this sanitized process, the leak checker's tracer
+  // faulted inside the sanitizer at the end of about one music run in ten.)
+  for (int i = 0; i < kRuns; ++i) {
+    const std::string n = std::to_string(i);
+    switchMusicOn(dir.file("home" + n));
+    script += "(env -u QUORVIN_RESOURCES -u ALSOFT_DRIVERS QUORVIN_HOME='" + dir.file("home" + n) + "' '" +
+              QUORVIN_BINARY_DIR + "/Quorvin' --headless --frames 10 >/dev/null 2>'" + dir.file("log" + n) +
+              "'; echo $? >'" + dir.file("status" + n) + "') &\n";
+    if (i % kAtOnce == kAtOnce - 1) script += "wait\n";
+  }
+  script += "wait\n";
+  std::ofstream(dir.file("runs.sh")) << script;
+  ASSERT_EQ(std::system(("sh '" + dir.file("runs.sh") + "'").c_str()), 0);
+  for (int i = 0; i < kRuns; ++i) {
+    const std::string n = std::to_string(i);
+    std::ifstream statusIn(dir.file("status" + n));
+    std::string status;
+    statusIn >> status;
+    std::ifstream logIn(dir.file("log" + n));
+    const std::string log{std::istreambuf_iterator<char>(logIn), {}};
+    EXPECT_EQ(status, "0") << "run " << i << "\n" << log;
+    EXPECT_EQ(log.find("device not closed"), std::string::npos) << "run " << i << "\n" << log;
+  }
+}
+
+// The player leaves in the middle of a game against the computer (SIGTERM,
+// which is what closing the window does too): the app goes to the background
+// before it ends, so the game is kept as the suspended game and the reminder
+// is scheduled, and the next start offers the game back when its screen opens.
+TEST(QuorvinRunTest, LeavingInTheMiddleOfAGameKeepsItToResume) {
+  testsupport::TempDir dir;
+  const std::string home = dir.file("player");
+  const std::string opening = touchesUntil(kRecordedGame, dir, "opening.touches", kOpeningEnds);
+  const std::string board = dir.file("board.png");
+  const std::string playing = dir.file("playing.png");
+  BackgroundGame game(dir, "QUORVIN_HOME='" + home + "'",
+                      "--headless --seed 3 --frames 1000000 --touches '" + opening + "' --screenshot-at '6:" + board +
+                          "' --screenshot-at '" + std::to_string(kOpeningEnds + 2) + ":" + playing + "'",
+                      "game.log");
+  ASSERT_TRUE(waitUntil([&] { return fs::exists(playing) || !game.running(); })) << game.log();
+  ASSERT_EQ(game.stop(SIGTERM), 0) << game.log();
+
+  expectSuspendedGameAndReminder(home, game.log());
+
+  // The next start: the same taps into the game screen, where the suspended
+  // game is offered over the dimmed board, which the first start showed as it is.
+  const std::string intoTheGame = touchesUntil(kRecordedGame, dir, "into-game.touches", 4.0);
+  const std::string offered = dir.file("offered.png");
+  std::string log;
+  ASSERT_EQ(run("Quorvin",
+                "--headless --seed 3 --frames 400 --touches '" + intoTheGame + "' --screenshot-at '6:" + offered + "'",
+                dir, log, "QUORVIN_HOME='" + home + "'"),
+            0)
+      << log;
+  expectPixels(board, {{20, 100, 255, 199, 24}});
+  auto image = platform::readPng(offered);
+  ASSERT_TRUE(image) << log;
+  const uint8_t* corner = image->pixel(40, 200);
+  EXPECT_LT(corner[0], 200) << "the board is not dimmed by an offer\n" << log;
+}
+
+// The same through the window: in the middle of a game the player closes the
+// game's window (the close button's request, WM_DELETE_WINDOW), and the game
+// is kept to resume.
+TEST(QuorvinRunTest, ClosingTheWindowInTheMiddleOfAGameKeepsIt) {
+  testsupport::XvfbDisplay display;
+  ASSERT_TRUE(display.running()) << display.error();
+  ASSERT_TRUE(testsupport::installed("python3"));
+  ASSERT_TRUE(testsupport::installed("xdotool"));
+  testsupport::TempDir dir;
+  const std::string home = dir.file("player");
+  // The window runs on the real clock: on a busy machine a tap may reach the
+  // game screen before it takes touches, so the person's next two rolls come
+  // too.
+  constexpr double kThreeRolls = 14.0;
+  const std::string opening = touchesUntil(kRecordedGame, dir, "opening.touches", kThreeRolls);
+  const std::string playing = dir.file("playing.png");
+  BackgroundGame game(
+      dir, "QUORVIN_HOME='" + home + "'",
+      "--seed 3 --touches '" + opening + "' --screenshot-at '" + std::to_string(kThreeRolls + 1) + ":" + playing + "'",
+      "window.log");
+  ASSERT_TRUE(waitUntil([&] { return fs::exists(playing) || !game.running(); })) << game.log();
+  ASSERT_TRUE(game.running()) << game.log();
+  const std::string close = "xdotool search --pid " + std::to_string(game.pid()) + " | xargs python3 '" +
+                            QUORVIN_SOURCE_DIR + "/tests/support/close_window.py'";
+  ASSERT_EQ(std::system(close.c_str()), 0) << close;
+  ASSERT_EQ(game.wait(), 0) << game.log();
+  expectSuspendedGameAndReminder(home, game.log());
+}
+
+// Two games on the same folders would overwrite each other's settings and
+// device identifier: a second game on the folders of a running one says so
+// and ends at once, touching nothing, whether it shares the whole home, only
+// the settings folder or only the data folder. A game on a home of its own
+// runs beside it, and the folders are free again once the first has ended.
+TEST(QuorvinRunTest, ASecondGameOnTheSameFoldersEndsAndTouchesNothing) {
+  testsupport::TempDir dir;
+  const std::string home = dir.file("player");
+  const std::string inMenu = dir.file("menu.png");
+  BackgroundGame first(dir, playerHome(home), "--headless --frames 1000000 --screenshot-at '3:" + inMenu + "'",
+                       "first.log");
+  ASSERT_TRUE(waitUntil([&] { return fs::exists(inMenu) || !first.running(); })) << first.log();
+  ASSERT_TRUE(first.running()) << first.log();
+  ASSERT_TRUE(fs::exists(home + "/.config/Quorvin/com.plinvo.quorvin.plist")) << first.log();
+  const auto before = snapshot(home);
+
+  for (const std::string& environment :
+       {playerHome(home), playerHome(dir.file("other")) + " XDG_CONFIG_HOME='" + home + "/.config'",
+        playerHome(dir.file("other")) + " XDG_DATA_HOME='" + home + "/.local/share'"}) {
+    std::string log;
+    EXPECT_EQ(run("Quorvin", "--headless --frames 2", dir, log, environment), 1) << environment << "\n" << log;
+    EXPECT_NE(log.find("another game is running"), std::string::npos) << log;
+  }
+  EXPECT_TRUE(snapshot(home) == before);
+
+  std::string log;
+  EXPECT_EQ(run("Quorvin", "--headless --frames 2", dir, log, playerHome(dir.file("own"))), 0) << log;
+  EXPECT_EQ(first.stop(SIGTERM), 0) << first.log();
+  EXPECT_EQ(run("Quorvin", "--headless --frames 2", dir, log, playerHome(home)), 0) << log;
 }

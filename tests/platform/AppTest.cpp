@@ -146,6 +146,28 @@ TEST(ApplicationTest, BackgroundForegroundMemoryWarningAndTimeChange) {
   EXPECT_EQ(app.stamps.size(), 6u);
 }
 
+// The player leaving (the window closed, a signal) sends the app to the
+// background before it terminates, so that the delegate keeps what a trip to
+// the background keeps; an app already there goes straight on to terminate.
+// A run that simply ends (its frames done, terminate) does not go there.
+TEST(ApplicationTest, LeavingGoesToTheBackgroundBeforeTerminating) {
+  const auto leave = [](Application& a) { a.leave(); };
+  RecordingDelegate leaving;
+  leaving.atIteration = {nullptr, nullptr, leave};
+  ASSERT_EQ(Application::shared().run(leaving, headless(100)), 0);
+  EXPECT_EQ(leaving.calls, (std::vector<std::string>{"launch", "active", "resign", "background", "terminate"}));
+
+  RecordingDelegate minimised;
+  minimised.atIteration = {nullptr, [](Application& a) { a.enterBackground(); }, nullptr, leave};
+  ASSERT_EQ(Application::shared().run(minimised, headless(100)), 0);
+  EXPECT_EQ(minimised.calls, (std::vector<std::string>{"launch", "active", "resign", "background", "terminate"}));
+
+  RecordingDelegate ended;
+  ended.atIteration = {nullptr, nullptr, [](Application& a) { a.terminate(); }};
+  ASSERT_EQ(Application::shared().run(ended, headless(100)), 0);
+  EXPECT_EQ(ended.calls, (std::vector<std::string>{"launch", "active", "terminate"}));
+}
+
 TEST(ApplicationTest, ReplayedTouchesArriveOnTime) {
   RecordingDelegate app;
   platform::RunOptions options = headless(10, 0.1);
@@ -211,12 +233,13 @@ namespace {
 
 // Runs a Quorvin executable (the build's unless named) in `dir`, finding its
 // package as a player's game does, not through the variable the test
-// executables set; returns its exit status, with stderr in `log`.
+// executables set, on a home folder of its own in `dir` (a game keeps every
+// other off its home folder); returns its exit status, with stderr in `log`.
 int runQuorvin(const std::string& arguments, const testsupport::TempDir& dir, std::string* log = nullptr,
                const std::string& executable = QUORVIN_BINARY_DIR "/Quorvin") {
   const std::string logPath = dir.file("quorvin.log");
-  const std::string command = "cd '" + dir.path() + "' && env -u QUORVIN_RESOURCES '" + executable + "' " + arguments +
-                              " >/dev/null 2>'" + logPath + "'";
+  const std::string command = "cd '" + dir.path() + "' && env -u QUORVIN_RESOURCES QUORVIN_HOME='" + dir.file("home") +
+                              "' '" + executable + "' " + arguments + " >/dev/null 2>'" + logPath + "'";
   const int status = std::system(command.c_str());
   if (log) {
     std::ifstream in(logPath);
@@ -307,8 +330,9 @@ TEST(QuorvinTest, BadArgumentsAndBadTouchFilesFail) {
 
 TEST(QuorvinTest, WindowWithoutADisplayFailsAndSaysWhy) {
   testsupport::TempDir dir;
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" +
-                              std::string(QUORVIN_BINARY_DIR) + "/Quorvin' --frames 1 2>'" + dir.file("log") + "'";
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER QUORVIN_HOME='" + dir.file("home") +
+                              "' '" + std::string(QUORVIN_BINARY_DIR) + "/Quorvin' --frames 1 2>'" + dir.file("log") +
+                              "'";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);

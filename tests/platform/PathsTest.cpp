@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/Bundle.h"
 #include "platform/Paths.h"
@@ -54,6 +55,23 @@ TEST(Paths, EnvironmentChoosesTheRootWhenNotOverridden) {
   testsupport::ScopedEnv quorvinHome("QUORVIN_HOME", nullptr);
   testsupport::ScopedEnv xdgData("XDG_DATA_HOME", xdg.path().c_str());
   EXPECT_EQ(Paths::cachesDirectory().rfind(xdg.path() + "/Quorvin/", 0), 0u);
+}
+
+// The lock files sit beside the user defaults and beside the home folder; one
+// file when the settings and data folders are the same folder.
+TEST(Paths, LockFilesGuardTheSettingsAndTheDataFolder) {
+  testsupport::TempDir dir;
+  Paths::overrideRoot("");
+  testsupport::ScopedEnv quorvinHome("QUORVIN_HOME", nullptr);
+  testsupport::ScopedEnv config("XDG_CONFIG_HOME", dir.file("config").c_str());
+  {
+    testsupport::ScopedEnv data("XDG_DATA_HOME", dir.file("data").c_str());
+    EXPECT_EQ(Paths::lockFiles(), (std::vector<std::string>{dir.file("config/Quorvin/com.plinvo.quorvin.lock"),
+                                                            dir.file("data/Quorvin/com.plinvo.quorvin.lock")}));
+    EXPECT_TRUE(fs::is_directory(dir.file("data/Quorvin")));
+  }
+  testsupport::ScopedEnv data("XDG_DATA_HOME", dir.file("config").c_str());
+  EXPECT_EQ(Paths::lockFiles(), std::vector<std::string>{dir.file("config/Quorvin/com.plinvo.quorvin.lock")});
 }
 
 TEST(Paths, InterruptedWritesLeaveThePreviousFileIntact) {

@@ -286,7 +286,49 @@ class PacedApp : public platform::ApplicationDelegate {
   platform::Ptr<platform::DisplayLink> link_;
 };
 
+// Closes its window from the third refresh on, as the player's click on the
+// window's close button does, and records the life cycle.
+class ClosingApp : public PacedApp {
+ public:
+  std::vector<std::string> calls;
+  bool didFinishLaunching(platform::Application& app) override {
+    closer_ = platform::DisplayLink::displayLinkWithCallback([this, &app](platform::DisplayLink&) {
+      if (++refreshes_ < 3) return;
+      SDL_Event e{};
+      e.type = SDL_WINDOWEVENT;
+      e.window.windowID = SDL_GetWindowID(static_cast<platform::sdl::SdlWindowSurface*>(app.window())->window());
+      e.window.event = SDL_WINDOWEVENT_CLOSE;
+      SDL_PushEvent(&e);
+    });
+    closer_->addToRunLoop();
+    return PacedApp::didFinishLaunching(app);
+  }
+  void willResignActive(platform::Application&) override { calls.push_back("resign"); }
+  void didEnterBackground(platform::Application&) override { calls.push_back("background"); }
+  void willTerminate(platform::Application& app) override {
+    calls.push_back("terminate");
+    closer_->invalidate();
+    PacedApp::willTerminate(app);
+  }
+
+ private:
+  platform::Ptr<platform::DisplayLink> closer_;
+  int refreshes_ = 0;
+};
+
 }  // namespace
+
+// Closing the window is the player leaving the app: it goes to the
+// background (where the game saves what it must) before it terminates.
+TEST_F(WindowTest, ClosingTheWindowSendsTheAppToTheBackgroundBeforeItEnds) {
+  ClosingApp app;
+  platform::RunOptions options;
+  options.backend = platform::Backend::Window;
+  options.frames = 0;  // until the window closes
+  ASSERT_EQ(platform::Application::shared().run(app, options), 0);
+  EXPECT_EQ(app.calls, (std::vector<std::string>{"resign", "background", "terminate"}));
+  EXPECT_GE(app.stamps.size(), 3u);
+}
 
 TEST_F(WindowTest, RunLoopPacesRefreshesAtSixtyASecond) {
   // On a clock that moves a millisecond each time the loop reads it, so the

@@ -1,0 +1,18 @@
+#pragma once
+// The leak check of sanitizer builds, run at the end of main rather than at
+// exit: by exit the GL driver's own exit handlers are stopping its worker
+// threads, and the leak checker's thread-stopping tracer can fault on a thread
+// that is half gone. Checking earlier loses nothing: the singletons still
+// alive then are reachable, and anything lost is reported. Each executable
+// turns the check at exit off itself (__lsan_default_options).
+
+namespace platform {
+
+// Waits until the process's threads have settled (threads that the run let
+// go, such as an audio device's mixer or a queue's workers, may still be on
+// their way out; two seconds at most), then checks for leaks. True when
+// leaks were found and reported; always false in a build without the leak
+// checker.
+bool leaksFoundOnceThreadsSettle();
+
+}  // namespace platform
