@@ -69,9 +69,14 @@ class EglFence : public GLFence {
   bool wait() override {
     // A server-side wait where the extension exists, else block the caller.
     static const auto waitSync = reinterpret_cast<PFNEGLWAITSYNCKHRPROC>(eglGetProcAddress("eglWaitSyncKHR"));
+    if (waitSync && eglGetCurrentContext() != EGL_NO_CONTEXT && waitSync(display_, sync_, 0) == EGL_TRUE) return true;
+    return waitOnClient();
+  }
+
+  // Blocks the caller until the fence signals.
+  bool waitOnClient() {
     static const auto clientWait =
         reinterpret_cast<PFNEGLCLIENTWAITSYNCKHRPROC>(eglGetProcAddress("eglClientWaitSyncKHR"));
-    if (waitSync && eglGetCurrentContext() != EGL_NO_CONTEXT && waitSync(display_, sync_, 0) == EGL_TRUE) return true;
     if (clientWait &&
         clientWait(display_, sync_, EGL_SYNC_FLUSH_COMMANDS_BIT_KHR, EGL_FOREVER_KHR) == EGL_CONDITION_SATISFIED_KHR) {
       return true;
@@ -106,6 +111,15 @@ std::unique_ptr<GLFence> insertFence(EGLDisplay display) {
     return nullptr;
   }
   return std::make_unique<EglFence>(display, sync);
+}
+
+bool waitOnClient(GLFence& fence) {
+  auto* own = dynamic_cast<EglFence*>(&fence);
+  if (!own) {
+    logLine("EGL: waitOnClient needs a fence from insertFence");
+    return false;
+  }
+  return own->waitOnClient();
 }
 
 bool hasCurrentContext() { return eglGetCurrentContext() != EGL_NO_CONTEXT; }

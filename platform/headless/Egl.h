@@ -21,6 +21,9 @@ EGLConfig surfacelessConfig();
 // Flushes the current context and inserts a fence on `display`; null when the
 // display has no fence support (the caller then waits with glFinish).
 std::unique_ptr<GLFence> insertFence(EGLDisplay display);
+// Blocks the calling thread until every command issued before `fence` (one
+// from insertFence) has completed. False, with a log line, on a failure.
+bool waitOnClient(GLFence& fence);
 
 // Whether an EGL context is current on the calling thread.
 bool hasCurrentContext();

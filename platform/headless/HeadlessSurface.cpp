@@ -103,6 +103,7 @@ HeadlessSurface::~HeadlessSurface() {
   if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
   if (colorbuffer_) glDeleteRenderbuffers(1, &colorbuffer_);
   if (depthbuffer_) glDeleteRenderbuffers(1, &depthbuffer_);
+  previousFrame_.reset();
   const EGLContext restore = previous == context_ ? EGL_NO_CONTEXT : previous;
   eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, restore);
   eglDestroyContext(display_, context_);
@@ -116,9 +117,21 @@ bool HeadlessSurface::makeCurrent() {
 
 bool HeadlessSurface::present() {
   captureIfKept();
-  glFlush();
+  // At most one frame in flight, as a window's swap leaves: this frame is
+  // fenced (which flushes it) and the previous one waited for. A flush alone
+  // lets the driver queue frame after frame while nothing reads pixels back,
+  // hundreds of megabytes on llvmpipe, while a full finish would stop the next
+  // frame's own work from running beside this one's rasterization.
+  std::unique_ptr<GLFence> fence = egl::insertFence(display_);
+  bool waited = true;
+  if (!fence) {
+    glFinish();
+  } else if (previousFrame_) {
+    waited = egl::waitOnClient(*previousFrame_);
+  }
+  previousFrame_ = std::move(fence);
   ++presented_;
-  return checkGLError("HeadlessSurface::present");
+  return checkGLError("HeadlessSurface::present") && waited;
 }
 
 bool HeadlessSurface::resize(int pixelWidth, int pixelHeight) {

@@ -1,8 +1,9 @@
 #pragma once
 // The headless GL surface: an ES 2.0 context on the surfaceless EGL display,
 // drawing into a framebuffer object of our own (colour renderbuffer plus an
-// optional depth buffer). Nothing is shown; present() finishes the frame and
-// the pixels stay readable until the next frame.
+// optional depth buffer). Nothing is shown; present() submits the frame and,
+// as a window's swap does, waits until the frame before it has been drawn, so
+// at most one frame is in flight. The pixels stay readable until the next frame.
 
 #include <EGL/egl.h>
 
@@ -41,6 +42,8 @@ class HeadlessSurface : public GLSurface {
   uint32_t colorbuffer_ = 0;
   uint32_t depthbuffer_ = 0;
   long presented_ = 0;
+  // The fence after the last presented frame; present() waits on it.
+  std::unique_ptr<GLFence> previousFrame_;
 };
 
 // The surface as the platform's abstract type.

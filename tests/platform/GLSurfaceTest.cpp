@@ -10,6 +10,7 @@
 #include "GLLoaderCheck.h"
 #include "platform/DisplayLink.h"
 #include "platform/Log.h"
+#include "platform/headless/Egl.h"
 #include "platform/headless/HeadlessSurface.h"
 #include "support/GLTestFixture.h"
 #include "support/LogCapture.h"
@@ -180,4 +181,60 @@ TEST_F(GLSurfaceFixtureTest, DestroyingAnotherSurfaceKeepsThisContextCurrent) {
   other.reset();
   clearTo(1, 1, 0);
   expectPixel(0, 0, {255, 255, 0, 255});
+}
+
+namespace {
+
+// Blends `layers` full-screen quads: a frame that takes llvmpipe a while.
+void drawHeavyFrame(int layers) {
+  const char* vertex = "attribute vec2 p; void main() { gl_Position = vec4(p, 0.0, 1.0); }";
+  const char* fragment = "precision mediump float; void main() { gl_FragColor = vec4(0.5, 0.25, 0.0, 0.1); }";
+  auto compile = [](GLenum type, const char* source) {
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    return shader;
+  };
+  GLuint program = glCreateProgram();
+  GLuint vs = compile(GL_VERTEX_SHADER, vertex), fs = compile(GL_FRAGMENT_SHADER, fragment);
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glBindAttribLocation(program, 0, "p");
+  glLinkProgram(program);
+  glUseProgram(program);
+  const GLfloat quad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  for (int i = 0; i < layers; ++i) glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  glDisable(GL_BLEND);
+  glDisableVertexAttribArray(0);
+  glUseProgram(0);
+  glDeleteProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+}
+
+}  // namespace
+
+// A present leaves at most one frame in flight, as a window's swap does: once
+// the frame after a heavy one is presented, the heavy one has been drawn.
+// (Presenting with a flush only, the driver queued frame after frame and a
+// headless game grew to hundreds of megabytes.)
+TEST_F(GLSurfaceFixtureTest, PresentLeavesAtMostOneFrameInFlight) {
+  const EGLDisplay display = platform::egl::surfacelessDisplay();
+  clearTo(0, 0, 0);
+  drawHeavyFrame(400);
+  EGLSync heavyDrawn = eglCreateSync(display, EGL_SYNC_FENCE, nullptr);
+  ASSERT_NE(heavyDrawn, EGL_NO_SYNC);
+  ASSERT_TRUE(surface().present());
+  clearTo(0, 0, 1);
+  ASSERT_TRUE(surface().present());
+  EGLAttrib status = 0;
+  ASSERT_TRUE(eglGetSyncAttrib(display, heavyDrawn, EGL_SYNC_STATUS, &status));
+  EXPECT_EQ(status, EGL_SIGNALED) << "the frame before the last one is still being drawn";
+  eglDestroySync(display, heavyDrawn);
+  expectPixel(0, 0, {0, 0, 255, 255});
 }
