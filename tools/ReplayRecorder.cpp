@@ -35,6 +35,7 @@
 #include "LudoPlayerController.h"
 #include "PlinvoAppDelegate.h"
 #include "QuorvinRun.h"
+#include "SceneSearch.h"
 #include "platform/AutoreleasePool.h"
 #include "platform/DisplayLink.h"
 #include "platform/Log.h"
@@ -57,17 +58,6 @@ constexpr double kLongestGame = 3600.0;
 const platform::Point kSeat3Nobody{270, 285};
 const platform::Point kSeat4Nobody{270, 369};
 const platform::Point kStart{234, 430};
-
-template <class T>
-T* findLayer(CCNode* node) {
-  if (!node) return nullptr;
-  if (auto* hit = dynamic_cast<T*>(node)) return hit;
-  if (!node->children()) return nullptr;
-  for (platform::Object* child : *node->children()) {
-    if (T* hit = findLayer<T>(dynamic_cast<CCNode*>(child))) return hit;
-  }
-  return nullptr;
-}
 
 class RecordingDelegate : public PlinvoAppDelegate {
  public:

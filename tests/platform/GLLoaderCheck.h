@@ -11,17 +11,9 @@
 
 #include "platform/GLSurface.h"
 
-// A quad textured with what the loader thread uploaded.
-inline GLuint texturedQuadProgram() {
-  const char* vertex =
-      "attribute vec2 a_position;\n"
-      "varying vec2 v_uv;\n"
-      "void main() { v_uv = a_position * 0.5 + 0.5; gl_Position = vec4(a_position, 0.0, 1.0); }\n";
-  const char* fragment =
-      "precision mediump float;\n"
-      "varying vec2 v_uv;\n"
-      "uniform sampler2D u_texture;\n"
-      "void main() { gl_FragColor = texture2D(u_texture, v_uv); }\n";
+// A program of the two shaders with attribute 0 bound to `position`; a failed
+// compilation or link fails the test.
+inline GLuint linkedProgram(const char* vertex, const char* fragment, const char* position) {
   auto compile = [](GLenum type, const char* source) {
     GLuint shader = glCreateShader(type);
     glShaderSource(shader, 1, &source, nullptr);
@@ -35,7 +27,7 @@ inline GLuint texturedQuadProgram() {
   GLuint vs = compile(GL_VERTEX_SHADER, vertex), fs = compile(GL_FRAGMENT_SHADER, fragment);
   glAttachShader(program, vs);
   glAttachShader(program, fs);
-  glBindAttribLocation(program, 0, "a_position");
+  glBindAttribLocation(program, 0, position);
   glLinkProgram(program);
   glDeleteShader(vs);
   glDeleteShader(fs);
@@ -43,6 +35,20 @@ inline GLuint texturedQuadProgram() {
   glGetProgramiv(program, GL_LINK_STATUS, &ok);
   EXPECT_TRUE(ok);
   return program;
+}
+
+// A quad textured with what the loader thread uploaded.
+inline GLuint texturedQuadProgram() {
+  const char* vertex =
+      "attribute vec2 a_position;\n"
+      "varying vec2 v_uv;\n"
+      "void main() { v_uv = a_position * 0.5 + 0.5; gl_Position = vec4(a_position, 0.0, 1.0); }\n";
+  const char* fragment =
+      "precision mediump float;\n"
+      "varying vec2 v_uv;\n"
+      "uniform sampler2D u_texture;\n"
+      "void main() { gl_FragColor = texture2D(u_texture, v_uv); }\n";
+  return linkedProgram(vertex, fragment, "a_position");
 }
 
 inline void expectLoaderTextureDrawn(platform::GLSurface& surface) {

@@ -189,18 +189,7 @@ namespace {
 void drawHeavyFrame(int layers) {
   const char* vertex = "attribute vec2 p; void main() { gl_Position = vec4(p, 0.0, 1.0); }";
   const char* fragment = "precision mediump float; void main() { gl_FragColor = vec4(0.5, 0.25, 0.0, 0.1); }";
-  auto compile = [](GLenum type, const char* source) {
-    GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    return shader;
-  };
-  GLuint program = glCreateProgram();
-  GLuint vs = compile(GL_VERTEX_SHADER, vertex), fs = compile(GL_FRAGMENT_SHADER, fragment);
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glBindAttribLocation(program, 0, "p");
-  glLinkProgram(program);
+  GLuint program = linkedProgram(vertex, fragment, "p");
   glUseProgram(program);
   const GLfloat quad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
   glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -213,8 +202,6 @@ void drawHeavyFrame(int layers) {
   glDisableVertexAttribArray(0);
   glUseProgram(0);
   glDeleteProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
 }
 
 }  // namespace
