@@ -26,7 +26,8 @@ class Device {
   // QUORVIN_ALIAS `alias`.
   Device(const std::string& peer, const char* alias, std::vector<std::string> arguments) {
     int in[2], err[2];
-    if (::pipe(in) != 0 || ::pipe(err) != 0) return;
+    // Close-on-exec: a device started later must not hold this one's input open.
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
       ::dup2(in[0], STDIN_FILENO);
