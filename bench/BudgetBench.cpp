@@ -42,7 +42,8 @@
 #include "platform/Paths.h"
 #include "platform/TaskQueue.h"
 #include "platform/Value.h"
-#include "platform/headless/HeadlessSurface.h"
+#include "tests/tessarin/TileMapTestSupport.h"
+#include "tools/HeadlessDirector.h"
 
 using platform::Ptr;
 using Clock = std::chrono::steady_clock;
@@ -87,24 +88,9 @@ void measure(benchmark::State& state, Work work) {
 
 void setUp() {
   platform::setLogSink([](const std::string&) {});
-  platform::SurfaceConfig config;
-  config.widthPoints = 320;
-  config.heightPoints = 480;
-  config.scale = 2;
-  config.color = platform::ColorFormat::RGBA8;
-  config.depth = platform::DepthFormat::None;
-  gSurface = platform::headless::createSurface(config);
-  if (!gSurface) {
-    std::fprintf(stderr, "no headless GL surface\n");
-    std::exit(1);
-  }
-  platform::mainQueue().setOwnerThread(std::this_thread::get_id());
-  auto* director = static_cast<CCDirectorIOS*>(CCDirector::sharedDirector());
-  gView = CCGLView::viewWithSurface(gSurface.get(), CGRectMake(0, 0, 320, 480), kEAGLColorFormatRGBA8);
-  director->setView(gView.get());
-  director->setProjection(CCProjectionKindOrtho2D);
-  director->enableRetinaDisplay(true);
-  gView->layoutIfNeeded();
+  tools::HeadlessDirector headless = tools::startHeadlessDirector();
+  gSurface = std::move(headless.surface);
+  gView = headless.view;
 
   char folder[] = "/tmp/budget-bench-XXXXXX";
   gFolder = mkdtemp(folder);
@@ -114,21 +100,6 @@ void setUp() {
 }
 
 // --- TMX maps
-
-std::string base64(const std::string& bytes) {
-  static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    uint32_t group = uint32_t(uint8_t(bytes[i])) << 16;
-    if (i + 1 < bytes.size()) group |= uint32_t(uint8_t(bytes[i + 1])) << 8;
-    if (i + 2 < bytes.size()) group |= uint8_t(bytes[i + 2]);
-    out += alphabet[(group >> 18) & 63];
-    out += alphabet[(group >> 12) & 63];
-    out += i + 1 < bytes.size() ? alphabet[(group >> 6) & 63] : '=';
-    out += i + 2 < bytes.size() ? alphabet[group & 63] : '=';
-  }
-  return out;
-}
 
 // A layer of width x height cells all holding `gid`, zlib-compressed.
 std::string layer(const std::string& name, int width, int height, uint32_t gid) {
@@ -140,7 +111,7 @@ std::string layer(const std::string& name, int width, int height, uint32_t gid) 
             uLong(cells.size()), 9);
   packed.resize(length);
   return "<layer name=\"" + name + "\" width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
-         "\"><data encoding=\"base64\" compression=\"zlib\">" + base64(packed) + "</data></layer>";
+         "\"><data encoding=\"base64\" compression=\"zlib\">" + tilemaptest::base64Bytes(packed) + "</data></layer>";
 }
 
 std::string tileset(uint32_t firstGid) {

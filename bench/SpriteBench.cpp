@@ -37,7 +37,7 @@
 #include "platform/AutoreleasePool.h"
 #include "platform/Memory.h"
 #include "platform/TaskQueue.h"
-#include "platform/headless/HeadlessSurface.h"
+#include "tools/HeadlessDirector.h"
 
 using platform::Ptr;
 using Clock = std::chrono::steady_clock;
@@ -63,24 +63,10 @@ inline CGPoint positionOf(int i, int frame) {
 }
 
 void setUp() {
-  platform::SurfaceConfig config;
-  config.widthPoints = 320;
-  config.heightPoints = 480;
-  config.scale = 2;
-  config.color = platform::ColorFormat::RGBA8;
-  config.depth = platform::DepthFormat::None;
-  gSurface = platform::headless::createSurface(config);
-  if (!gSurface) {
-    std::fprintf(stderr, "no headless GL surface\n");
-    std::exit(1);
-  }
-  platform::mainQueue().setOwnerThread(std::this_thread::get_id());
-  gDirector = static_cast<CCDirectorIOS*>(CCDirector::sharedDirector());
-  gView = CCGLView::viewWithSurface(gSurface.get(), CGRectMake(0, 0, 320, 480), kEAGLColorFormatRGBA8);
-  gDirector->setView(gView.get());
-  gDirector->setProjection(CCProjectionKindOrtho2D);
-  gDirector->enableRetinaDisplay(true);
-  gView->layoutIfNeeded();
+  tools::HeadlessDirector headless = tools::startHeadlessDirector();
+  gSurface = std::move(headless.surface);
+  gView = headless.view;
+  gDirector = headless.director;
   std::vector<uint8_t> pixels(16 * 16 * 4, 255);
   for (size_t i = 0; i < pixels.size(); i += 4) pixels[i + 1] = uint8_t(i);  // some texture detail
   gTexture = CCTexture2D::textureWithData(pixels.data(), kCCTexture2DPixelFormat_RGBA8888, 16, 16, CGSizeMake(16, 16));
