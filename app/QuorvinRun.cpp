@@ -13,7 +13,8 @@ namespace {
 
 // Signals from outside: SIGTERM and SIGINT are the player leaving the app, as
 // closing the window is (the app goes to the background, then terminates);
-// SIGUSR1 is a memory warning. The handlers only set atomic flags.
+// SIGUSR1 is a memory warning. The handlers only set atomic flags, which the
+// application keeps for its run also when they are set before the run starts.
 void installSignalHandlers() {
   platform::Application::shared();  // constructed here, never inside a handler
   std::signal(SIGTERM, [](int) { platform::Application::shared().leave(); });

@@ -30,10 +30,9 @@ int Application::run(ApplicationDelegate& delegate, const RunOptions& options) {
   }
   delegate_ = &delegate;
   options_ = options;
-  quitRequested_ = false;
-  leaving_ = false;
-  pendingMemoryWarning_ = false;
-  pendingTimeChange_ = false;
+  // The posted flags are not cleared here but when the run ends: what a
+  // signal posted while the game was starting up (the handlers are in place
+  // before run) belongs to this run.
   nextTouch_ = 0;
   nextScreenshot_ = 0;
   screenshotFailed_ = false;
@@ -56,6 +55,10 @@ int Application::run(ApplicationDelegate& delegate, const RunOptions& options) {
       app.backend_.reset();
       app.delegate_ = nullptr;
       app.state_ = ApplicationState::NotRunning;
+      app.quitRequested_ = false;
+      app.leaving_ = false;
+      app.pendingMemoryWarning_ = false;
+      app.pendingTimeChange_ = false;
     }
   } cleanup{*this};
 

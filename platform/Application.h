@@ -109,6 +109,11 @@ class Application {
   double now() const { return now_; }
   long refreshes() const { return refreshes_; }
 
+  // What is posted from any thread or a signal handler (terminate, leave, the
+  // memory warning, the time change) before run starts is kept for that run:
+  // a signal that arrives while the game starts up is not lost. What a run
+  // leaves unhandled ends with it.
+
   // From any thread or a signal handler: the loop ends after the current
   // iteration.
   void terminate() { quitRequested_ = true; }

@@ -4,6 +4,9 @@
 #include <sys/wait.h>
 
 #include <cctype>
+#include <cerrno>
+#include <system_error>
+#include <thread>
 
 #include "platform/Bundle.h"
 #include "platform/Log.h"
@@ -30,6 +33,27 @@ bool isOwnScheme(const std::string& scheme) {
     }
   }
   return false;
+}
+
+// Waits for the opener process on a thread of its own, so that it leaves no
+// zombie and no frame waits for it: without a desktop environment xdg-open
+// runs the browser itself and ends only when the browser is closed. A failure
+// is logged when the process ends.
+void reapWhenDone(pid_t pid, const std::string& url) {
+  try {
+    std::thread([pid, url] {
+      int status = 0;
+      pid_t ended = -1;
+      do {
+        ended = waitpid(pid, &status, 0);
+      } while (ended < 0 && errno == EINTR);
+      if (ended == pid && (!WIFEXITED(status) || WEXITSTATUS(status) != 0)) {
+        logLine("URLOpener: xdg-open did not open " + url);
+      }
+    }).detach();
+  } catch (const std::system_error& e) {
+    logLine("URLOpener: cannot wait for xdg-open (" + std::string(e.what()) + "); it is left to run for " + url);
+  }
 }
 
 }  // namespace
@@ -66,7 +90,6 @@ bool URLOpener::openURL(const std::string& url) {
   }
   // The app's own addresses come back to the app, which is already running.
   if (!isWebScheme(schemeOf(url))) return true;
-  // The browser is left running on its own; xdg-open itself returns at once.
   std::string program = "xdg-open";
   std::string argument = url;
   char* argv[] = {program.data(), argument.data(), nullptr};
@@ -75,12 +98,7 @@ bool URLOpener::openURL(const std::string& url) {
     logLine("URLOpener: cannot run xdg-open for " + url);
     return false;
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    logLine("URLOpener: xdg-open did not open " + url);
-    return false;
-  }
+  reapWhenDone(pid, url);
   return true;
 }
 

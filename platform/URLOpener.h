@@ -20,7 +20,9 @@ class URLOpener {
 
   // Whether an address of that scheme can be opened.
   virtual bool canOpenURL(const std::string& url);
-  // Opens it; false when it cannot be opened (logged).
+  // Opens it; false when it cannot be opened or xdg-open cannot be started
+  // (logged). Returns at once: xdg-open runs on its own, and its failure is
+  // logged when it ends.
   virtual bool openURL(const std::string& url);
 
   // The scheme of an address in lower case ("" when it has none).

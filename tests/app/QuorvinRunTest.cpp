@@ -1,7 +1,8 @@
 // The Quorvin executable as a player starts it: a headless run with a seed
 // writing the frames asked for, an exception that escapes ending the process
-// with a failure, the music stopping cleanly at every end, a player leaving
-// in the middle of a game, and one game at a time on a home folder.
+// with a failure, a signal that arrives before the run loop starts, the music
+// stopping cleanly at every end, a player leaving in the middle of a game, and
+// one game at a time on a home folder.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,16 +10,21 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <thread>
+#include <vector>
 
-#include "standin/StandInMainMenu.h"
+#include "QuorvinRun.h"
+#include "platform/Device.h"
 #include "platform/ImageIO.h"
 #include "platform/Value.h"
+#include "standin/StandInMainMenu.h"
 #include "support/Programs.h"
 #include "support/TempDir.h"
 #include "support/XvfbDisplay.h"
@@ -108,6 +114,80 @@ TEST(QuorvinRunTest, AnEscapingExceptionEndsTheProcessWithAFailure) {
       << log;
   EXPECT_NE(log.find("terminating after an uncaught exception"), std::string::npos) << log;
   EXPECT_NE(log.find("AllInOneLayer is not respond to selector scene:"), std::string::npos) << log;
+}
+
+namespace {
+
+// Opens the screen and records the life cycle.
+class LifeCycleRecorder : public platform::ApplicationDelegate {
+ public:
+  std::vector<std::string> calls;
+  bool didFinishLaunching(platform::Application& app) override {
+    calls.push_back("launch");
+    return app.openWindow(platform::ColorFormat::RGBA8, platform::DepthFormat::None) != nullptr;
+  }
+  void willResignActive(platform::Application&) override { calls.push_back("resign"); }
+  void didEnterBackground(platform::Application&) override { calls.push_back("background"); }
+  void didBecomeActive(platform::Application&) override { calls.push_back("active"); }
+  void willTerminate(platform::Application&) override { calls.push_back("terminate"); }
+  void didReceiveMemoryWarning(platform::Application&) override { calls.push_back("memory"); }
+};
+
+// Puts back, when it goes, what this process did on the signals a run
+// handles, and the device a run configures.
+class RunSettingsKept {
+ public:
+  RunSettingsKept() {
+    for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], nullptr, &kept_[i]);
+  }
+  ~RunSettingsKept() {
+    for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &kept_[i], nullptr);
+    platform::Device::resetConfiguration();
+  }
+
+ private:
+  static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGUSR1};
+  struct sigaction kept_[std::size(kSignals)]{};
+};
+
+}  // namespace
+
+// The run's signal handlers are in place before the application's run starts,
+// and a signal that arrives in between is not lost. In this process: a first
+// run puts the handlers in place (they stay), the signal is raised, and the
+// next run ends as SIGTERM or SIGINT ends a running game, at once after its
+// launch through the background to termination, with 0 and no frame drawn.
+// SIGUSR1 then is the next run's memory warning.
+TEST(QuorvinRunTest, ASignalBeforeTheRunLoopStartsReachesTheRun) {
+  testsupport::ScopedAppHome home;
+  RunSettingsKept kept;
+  const auto line = CommandLine::parse({"--headless", "--frames", "3"});
+  ASSERT_TRUE(line);
+  LifeCycleRecorder first;
+  ASSERT_EQ(runQuorvin(*line, first), 0);
+
+  const std::vector<std::string> leaving = {"launch", "active", "resign", "background", "terminate"};
+  const struct {
+    int signal;
+    std::vector<std::string> calls;
+    long refreshes;
+  } cases[] = {
+      {SIGTERM, leaving, 0},
+      {SIGINT, leaving, 0},
+      {SIGUSR1, {"launch", "active", "memory", "terminate"}, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(strsignal(c.signal));
+    // Raised only to a handler: never ends this process.
+    struct sigaction installed {};
+    ASSERT_EQ(sigaction(c.signal, nullptr, &installed), 0);
+    ASSERT_TRUE(installed.sa_handler != SIG_DFL && installed.sa_handler != SIG_IGN);
+    ASSERT_EQ(raise(c.signal), 0);
+    LifeCycleRecorder app;
+    EXPECT_EQ(runQuorvin(*line, app), 0);
+    EXPECT_EQ(app.calls, c.calls);
+    EXPECT_EQ(platform::Application::shared().refreshes(), c.refreshes);
+  }
 }
 
 namespace {

@@ -168,6 +168,24 @@ TEST(ApplicationTest, LeavingGoesToTheBackgroundBeforeTerminating) {
   EXPECT_EQ(ended.calls, (std::vector<std::string>{"launch", "active", "terminate"}));
 }
 
+// What is posted before the run starts (a signal that arrives while the game
+// starts up, its handlers already in place) reaches the run: the player
+// leaving ends it as soon as it has launched, through the background, before
+// a frame is drawn. It ends with that run: the next one runs its frames.
+TEST(ApplicationTest, WhatIsPostedBeforeTheRunStartsReachesThatRun) {
+  RecordingDelegate early;
+  Application::shared().postMemoryWarning();
+  Application::shared().leave();
+  ASSERT_EQ(Application::shared().run(early, headless(100)), 0);
+  EXPECT_EQ(early.calls, (std::vector<std::string>{"launch", "active", "memory", "resign", "background", "terminate"}));
+  EXPECT_TRUE(early.stamps.empty());
+
+  RecordingDelegate next;
+  ASSERT_EQ(Application::shared().run(next, headless(3)), 0);
+  EXPECT_EQ(next.calls, (std::vector<std::string>{"launch", "active", "terminate"}));
+  EXPECT_EQ(next.stamps.size(), 3u);
+}
+
 TEST(ApplicationTest, ReplayedTouchesArriveOnTime) {
   RecordingDelegate app;
   platform::RunOptions options = headless(10, 0.1);

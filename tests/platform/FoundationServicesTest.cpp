@@ -2,12 +2,21 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <thread>
 #include <vector>
 
 #include "platform/NotificationCenter.h"
 #include "platform/OperationQueue.h"
 #include "platform/TaskQueue.h"
+#include "platform/URLOpener.h"
+#include "support/LogCapture.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
 
 using platform::Notification;
 using platform::NotificationCenter;
@@ -90,4 +99,65 @@ TEST(OperationQueue, SerialQueueRunsInOrderOffTheCallingThreadAndCancels) {
   queue.waitUntilAllOperationsAreFinished();
   EXPECT_EQ(ran, 1);
   EXPECT_EQ(queue.operationCount(), 0u);
+}
+
+// Web addresses go to xdg-open, here a stand-in first on PATH that notes its
+// process id and arguments, sleeps two seconds (as xdg-open does while it runs
+// the browser itself on a desktop without a desktop environment), then ends,
+// failing for an address with "fail" in it. openURL returns at once, each
+// stand-in gets the address as its one argument, a failure is logged once it
+// ends, and every stand-in is reaped: no zombie of this process stays behind.
+// Without an xdg-open to start, openURL logs and answers false.
+TEST(URLOpener, WebAddressesOpenWithoutWaitingAndTheOpenerIsReaped) {
+  using Clock = std::chrono::steady_clock;
+  const auto waitUntil = [](const std::function<bool()>& done) {
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (!done() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return done();
+  };
+  testsupport::TempDir dir;
+  const std::string notes = dir.file("notes");
+  std::filesystem::create_directory(notes);
+  const std::string body =
+      "printf '%s\\n%s\\n%s\\n' $$ $# \"$1\" >.$$ && mv .$$ $$\n"
+      "sleep 2\n"
+      "case \"$1\" in *fail*) exit 3 ;; esac\n";
+  const std::string opener = dir.write("bin/xdg-open", "#!/bin/sh\ncd '" + notes + "'\n" + body);
+  std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+  testsupport::ScopedEnv path("PATH", (dir.file("bin") + ":" + std::getenv("PATH")).c_str());
+  testsupport::LogCapture log;
+
+  const std::vector<std::string> urls = {"https://example.com/a?b=1&c='d e'", "http://example.com/fail"};
+  const auto start = Clock::now();
+  for (const std::string& url : urls) EXPECT_TRUE(platform::URLOpener::shared().openURL(url)) << url;
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+
+  // Each stand-in's notes: its process id, its number of arguments, the first.
+  std::map<std::string, std::pair<std::string, std::string>> opened;
+  ASSERT_TRUE(waitUntil([&] {
+    opened.clear();
+    for (const auto& entry : std::filesystem::directory_iterator(notes)) {
+      if (entry.path().filename().string()[0] == '.') continue;
+      std::ifstream in(entry.path());
+      std::string pid, count, argument;
+      std::getline(in, pid);
+      std::getline(in, count);
+      std::getline(in, argument);
+      opened[argument] = {pid, count};
+    }
+    return opened.size() == urls.size();
+  }));
+  ASSERT_TRUE(opened.count(urls[0]) && opened.count(urls[1]));
+  for (const std::string& url : urls) {
+    EXPECT_EQ(opened[url].second, "1") << url;
+    // A zombie keeps its /proc entry until it is reaped.
+    const std::string proc = "/proc/" + opened[url].first;
+    EXPECT_TRUE(waitUntil([&] { return !std::filesystem::exists(proc); })) << url << " left a zombie";
+  }
+  EXPECT_TRUE(waitUntil([&] { return log.contains("URLOpener: xdg-open did not open " + urls[1]); })) << log.text();
+  EXPECT_EQ(log.countContaining("did not open"), 1) << log.text();
+
+  testsupport::ScopedEnv noOpener("PATH", dir.file("notes").c_str());
+  EXPECT_FALSE(platform::URLOpener::shared().openURL(urls[0]));
+  EXPECT_TRUE(log.contains("URLOpener: cannot run xdg-open for " + urls[0])) << log.text();
 }
