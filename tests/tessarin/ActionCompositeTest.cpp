@@ -336,6 +336,39 @@ TEST_F(ActionCompositeTest, SpawnOfInstantsRunsEachOnceWhereverItStands) {
   EXPECT_FLOAT_EQ(node->position().x, 7);
 }
 
+TEST_F(ActionCompositeTest, AnInstantWrappedInATargetOrReversedTimeRunsOnceWhereAPlainOneDoes) {
+  int wrapped = 0, plain = 0;
+  auto call = [](int& count) { return CCCallBlock::actionWithBlock([&count] { ++count; }); };
+  auto targeted = [&] { return CCTargetedAction::actionWithTarget(other.get(), call(wrapped).get()); };
+  auto reversed = [&] { return CCReverseTime::actionWithAction(call(wrapped).get()); };
+  struct Case {
+    const char* name;
+    Ptr<CCFiniteTimeAction> action;
+    int wrappedCalls;
+    int plainCalls;
+  };
+  const Case cases[] = {
+      {"spawn(targeted(call), call)", CCSpawn::actions({targeted(), call(plain)}), 1, 1},
+      {"spawn(reverseTime(call), call)", CCSpawn::actions({reversed(), call(plain)}), 1, 1},
+      {"spawn(targeted(reverseTime(call)), call)",
+       CCSpawn::actions({CCTargetedAction::actionWithTarget(other.get(), reversed().get()), call(plain)}), 1, 1},
+      {"sequence(call, targeted(call))", CCSequence::actions({call(plain), targeted()}), 1, 1},
+      {"sequence(call, reverseTime(call))", CCSequence::actions({call(plain), reversed()}), 1, 1},
+      {"sequence(targeted(call), delay)", CCSequence::actions({targeted(), CCDelayTime::actionWithDuration(0.2f)}), 1,
+       0},
+      {"targeted(call) alone", targeted(), 1, 0},
+      {"repeat(targeted(call), 3)", CCRepeat::actionWithAction(targeted().get(), 3), 3, 0},
+  };
+  for (const Case& c : cases) {
+    wrapped = plain = 0;
+    run(c.action.get());
+    frames(5, 0.1f);
+    EXPECT_EQ(wrapped, c.wrappedCalls) << c.name;
+    EXPECT_EQ(plain, c.plainCalls) << c.name;
+    EXPECT_FALSE(running()) << c.name;
+  }
+}
+
 TEST_F(ActionCompositeTest, EndlessRepeatCarriesTheOvershootIntoTheNextRepetition) {
   auto probe = CompositeProbe::make(1, "P", nullptr);
   run(CCRepeatForever::actionWithAction(probe.get()).get());

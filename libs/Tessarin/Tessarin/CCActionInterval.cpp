@@ -120,6 +120,16 @@ float shortestTurn(float diff) {
   return diff;
 }
 
+// An instant, or a wrapper that only retargets or reverses one: it does its
+// whole work in one update and is done once it has run, so that a sequence,
+// a spawn or a repeat never runs it again at a later update.
+bool actsAsInstant(const CCFiniteTimeAction* action) {
+  if (dynamic_cast<const CCActionInstant*>(action)) return true;
+  if (const auto* targeted = dynamic_cast<const CCTargetedAction*>(action)) return targeted->wrapsInstant();
+  if (const auto* reversed = dynamic_cast<const CCReverseTime*>(action)) return reversed->wrapsInstant();
+  return false;
+}
+
 template <class Pair>
 Ptr<CCFiniteTimeAction> foldPairs(const Ptr<CCFiniteTimeAction>* begin, const Ptr<CCFiniteTimeAction>* end) {
   if (begin == end || !*begin) return nullptr;
@@ -206,7 +216,8 @@ void CCSequence::update(ccTime t) {
       actions_[0]->update(1);
       actions_[0]->stop();
     } else if (last_ == 0) {
-      actions_[0]->update(1);
+      // An instant ran whole when it was first updated.
+      if (!actsAsInstant(actions_[0].get())) actions_[0]->update(1);
       actions_[0]->stop();
     }
   }
@@ -240,7 +251,7 @@ bool CCRepeat::initWithAction(CCFiniteTimeAction* action, unsigned times) {
   if (!CCActionInterval::initWithDuration(action->duration() * static_cast<float>(times))) return false;
   times_ = times;
   innerAction_ = action;
-  isActionInstant_ = dynamic_cast<CCActionInstant*>(action) != nullptr;
+  isActionInstant_ = actsAsInstant(action);
   total_ = 0;
   return true;
 }
@@ -394,6 +405,7 @@ bool CCReverseTime::initWithAction(CCFiniteTimeAction* action) {
   CCAssert(action != other_.get(), "CCReverseTime: re-init doesn't support using the same arguments");
   if (!CCActionInterval::initWithDuration(action->duration())) return false;
   other_ = action;
+  wrapsInstant_ = actsAsInstant(action);
   return true;
 }
 
@@ -414,6 +426,8 @@ void CCReverseTime::stop() {
 }
 
 void CCReverseTime::update(ccTime t) { other_->update(1 - t); }
+
+bool CCReverseTime::isDone() const { return wrapsInstant_ || CCActionInterval::isDone(); }
 
 Ptr<CCFiniteTimeAction> CCReverseTime::reverse() const { return ccCopyAction(other_.get()); }
 
@@ -448,6 +462,7 @@ bool CCTargetedAction::initWithTarget(platform::Object* target, CCFiniteTimeActi
   if (!CCActionInterval::initWithDuration(action->duration())) return false;
   forcedTarget_ = target;
   action_ = action;
+  wrapsInstant_ = actsAsInstant(action);
   return true;
 }
 
@@ -465,6 +480,8 @@ void CCTargetedAction::startWithTarget(platform::Object*) {
 void CCTargetedAction::stop() { action_->stop(); }
 
 void CCTargetedAction::update(ccTime t) { action_->update(t); }
+
+bool CCTargetedAction::isDone() const { return wrapsInstant_ || CCActionInterval::isDone(); }
 
 // ---------------------------------------------------------------------------
 // CCRepeatForever
