@@ -1,9 +1,11 @@
 // Composite and time actions driven by an action manager with fixed time
 // steps: sequences, spawns, repeats (finite and endless), speed, reversed time
-// and targeted actions, with their copies and reversals.
+// and targeted actions, with their copies and reversals; instants wrapped in
+// them, and infinite durations.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -366,6 +368,31 @@ TEST_F(ActionCompositeTest, AnInstantWrappedInATargetOrReversedTimeRunsOnceWhere
     EXPECT_EQ(wrapped, c.wrappedCalls) << c.name;
     EXPECT_EQ(plain, c.plainCalls) << c.name;
     EXPECT_FALSE(running()) << c.name;
+  }
+}
+
+TEST_F(ActionCompositeTest, AnInfiniteActionNeverFinishesAndWhatFollowsItNeverRuns) {
+  const float inf = std::numeric_limits<float>::infinity();
+  int calls = 0;
+  auto call = [&] { return CCCallBlock::actionWithBlock([&] { ++calls; }); };
+  struct Case {
+    const char* name;
+    Ptr<CCFiniteTimeAction> action;
+  };
+  const Case cases[] = {
+      {"sequence(delay(inf), call)", CCSequence::actions({CCDelayTime::actionWithDuration(inf), call()})},
+      {"sequence(moveBy(inf), call)", CCSequence::actions({CCMoveBy::actionWithDuration(inf, ccp(10, 0)), call()})},
+  };
+  for (const Case& c : cases) {
+    calls = 0;
+    node->setPosition(ccp(0, 0));
+    run(c.action.get());
+    frames(3, 0.1f);
+    frames(2, 1e30f);
+    EXPECT_EQ(calls, 0) << c.name;
+    EXPECT_EQ(node->position(), ccp(0, 0)) << c.name;
+    EXPECT_TRUE(running()) << c.name;
+    manager->removeAllActions();
   }
 }
 

@@ -35,6 +35,11 @@ bool CCActionInterval::initWithDuration(ccTime duration) {
   if (!CCFiniteTimeAction::init()) return false;
   // A zero duration would divide by zero in step; a NaN one (from a damaged
   // file or a bad computation) would never end, so it counts as zero too.
+  // An infinite duration, like a NaN one, is taken rather than refused, and
+  // it means what it says: the progress stays 0, the action never finishes,
+  // and in a sequence the action after it never runs (see CCSequence). An
+  // action before it in a sequence, or beside it in a spawn (which pads it
+  // with an infinite delay), finds no time of its own and ends at once.
   duration_ = duration == 0 || std::isnan(duration) ? FLT_EPSILON : duration;
   elapsed_ = 0;
   firstTick_ = true;
@@ -189,7 +194,11 @@ Ptr<CCAction> CCSequence::copy() const {
 
 void CCSequence::startWithTarget(platform::Object* target) {
   CCActionInterval::startWithTarget(target);
-  split_ = actions_[0]->duration() / durationDivisor(duration_);
+  // An infinite first action takes the whole of the (infinite) sequence, so
+  // the second never starts; inf / inf would make the split NaN and jump
+  // straight to the second.
+  const ccTime first = actions_[0]->duration();
+  split_ = std::isinf(first) && first > 0 ? 1 : first / durationDivisor(duration_);
   last_ = -1;
 }
 

@@ -3,7 +3,8 @@
 // progress t from 0 to 1. The first step after a start delivers t = 0 and
 // ignores that step's time; then t = elapsed / duration, clamped to [0, 1], and
 // the action is done in the step where t reaches 1. A duration of 0 is stored
-// as 2^-23, so such an action finishes on its second step.
+// as 2^-23, so such an action finishes on its second step; an infinite one
+// keeps t at 0 and never finishes.
 //
 // Also here, the concrete interval actions:
 // - composites that drive inner actions by progress (CCSequence, CCSpawn,
