@@ -1,9 +1,11 @@
 // Composite and time actions driven by an action manager with fixed time
 // steps: sequences, spawns, repeats (finite and endless), speed, reversed time
-// and targeted actions, with their copies and reversals.
+// and targeted actions, with their copies and reversals; instants wrapped in
+// them, and infinite durations.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -334,6 +336,64 @@ TEST_F(ActionCompositeTest, SpawnOfInstantsRunsEachOnceWhereverItStands) {
   frames(3, 0.1f);
   EXPECT_EQ(a, 1);
   EXPECT_FLOAT_EQ(node->position().x, 7);
+}
+
+TEST_F(ActionCompositeTest, AnInstantWrappedInATargetOrReversedTimeRunsOnceWhereAPlainOneDoes) {
+  int wrapped = 0, plain = 0;
+  auto call = [](int& count) { return CCCallBlock::actionWithBlock([&count] { ++count; }); };
+  auto targeted = [&] { return CCTargetedAction::actionWithTarget(other.get(), call(wrapped).get()); };
+  auto reversed = [&] { return CCReverseTime::actionWithAction(call(wrapped).get()); };
+  struct Case {
+    const char* name;
+    Ptr<CCFiniteTimeAction> action;
+    int wrappedCalls;
+    int plainCalls;
+  };
+  const Case cases[] = {
+      {"spawn(targeted(call), call)", CCSpawn::actions({targeted(), call(plain)}), 1, 1},
+      {"spawn(reverseTime(call), call)", CCSpawn::actions({reversed(), call(plain)}), 1, 1},
+      {"spawn(targeted(reverseTime(call)), call)",
+       CCSpawn::actions({CCTargetedAction::actionWithTarget(other.get(), reversed().get()), call(plain)}), 1, 1},
+      {"sequence(call, targeted(call))", CCSequence::actions({call(plain), targeted()}), 1, 1},
+      {"sequence(call, reverseTime(call))", CCSequence::actions({call(plain), reversed()}), 1, 1},
+      {"sequence(targeted(call), delay)", CCSequence::actions({targeted(), CCDelayTime::actionWithDuration(0.2f)}), 1,
+       0},
+      {"targeted(call) alone", targeted(), 1, 0},
+      {"repeat(targeted(call), 3)", CCRepeat::actionWithAction(targeted().get(), 3), 3, 0},
+  };
+  for (const Case& c : cases) {
+    wrapped = plain = 0;
+    run(c.action.get());
+    frames(5, 0.1f);
+    EXPECT_EQ(wrapped, c.wrappedCalls) << c.name;
+    EXPECT_EQ(plain, c.plainCalls) << c.name;
+    EXPECT_FALSE(running()) << c.name;
+  }
+}
+
+TEST_F(ActionCompositeTest, AnInfiniteActionNeverFinishesAndWhatFollowsItNeverRuns) {
+  const float inf = std::numeric_limits<float>::infinity();
+  int calls = 0;
+  auto call = [&] { return CCCallBlock::actionWithBlock([&] { ++calls; }); };
+  struct Case {
+    const char* name;
+    Ptr<CCFiniteTimeAction> action;
+  };
+  const Case cases[] = {
+      {"sequence(delay(inf), call)", CCSequence::actions({CCDelayTime::actionWithDuration(inf), call()})},
+      {"sequence(moveBy(inf), call)", CCSequence::actions({CCMoveBy::actionWithDuration(inf, ccp(10, 0)), call()})},
+  };
+  for (const Case& c : cases) {
+    calls = 0;
+    node->setPosition(ccp(0, 0));
+    run(c.action.get());
+    frames(3, 0.1f);
+    frames(2, 1e30f);
+    EXPECT_EQ(calls, 0) << c.name;
+    EXPECT_EQ(node->position(), ccp(0, 0)) << c.name;
+    EXPECT_TRUE(running()) << c.name;
+    manager->removeAllActions();
+  }
 }
 
 TEST_F(ActionCompositeTest, EndlessRepeatCarriesTheOvershootIntoTheNextRepetition) {

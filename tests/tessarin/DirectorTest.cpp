@@ -202,8 +202,9 @@ TEST_F(DirectorTest, PopToRootSceneCleansUpEverySceneAbove) {
   // C never ran; B is running and leaves now.
   EXPECT_EQ(log, (std::vector<std::string>{"C cleanup", "B exitWillStart", "B exit", "B cleanup"}));
   log.clear();
+  // B left at the pop, once; the root enters.
   refresh(5.1);
-  EXPECT_EQ(log, (std::vector<std::string>{"B exitWillStart", "B exit", "A enter", "A enterDidFinish", "A draw"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"A enter", "A enterDidFinish", "A draw"}));
 }
 
 TEST_F(DirectorTest, FrameIntervalFollowsTheAnimationInterval) {

@@ -1,11 +1,12 @@
 // The quad renderer: one upload of the live quads and one indexed draw, the
 // corners of a plain and a spinning particle, the colour bytes with and
-// without premultiplied opacity, drawn pixels read back, growth, and the
-// index range.
+// without premultiplied opacity, colours kept in range when time runs
+// backwards, drawn pixels read back, growth, and the index range.
 #include <GLES2/gl2.h>
 
 #include <string>
 
+#include "CCScheduler.h"
 #include "CCTextureAtlas.h"
 #include "GLDrawCounter.h"
 #include "ParticleTestSupport.h"
@@ -71,6 +72,39 @@ TEST_F(ParticleQuadTest, ColourBytesOfHalfTransparentWhite) {
     s->updateQuadWithParticle(&p, ccp(0, 0));
     const ccV3F_C4B_T2F_Quad& q = s->ownAtlas()->quads()[0];
     for (const ccV3F_C4B_T2F* v : {&q.bl, &q.br, &q.tl, &q.tr}) EXPECT_TRUE(v->colors == c.expected);
+  }
+}
+
+TEST_F(ParticleQuadTest, ColoursStayInRangeWhenTimeRunsBackwards) {
+  // A negative time scale steps the system backwards: each colour component
+  // runs away from its end value, past 1 (red, alpha) or below 0 (green).
+  struct Case {
+    bool opacityModifyRGB;
+    ccColor4B expected;
+  };
+  for (const Case& c : {Case{false, {255, 0, 127, 255}}, Case{true, {255, 0, 127, 255}}}) {
+    SCOPED_TRACE(c.opacityModifyRGB);
+    Ptr<CCParticleSystemQuad> s = still(1);
+    s->setTexture(spritetest::solidTexture(4, 4, {255, 255, 255, 255}).get());
+    s->setOpacityModifyRGB(c.opacityModifyRGB);
+    s->setLife(1);
+    s->setStartSize(20);
+    s->setEndSize(20);
+    s->setStartColor(ccc4f(1, 0, 0.5f, 1));
+    s->setEndColor(ccc4f(0, 1, 0.5f, 0.5f));
+    s->setPosition(ccp(100, 150));
+    fill(s.get(), 1);
+    scene->addChild(s.get());
+    drawFrame(scene.get());
+    director->startAnimation();
+    director->scheduler()->setTimeScale(-1);
+    stepFrames(16, 1.0 / 8);  // two seconds back
+    ASSERT_EQ(s->particleCount(), 1u);
+    const ccV3F_C4B_T2F_Quad& q = s->ownAtlas()->quads()[0];
+    for (const ccV3F_C4B_T2F* v : {&q.bl, &q.br, &q.tl, &q.tr}) EXPECT_TRUE(v->colors == c.expected);
+    expectPixel(200, 300, {255, 0, 127, 255}, 1);
+    director->scheduler()->setTimeScale(1);
+    scene->removeChild(s.get(), true);
   }
 }
 

@@ -1,11 +1,11 @@
 // Scene changes made while a transition runs, at its first frame, half-way and
 // after it finished but before it handed over, for every transition family:
-// a replace, a push and its pop, a pop and a pop to root of a pushed
-// transition, a second transition forward, back, and pushed then popped, and
-// the director ended. Each ends with one running scene entered once, touches
-// reaching it, the others left and every scene freed. Also a fade whose
-// animation never ends, and the direction each slide-in and move-in comes
-// from, read as pixels half-way.
+// a replace, a push and its pop or pop to root, a pop and a pop to root of a
+// pushed transition, a second transition forward, back, pushed then popped
+// after it handed over and popped before it did, and the director ended. Each
+// ends with one running scene entered once, touches reaching it, the others
+// left and every scene freed. Also a fade whose animation never ends, and the
+// direction each slide-in and move-in comes from, read as pixels half-way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -99,7 +99,18 @@ const Family kFamilies[] = {
      }},
 };
 
-enum class Change { Replace, PushThenPop, Pop, PopToRoot, SecondForward, SecondBack, SecondPushedThenPop, End };
+enum class Change {
+  Replace,
+  PushThenPop,
+  PushThenPopToRoot,
+  Pop,
+  PopToRoot,
+  SecondForward,
+  SecondBack,
+  SecondPushedThenPop,
+  SecondPushedThenPopBeforeHandOver,
+  End
+};
 
 struct ChangeCase {
   const char* name;
@@ -111,11 +122,14 @@ struct ChangeCase {
 const ChangeCase kChanges[] = {
     {"replace", Change::Replace, false, "C"},
     {"push then pop", Change::PushThenPop, false, "B"},
+    {"push then pop to root", Change::PushThenPopToRoot, false, "B"},
     {"pop", Change::Pop, true, "A"},
     {"pop to root", Change::PopToRoot, true, "A"},
     {"second transition forward", Change::SecondForward, false, "C"},
     {"second transition back", Change::SecondBack, false, "A"},
     {"second transition pushed, then popped", Change::SecondPushedThenPop, false, "B"},
+    {"second transition pushed, then popped before it hands over", Change::SecondPushedThenPopBeforeHandOver, false,
+     "B"},
     {"director ended", Change::End, false, nullptr},
 };
 
@@ -210,13 +224,18 @@ class TransitionSceneChangeTest : public testsupport::TransitionPictureFixture,
         director->replaceScene(c.get());
         break;
       case Change::PushThenPop:
+      case Change::PushThenPopToRoot:
         director->pushScene(c.get());
         stepFrames(2, kStep);
         ASSERT_EQ(director->runningScene(), c.get());
         EXPECT_TRUE(touchesOn()) << "the pushed scene hears touches";
         touchInjector->tap(160, 240);
         EXPECT_EQ(c->touches.size(), 1u);
-        director->popScene();
+        if (change.change == Change::PushThenPop) {
+          director->popScene();
+        } else {
+          director->popToRootScene();
+        }
         break;
       case Change::Pop:
         director->popScene();
@@ -237,6 +256,14 @@ class TransitionSceneChangeTest : public testsupport::TransitionPictureFixture,
         director->pushScene(second.get());
         settle();
         ASSERT_EQ(director->runningScene(), c.get());
+        director->popScene();
+        break;
+      case Change::SecondPushedThenPopBeforeHandOver:
+        // Popped while the second one runs: the first must start again.
+        second = family.make(kDuration, c.get());
+        director->pushScene(second.get());
+        stepFrames(3, kStep);
+        ASSERT_EQ(director->runningScene(), second.get());
         director->popScene();
         break;
       case Change::End:

@@ -35,6 +35,11 @@ bool CCActionInterval::initWithDuration(ccTime duration) {
   if (!CCFiniteTimeAction::init()) return false;
   // A zero duration would divide by zero in step; a NaN one (from a damaged
   // file or a bad computation) would never end, so it counts as zero too.
+  // An infinite duration, like a NaN one, is taken rather than refused, and
+  // it means what it says: the progress stays 0, the action never finishes,
+  // and in a sequence the action after it never runs (see CCSequence). An
+  // action before it in a sequence, or beside it in a spawn (which pads it
+  // with an infinite delay), finds no time of its own and ends at once.
   duration_ = duration == 0 || std::isnan(duration) ? FLT_EPSILON : duration;
   elapsed_ = 0;
   firstTick_ = true;
@@ -120,6 +125,16 @@ float shortestTurn(float diff) {
   return diff;
 }
 
+// An instant, or a wrapper that only retargets or reverses one: it does its
+// whole work in one update and is done once it has run, so that a sequence,
+// a spawn or a repeat never runs it again at a later update.
+bool actsAsInstant(const CCFiniteTimeAction* action) {
+  if (dynamic_cast<const CCActionInstant*>(action)) return true;
+  if (const auto* targeted = dynamic_cast<const CCTargetedAction*>(action)) return targeted->wrapsInstant();
+  if (const auto* reversed = dynamic_cast<const CCReverseTime*>(action)) return reversed->wrapsInstant();
+  return false;
+}
+
 template <class Pair>
 Ptr<CCFiniteTimeAction> foldPairs(const Ptr<CCFiniteTimeAction>* begin, const Ptr<CCFiniteTimeAction>* end) {
   if (begin == end || !*begin) return nullptr;
@@ -179,7 +194,11 @@ Ptr<CCAction> CCSequence::copy() const {
 
 void CCSequence::startWithTarget(platform::Object* target) {
   CCActionInterval::startWithTarget(target);
-  split_ = actions_[0]->duration() / durationDivisor(duration_);
+  // An infinite first action takes the whole of the (infinite) sequence, so
+  // the second never starts; inf / inf would make the split NaN and jump
+  // straight to the second.
+  const ccTime first = actions_[0]->duration();
+  split_ = std::isinf(first) && first > 0 ? 1 : first / durationDivisor(duration_);
   last_ = -1;
 }
 
@@ -206,7 +225,8 @@ void CCSequence::update(ccTime t) {
       actions_[0]->update(1);
       actions_[0]->stop();
     } else if (last_ == 0) {
-      actions_[0]->update(1);
+      // An instant ran whole when it was first updated.
+      if (!actsAsInstant(actions_[0].get())) actions_[0]->update(1);
       actions_[0]->stop();
     }
   }
@@ -240,7 +260,7 @@ bool CCRepeat::initWithAction(CCFiniteTimeAction* action, unsigned times) {
   if (!CCActionInterval::initWithDuration(action->duration() * static_cast<float>(times))) return false;
   times_ = times;
   innerAction_ = action;
-  isActionInstant_ = dynamic_cast<CCActionInstant*>(action) != nullptr;
+  isActionInstant_ = actsAsInstant(action);
   total_ = 0;
   return true;
 }
@@ -394,6 +414,7 @@ bool CCReverseTime::initWithAction(CCFiniteTimeAction* action) {
   CCAssert(action != other_.get(), "CCReverseTime: re-init doesn't support using the same arguments");
   if (!CCActionInterval::initWithDuration(action->duration())) return false;
   other_ = action;
+  wrapsInstant_ = actsAsInstant(action);
   return true;
 }
 
@@ -414,6 +435,8 @@ void CCReverseTime::stop() {
 }
 
 void CCReverseTime::update(ccTime t) { other_->update(1 - t); }
+
+bool CCReverseTime::isDone() const { return wrapsInstant_ || CCActionInterval::isDone(); }
 
 Ptr<CCFiniteTimeAction> CCReverseTime::reverse() const { return ccCopyAction(other_.get()); }
 
@@ -448,6 +471,7 @@ bool CCTargetedAction::initWithTarget(platform::Object* target, CCFiniteTimeActi
   if (!CCActionInterval::initWithDuration(action->duration())) return false;
   forcedTarget_ = target;
   action_ = action;
+  wrapsInstant_ = actsAsInstant(action);
   return true;
 }
 
@@ -465,6 +489,8 @@ void CCTargetedAction::startWithTarget(platform::Object*) {
 void CCTargetedAction::stop() { action_->stop(); }
 
 void CCTargetedAction::update(ccTime t) { action_->update(t); }
+
+bool CCTargetedAction::isDone() const { return wrapsInstant_ || CCActionInterval::isDone(); }
 
 // ---------------------------------------------------------------------------
 // CCRepeatForever

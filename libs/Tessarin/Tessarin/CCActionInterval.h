@@ -3,7 +3,8 @@
 // progress t from 0 to 1. The first step after a start delivers t = 0 and
 // ignores that step's time; then t = elapsed / duration, clamped to [0, 1], and
 // the action is done in the step where t reaches 1. A duration of 0 is stored
-// as 2^-23, so such an action finishes on its second step.
+// as 2^-23, so such an action finishes on its second step; an infinite one
+// keeps t at 0 and never finishes.
 //
 // Also here, the concrete interval actions:
 // - composites that drive inner actions by progress (CCSequence, CCSpawn,
@@ -94,8 +95,9 @@ class CCRepeat : public CCActionInterval {
   OBJECT_DECLARE_CLASS(CCRepeat)
 
   static platform::Ptr<CCRepeat> actionWithAction(CCFiniteTimeAction* action, unsigned times);
-  // Duration inner duration x times. An instant inner action runs exactly
-  // `times` times, all on the step that reaches the end; 0 times is done at once.
+  // Duration inner duration x times. An instant inner action (or a retargeted
+  // or reversed instant) runs exactly `times` times, all on the step that
+  // reaches the end; 0 times is done at once.
   bool initWithAction(CCFiniteTimeAction* action, unsigned times);
 
   platform::Ptr<CCAction> copy() const override;
@@ -142,7 +144,8 @@ class CCSpawn : public CCActionInterval {
   platform::Ptr<CCFiniteTimeAction> one_;
   platform::Ptr<CCFiniteTimeAction> two_;
   // Whether each action has been updated since the spawn started: one that has
-  // and is done (an instant, a finished repeat) is not updated again.
+  // and is done (an instant, a retargeted or reversed instant, a finished
+  // repeat) is not updated again.
   bool oneUpdated_ = false;
   bool twoUpdated_ = false;
 };
@@ -159,11 +162,16 @@ class CCReverseTime : public CCActionInterval {
   void startWithTarget(platform::Object* target) override;
   void stop() override;
   void update(ccTime t) override;
+  // Reversing an instant leaves an instant: done once it has run.
+  bool isDone() const override;
   // A copy of the inner action.
   platform::Ptr<CCFiniteTimeAction> reverse() const override;
+  // Whether the inner action is an instant or a wrapper of one.
+  bool wrapsInstant() const { return wrapsInstant_; }
 
  protected:
   platform::Ptr<CCFiniteTimeAction> other_;
+  bool wrapsInstant_ = false;
 };
 
 // Does nothing for its duration.
@@ -192,6 +200,10 @@ class CCTargetedAction : public CCActionInterval {
   // Stops the inner action only.
   void stop() override;
   void update(ccTime t) override;
+  // Retargeting an instant leaves an instant: done once it has run.
+  bool isDone() const override;
+  // Whether the inner action is an instant or a wrapper of one.
+  bool wrapsInstant() const { return wrapsInstant_; }
 
   platform::Object* forcedTarget() const { return forcedTarget_.get(); }
   void setForcedTarget(platform::Object* target) { forcedTarget_ = target; }
@@ -199,6 +211,7 @@ class CCTargetedAction : public CCActionInterval {
  protected:
   platform::Ptr<platform::Object> forcedTarget_;
   platform::Ptr<CCFiniteTimeAction> action_;
+  bool wrapsInstant_ = false;
 };
 
 // Repeats an interval action endlessly, carrying each repetition's overshoot

@@ -170,11 +170,15 @@ void CCDirector::setNextScene() {
 
   // A transition sends its outgoing scene the exit messages itself; any other
   // scene that leaves gets them here (a transition that comes back when the
-  // scene pushed over it is popped has another outgoing scene).
+  // scene pushed over it is popped has another outgoing scene). One that left
+  // already (popToRootScene sends the scenes above the root their exit) does
+  // not leave twice.
   const bool exitedByTransition = nextTransition && nextTransition->outScene() == runningScene_.get();
   if (!exitedByTransition && runningScene_) {
-    runningScene_->onExitTransitionDidStart();
-    runningScene_->onExit();
+    if (runningScene_->isRunning()) {
+      runningScene_->onExitTransitionDidStart();
+      runningScene_->onExit();
+    }
     if (sendCleanupToScene_) runningScene_->cleanup();
   }
 

@@ -95,7 +95,8 @@ class CCDirector : public platform::Object {
   virtual void pushScene(CCScene* scene);
   // Drops the top scene; an emptied stack ends the director.
   virtual void popScene();
-  // Drops every scene above the bottom one; a single scene ends the director.
+  // Drops every scene above the bottom one, each left (if it runs) and cleaned
+  // up at once, never left again; a single scene ends the director.
   virtual void popToRootScene();
   // Whether the scene leaving at the next switch receives cleanup.
   bool sendCleanupToScene() const { return sendCleanupToScene_; }

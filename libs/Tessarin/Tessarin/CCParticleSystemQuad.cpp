@@ -13,6 +13,7 @@
 #include "CCSpriteFrame.h"
 #include "CCTexture2D.h"
 #include "CCTextureAtlas.h"
+#include "Support/CGPointExtension.h"
 #include "ccGLStateCache.h"
 #include "ccMacros.h"
 #include "platform/Log.h"
@@ -145,7 +146,10 @@ void CCParticleSystemQuad::updateQuadWithParticle(sCCParticle* particle, CGPoint
   if (!atlas) return;
   ccV3F_C4B_T2F_Quad* quad = atlas->quadToUpdate(batchNode_ ? atlasIndex_ + particle->atlasIndex : particleIdx_);
 
-  const ccColor4F c = particle->color;
+  // A step back in time (a negative time scale) carries each colour component
+  // away from its end value, beyond 0 .. 1: it is clamped before it becomes a byte.
+  const ccColor4F c{ccClampFloat(particle->color.r, 0, 1), ccClampFloat(particle->color.g, 0, 1),
+                    ccClampFloat(particle->color.b, 0, 1), ccClampFloat(particle->color.a, 0, 1)};
   const ccColor4B color = opacityModifyRGB_
                               ? ccColor4B{static_cast<uint8_t>(c.r * c.a * 255), static_cast<uint8_t>(c.g * c.a * 255),
                                           static_cast<uint8_t>(c.b * c.a * 255), static_cast<uint8_t>(c.a * 255)}

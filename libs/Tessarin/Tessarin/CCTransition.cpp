@@ -211,7 +211,15 @@ void CCTransitionScene::onExit() {
   resetScene(inScene_.get(), true);
   CCDirector* director = CCDirector::sharedDirector();
   const bool leftTheDirector = director->runningScene() == this;
-  if (outScene_ && !isDirectorScene(outScene_.get()) && outScene_->isRunning()) outScene_->onExit();
+  // A transition this one took over from stood still under it; when the
+  // director goes back to it (this one was pushed over it and popped), it
+  // leaves the screen too, so that the director enters it again and it starts
+  // over, as it does when a plain scene pushed over it is popped.
+  auto* previous = dynamic_cast<CCTransitionScene*>(outScene_.get());
+  const bool previousStartsOver = previous && !previous->handedOver_ && isDirectorScene(previous);
+  if (outScene_ && (previousStartsOver || !isDirectorScene(outScene_.get())) && outScene_->isRunning()) {
+    outScene_->onExit();
+  }
   if (isDirectorScene(inScene_.get())) {
     // When a transition that took over from this one hands over to this
     // one's incoming scene, that transition finishes its entry.

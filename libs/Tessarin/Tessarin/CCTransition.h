@@ -13,8 +13,8 @@
 // took over) stops the animation it started, puts both scenes back at rest,
 // keeps a scene the director goes on with running, exits and cleans up the
 // others as the director would, and hands over only if it comes back (a scene
-// pushed over it was popped), when it starts again. Each scene is entered once
-// however the transitions over it are replaced.
+// or a transition pushed over it was popped), when it starts again. Each scene
+// is entered once however the transitions over it are replaced.
 //
 // The ready-made transitions below only place the scenes in onEnter and start
 // ordinary actions on them through runAnimation; the last action calls finish.
