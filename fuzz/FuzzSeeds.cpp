@@ -1,8 +1,10 @@
-// Writes the starting corpus of the fuzz harnesses from the app's own writers:
-// property lists of every value type in both forms, a user-defaults file, the
-// bundle's Info.plist, saved games, a peer's greeting and set-up messages, a
-// configuration reply and the package's more-games lists. Usage: fuzz_seeds
-// <folder>; the seeds go to <folder>/plist, archive, peer, reply and moregames.
+// Writes the starting corpus of the fuzz harnesses: from the app's own
+// writers, property lists of every value type in both forms, a user-defaults
+// file, the bundle's Info.plist, saved games, a peer's greeting and set-up
+// messages, a configuration reply, the package's more-games lists and bitmap
+// fonts; from the repository, the package's layouts and property lists and the
+// test tile maps. Usage: fuzz_seeds <folder>; the seeds go to <folder>/plist,
+// archive, peer, reply, moregames, font, layout, particle and tmx.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -56,6 +58,62 @@ bool write(const std::string& path, const void* bytes, size_t size) {
   return ok;
 }
 
+bool write(const std::string& path, const std::string& text) { return write(path, text.data(), text.size()); }
+
+// Copies the files ending in `suffix` of each folder (not recursed) into `to`,
+// each named after its folder and itself, since the phone's and the tablet's
+// layouts share names. False when a copy fails or nothing was found.
+bool copySeeds(const std::vector<std::string>& folders, const std::string& suffix, const std::string& to) {
+  std::filesystem::create_directories(to);
+  size_t copied = 0;
+  for (const std::string& folder : folders) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+      const std::string name = entry.path().filename().string();
+      if (!entry.is_regular_file(ec) || !name.ends_with(suffix)) continue;
+      const std::string target = to + "/" + std::filesystem::path(folder).filename().string() + "-" + name;
+      if (!std::filesystem::copy_file(entry.path(), target, std::filesystem::copy_options::overwrite_existing, ec)) {
+        std::fprintf(stderr, "fuzz_seeds: cannot copy %s\n", entry.path().c_str());
+        return false;
+      }
+      ++copied;
+    }
+  }
+  if (copied == 0) std::fprintf(stderr, "fuzz_seeds: no %s file for %s\n", suffix.c_str(), to.c_str());
+  return copied > 0;
+}
+
+// The app's layout folders (UI-*) of the package.
+std::vector<std::string> layoutFolders() {
+  std::vector<std::string> folders;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(QUORVIN_SOURCE_DIR) + "/Resources", ec))
+    if (entry.is_directory(ec) && entry.path().filename().string().starts_with("UI-"))
+      folders.push_back(entry.path().string());
+  return folders;
+}
+
+// Bitmap fonts: glyphs, a blank without an image, a kerning pair, lines ended
+// in "\r\n" as files written on other systems are; and the shortest usable one.
+bool writeFonts(const std::string& folder) {
+  std::filesystem::create_directories(folder);
+  const std::string full =
+      "info face=\"Seed\" size=32 bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 "
+      "padding=1,2,3,4 spacing=1,1\r\n"
+      "common lineHeight=32 base=26 scaleW=256 scaleH=256 pages=1 packed=0\r\n"
+      "page id=0 file=\"seed.png\"\r\n"
+      "chars count=3\r\n"
+      "char id=65 x=10 y=20 width=30 height=40 xoffset=-1 yoffset=2 xadvance=28 page=0 chnl=0\r\n"
+      "char id=86 x=50 y=20 width=20 height=40 xoffset=1 yoffset=2 xadvance=22 page=0 chnl=0\r\n"
+      "char id=32 x=0 y=0 width=0 height=0 xoffset=0 yoffset=0 xadvance=16 page=0 chnl=0\r\n"
+      "kernings count=1\r\n"
+      "kerning first=65 second=86 amount=-3\r\n";
+  const std::string shortest =
+      "common lineHeight=10 base=8 scaleW=64 scaleH=64 pages=1 packed=0\npage id=0 file=\"a.png\"\n"
+      "char id=49 x=0 y=0 width=5 height=10 xoffset=0 yoffset=0 xadvance=6 page=0 chnl=0\n";
+  return write(folder + "/full.fnt", full) && write(folder + "/shortest.fnt", shortest);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,7 +121,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
     return 2;
   }
-  const std::string plist = std::string(argv[1]) + "/plist", archive = std::string(argv[1]) + "/archive";
+  const std::string root = argv[1], source = QUORVIN_SOURCE_DIR;
+  const std::string plist = root + "/plist", archive = root + "/archive";
   std::filesystem::create_directories(plist);
   std::filesystem::create_directories(archive);
   bool ok = everyType().writeToFile(plist + "/every-type.bplist", Value::Format::Binary) &&
@@ -74,7 +133,7 @@ int main(int argc, char** argv) {
                                    {"launches", 12},
                                    {"seats", Value::Array{1, 2, 0, 1}}});
   ok = ok && defaults.writeToFile(plist + "/defaults.plist", Value::Format::XML);
-  if (auto info = platform::readFileBytes(std::string(QUORVIN_SOURCE_DIR) + "/Resources/Info.plist"))
+  if (auto info = platform::readFileBytes(source + "/Resources/Info.plist"))
     ok = ok && write(plist + "/Info.plist", info->data(), info->size());
   for (auto [player, dice] : {std::pair{0, 0}, std::pair{3, 6}}) {
     auto bytes = savedGame(player, dice).toBytes();
@@ -90,8 +149,7 @@ int main(int argc, char** argv) {
   }
   // A peer's stream: the piece size byte the harness reads first, the
   // greeting, then set-up messages.
-  const std::string peer = std::string(argv[1]) + "/peer", reply = std::string(argv[1]) + "/reply",
-                    moreGames = std::string(argv[1]) + "/moregames";
+  const std::string peer = root + "/peer", reply = root + "/reply", moreGames = root + "/moregames";
   for (const std::string& folder : {peer, reply, moreGames}) std::filesystem::create_directories(folder);
   std::vector<uint8_t> stream{7};
   auto frame = [&](const std::vector<uint8_t>& bytes) {
@@ -112,13 +170,17 @@ int main(int argc, char** argv) {
       "<CHARTBOOSTID>id</CHARTBOOSTID><CHARTBOOSTSIGNATURE>sig</CHARTBOOSTSIGNATURE></HOUSEADS><MOREGAMES>"
       "<VERSION>4</VERSION><LINKS>http://127.0.0.1/LinkInfo.plist</LINKS></MOREGAMES></SETTINGS>"
       "<RATEID>123</RATEID><LINK>http://127.0.0.1/update</LINK><LATESTVERSION>2.0</LATESTVERSION></R>";
-  ok = ok && write(reply + "/reply.xml", configuration.data(), configuration.size());
+  ok = ok && write(reply + "/reply.xml", configuration);
   for (const char* family : {"iPhone", "iPad"}) {
-    const std::string list = std::string(QUORVIN_SOURCE_DIR) + "/Resources/" + family + "/LinkInfo.plist";
+    const std::string list = source + "/Resources/" + family + "/LinkInfo.plist";
     if (auto value = Value::fromFile(list)) {
       ok = ok && value->writeToFile(moreGames + "/" + family + ".xml", Value::Format::XML) &&
            value->writeToFile(moreGames + "/" + family + ".bplist", Value::Format::Binary);
     }
   }
+  ok = ok && writeFonts(root + "/font");
+  ok = ok && copySeeds(layoutFolders(), ".bmml", root + "/layout");
+  ok = ok && copySeeds({source + "/Resources"}, ".plist", root + "/particle");
+  ok = ok && copySeeds({source + "/tests/data/tilemap"}, ".tmx", root + "/tmx");
   return ok ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package the build, the tests and the game need.
+# Installs every Debian 12 package the build, the tests, the game and the
+# fuzzing (clang with its libFuzzer run time, see fuzz/CMakeLists.txt) need.
 # Idempotent: when everything is already installed it only checks and returns.
 set -euo pipefail
 
@@ -13,7 +14,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libxml2-dev libminizip-dev zlib1g-dev zip unzip
   libcurl4-openssl-dev libssl-dev uuid-dev libglm-dev uthash-dev
-  python3 python3-pil clang-format
+  python3 python3-pil clang-format clang libclang-rt-14-dev
 )
 
 missing=()

@@ -123,10 +123,12 @@ class DiceLayer : public CCLayer {
   bool seatIsValid(int seat) const { return seat >= 0 && seat < kSeatCount; }
   CGPoint seatOffset(int seat) const;
 
-  std::array<platform::Ptr<CCSpriteFrame>, kFaceCount> diceSpriteFrame_{};
-  std::array<std::array<platform::Ptr<CCSpriteFrame>, kRollFrameCount>, kSeatCount> animeSpriteFrame_{};
+  // Null Ptrs by default construction, not `{}`: with braces clang wants the
+  // element types complete in every file that includes this header.
+  std::array<platform::Ptr<CCSpriteFrame>, kFaceCount> diceSpriteFrame_;
+  std::array<std::array<platform::Ptr<CCSpriteFrame>, kRollFrameCount>, kSeatCount> animeSpriteFrame_;
   // Each seat's roll, built with its frames so that a roll makes no frames.
-  std::array<platform::Ptr<CCAnimation>, kSeatCount> rollAnimation_{};
+  std::array<platform::Ptr<CCAnimation>, kSeatCount> rollAnimation_;
   DiceAttachConfig attachConfig_;
   std::array<int32_t, kMaxDice> dicePointArray_{};
   bool canClick_ = false;

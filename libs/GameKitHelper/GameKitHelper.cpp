@@ -192,7 +192,8 @@ void GameKitHelper::reportCachedAchievements() {
   // Copied: a report that succeeds leaves the cache while others are sent.
   const auto waiting = cachedAchievements_;
   for (const auto& [identifier, achievement] : waiting) {
-    network().reportAchievement(achievement, [achievement](const std::string& error) {
+    // An init-capture: clang before 16 cannot capture a structured binding by name.
+    network().reportAchievement(achievement, [achievement = achievement](const std::string& error) {
       if (sharedHelper && error.empty()) sharedHelper->uncacheAchievement(achievement.get());
     });
   }
