@@ -35,8 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (downloaded && downloaded->isDictionary()) {
     auto kept = platform::Value::fromFile(saved);
     downloaded->dictionary()["Version"] = "3";
-    // A list XML cannot hold (a date past its range) is not saved at all.
-    if (platform::fileExists(saved) && (!kept || !fuzzvalue::same(*kept, *downloaded))) std::abort();
+    // Saved as XML: a list XML cannot hold (a date past its range) is not
+    // saved at all, and a dictionary of one "CF$UID" key reads back as a UID.
+    if (platform::fileExists(saved) && (!kept || !fuzzvalue::same(*kept, *downloaded, /*throughXml=*/true)))
+      std::abort();
   }
   manager->onCopyAppFile();
   (void)manager->onCompareMoregameVersion();

@@ -1,8 +1,9 @@
 // Any bytes as a property list, binary or XML: read or refused, never a crash,
 // an abort, a hang or unbounded memory. What reads must write in the binary
 // form and read back the same, as the keyed archives and the user defaults
-// write what they load; in the XML form too, unless XML cannot hold it (a
-// date past its range or with no exact second), when the write fails.
+// write what they load; in the XML form too (where a dictionary of one
+// "CF$UID" key reads back as the UID it stands for), unless XML cannot hold
+// it (a date past its range or with no exact second), when the write fails.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string xml = value->toXML();
   if (xml.empty()) return 0;
   auto fromXml = platform::Value::fromPlistData(xml.data(), xml.size());
-  if (!fromXml || !fuzzvalue::same(*fromXml, *value)) std::abort();
+  if (!fromXml || !fuzzvalue::same(*fromXml, *value, /*throughXml=*/true)) std::abort();
   return 0;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Whether two values are the same property list: as Value's == compares, but
 // a real or a date that is not a number equals another that is not, and 0
-// differs from -0.
+// differs from -0. Through XML, which writes a UID as {"CF$UID": n} and reads
+// that dictionary back as the UID, the two forms are the same (`throughXml`).
 #include <cmath>
 
 #include "platform/Value.h"
@@ -13,8 +14,9 @@ inline bool sameNumber(double a, double b) {
   return a == b && std::signbit(a) == std::signbit(b);
 }
 
-inline bool same(const platform::Value& a, const platform::Value& b) {
+inline bool same(const platform::Value& a, const platform::Value& b, bool throughXml = false) {
   using Type = platform::Value::Type;
+  if (throughXml && (a.type() == Type::Uid || b.type() == Type::Uid) && a.asUid()) return a.asUid() == b.asUid();
   if (a.type() != b.type()) return false;
   switch (a.type()) {
     case Type::Real:
@@ -24,14 +26,14 @@ inline bool same(const platform::Value& a, const platform::Value& b) {
     case Type::Array: {
       if (a.size() != b.size()) return false;
       for (size_t i = 0; i < a.size(); ++i)
-        if (!same(a[i], b[i])) return false;
+        if (!same(a[i], b[i], throughXml)) return false;
       return true;
     }
     case Type::Dictionary: {
       if (a.size() != b.size()) return false;
       auto j = b.asDictionary().begin();
       for (const auto& [key, item] : a.asDictionary()) {
-        if (key != j->first || !same(item, j->second)) return false;
+        if (key != j->first || !same(item, j->second, throughXml)) return false;
         ++j;
       }
       return true;

@@ -37,7 +37,9 @@ class Reader {
     if (!readTrailer()) return std::nullopt;
     onPath_.assign(static_cast<size_t>(objectCount_), 0);
     budget_ = std::max(std::clamp(n_ * 16, kMinValueBudget, kMaxValueBudget), n_);
-    return object(top_, 0);
+    std::optional<Value> top = object(top_, 0);
+    if (top && top->isNull()) return fail("its only value was dropped");
+    return top;
   }
 
  private:
@@ -169,12 +171,12 @@ class Reader {
       case 0x0:
         if (marker == 0x08 || marker == 0x09) return Value(marker == 0x09);
         return fail("unsupported simple object");
-      case 0x1: {  // integer of 1, 2, 4, 8 or 16 bytes; the last 8 hold the value
+      case 0x1: {  // integer of 1, 2, 4 bytes (unsigned), 8 (signed) or 16 (signed, 128 bits)
         if (info > 4) return fail("bad integer size");
         size_t width = size_t{1} << info;
         if (!fits(pos + 1, width)) return fail("truncated integer");
-        size_t low = width > 8 ? 8 : width;
-        return Value(static_cast<long long>(static_cast<int64_t>(bigEndian(pos + 1 + width - low, low))));
+        if (width <= 8) return Value(static_cast<long long>(static_cast<int64_t>(bigEndian(pos + 1, width))));
+        return wideInteger(bigEndian(pos + 1, 8), bigEndian(pos + 9, 8));
       }
       case 0x2: {  // real: 4 or 8 bytes
         if (info != 2 && info != 3) return fail("bad real size");
@@ -218,6 +220,19 @@ class Reader {
     }
   }
 
+  // A 128-bit integer, as the format writes one past INT64_MAX: kept from
+  // -2^63 to 2^64 - 1 (unsigned past INT64_MAX). Anything else cannot be kept:
+  // a null value, which the container holding it drops.
+  Value wideInteger(uint64_t high, uint64_t low) {
+    if (high == 0) return Value(static_cast<unsigned long long>(low));
+    if (high == UINT64_MAX && low >> 63) return Value(static_cast<long long>(static_cast<int64_t>(low)));
+    logLine(
+        format("Value: a binary property list holds an integer past 64 bits (0x%016llx%016llx); its entry is "
+               "dropped",
+               static_cast<unsigned long long>(high), static_cast<unsigned long long>(low)));
+    return Value();
+  }
+
   std::optional<double> realAt(size_t pos, uint8_t info) {
     size_t width = size_t{1} << info;
     if (!fits(pos, width)) return fail("truncated real");
@@ -258,7 +273,7 @@ class Reader {
     for (uint64_t i = 0; i < count; ++i) {
       auto item = object(bigEndian(pos + static_cast<size_t>(i) * refSize_, refSize_), depth + 1);
       if (!item) return std::nullopt;
-      items.push_back(std::move(*item));
+      if (!item->isNull()) items.push_back(std::move(*item));
     }
     return Value(std::move(items));
   }
@@ -271,9 +286,10 @@ class Reader {
       if (!k) return std::nullopt;
       auto item = object(bigEndian(values + static_cast<size_t>(i) * refSize_, refSize_), depth + 1);
       if (!item) return std::nullopt;
-      entries.insert_or_assign(std::move(*k), std::move(*item));
+      if (!item->isNull()) entries.insert_or_assign(std::move(*k), std::move(*item));
     }
-    return Value::fromReadDictionary(std::move(entries));
+    // A UID has a type of its own here: {"CF$UID": n} is a dictionary.
+    return Value(std::move(entries));
   }
 
   const uint8_t* p_;

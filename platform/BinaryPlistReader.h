@@ -6,6 +6,8 @@
 // number of values and bytes that shared references may expand to. Input of any kind
 // gives a value or nullopt with a log line; nothing is trusted, so a damaged
 // file or a hostile peer can neither crash the process nor exhaust its memory.
+// A 16-byte integer is kept from -2^63 to 2^64 - 1; past that it is dropped
+// with its entry and a log line (see Value::fromPlistData).
 
 #include <cstddef>
 #include <cstdint>

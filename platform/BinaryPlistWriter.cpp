@@ -1,5 +1,6 @@
 #include "platform/BinaryPlistWriter.h"
 
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -85,6 +86,13 @@ std::string leafBytes(const Value& value) {
       break;
     case Value::Type::Integer: {
       const int64_t i = value.integerValue();
+      if (auto u = value.asUnsigned(); u && *u > static_cast<uint64_t>(INT64_MAX)) {
+        // Past INT64_MAX: 16 bytes, a signed 128-bit number whose high half is 0.
+        out += static_cast<char>(0x14);
+        appendBigEndian(out, 0, 8);
+        appendBigEndian(out, *u, 8);
+        break;
+      }
       // 1, 2 and 4 bytes are unsigned; 8 bytes signed.
       const size_t width = i < 0 ? 8 : widthOf(static_cast<uint64_t>(i));
       out += static_cast<char>(0x10 | log2Of(width));

@@ -7,7 +7,9 @@
 //    "scores": {category: {alias: {"value": integer, "date": date}}}}
 // Every change is read, applied and written back at once (atomically), so two
 // reports never lose each other. A damaged file is moved aside and the records
-// start again empty. Main thread only.
+// start again empty; while it cannot be moved, nothing new is kept (a change
+// fails) rather than written over it. A stored percentage that is not a number
+// from 0 to 100 is logged and read as 0. Main thread only.
 
 #include <cstdint>
 #include <map>
@@ -68,7 +70,9 @@ class GameNetworkRecords {
   std::vector<GameScore> scores(const ScoreQuery& query, Value::Date now) const;
 
  private:
-  Value read() const;
+  // The records, empty when there is no file; nullopt when the file is damaged
+  // and could not be moved aside.
+  std::optional<Value> read() const;
   bool write(const Value& records) const;
 
   std::string path_;

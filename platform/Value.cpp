@@ -76,12 +76,19 @@ std::string doubleToString(double d) {
 
 }  // namespace
 
+Value::Value(unsigned long long i) {
+  if (i > static_cast<unsigned long long>(std::numeric_limits<int64_t>::max()))
+    v_.emplace<kUnsignedIndex>(i);
+  else
+    v_ = static_cast<int64_t>(i);
+}
+
 bool Value::boolValue() const {
   switch (type()) {
     case Type::Boolean:
       return std::get<bool>(v_);
     case Type::Integer:
-      return std::get<int64_t>(v_) != 0;
+      return v_.index() == kUnsignedIndex || std::get<int64_t>(v_) != 0;
     case Type::Real:
       return std::get<double>(v_) != 0;
     case Type::String: {
@@ -105,6 +112,7 @@ int64_t Value::integerValue() const {
     case Type::Boolean:
       return std::get<bool>(v_) ? 1 : 0;
     case Type::Integer:
+      if (v_.index() == kUnsignedIndex) return static_cast<int64_t>(std::get<kUnsignedIndex>(v_));
       return std::get<int64_t>(v_);
     case Type::Real:
       return doubleToInteger(std::get<double>(v_));
@@ -120,6 +128,7 @@ double Value::doubleValue() const {
     case Type::Boolean:
       return std::get<bool>(v_) ? 1.0 : 0.0;
     case Type::Integer:
+      if (v_.index() == kUnsignedIndex) return static_cast<double>(std::get<kUnsignedIndex>(v_));
       return static_cast<double>(std::get<int64_t>(v_));
     case Type::Real:
       return std::get<double>(v_);
@@ -137,6 +146,7 @@ std::string Value::stringValue() const {
     case Type::Boolean:
       return std::get<bool>(v_) ? "1" : "0";
     case Type::Integer:
+      if (v_.index() == kUnsignedIndex) return std::to_string(std::get<kUnsignedIndex>(v_));
       return std::to_string(std::get<int64_t>(v_));
     case Type::Real:
       return doubleToString(std::get<double>(v_));
@@ -159,10 +169,14 @@ std::optional<uint64_t> Value::asUid() const {
   if (isDictionary()) {
     const auto& dict = std::get<Dictionary>(v_);
     auto it = dict.find("CF$UID");
-    if (dict.size() == 1 && it != dict.end() && it->second.type() == Type::Integer && it->second.integerValue() >= 0) {
-      return static_cast<uint64_t>(it->second.integerValue());
-    }
+    if (dict.size() == 1 && it != dict.end()) return it->second.asUnsigned();
   }
+  return std::nullopt;
+}
+
+std::optional<uint64_t> Value::asUnsigned() const {
+  if (v_.index() == kUnsignedIndex) return std::get<kUnsignedIndex>(v_);
+  if (type() == Type::Integer && std::get<int64_t>(v_) >= 0) return static_cast<uint64_t>(std::get<int64_t>(v_));
   return std::nullopt;
 }
 

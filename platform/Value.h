@@ -1,9 +1,12 @@
 #pragma once
 // One value type for property-list data: null, booleans, integers, reals,
-// strings, data, dates, arrays, dictionaries and keyed-archive UIDs, read and written in the XML and
-// binary forms by our own readers and writers, so that what is read writes back equal. Accessors are tolerant the way
-// the platform's number and string objects are: asking a string for its
-// integer value parses it, asking a missing key gives a null value.
+// strings, data, dates, arrays, dictionaries and keyed-archive UIDs, read and
+// written in the XML and binary forms by our own readers and writers, so that
+// what is read writes back equal. Integers run from -2^63 to 2^64 - 1, as
+// property lists keep them: past INT64_MAX they are unsigned. Accessors are
+// tolerant the way the platform's number and string objects are: asking a
+// string for its integer value parses it, asking a missing key gives a null
+// value.
 
 #include <cstdint>
 #include <iosfwd>
@@ -43,8 +46,9 @@ class Value {
   Value(long i) : v_(int64_t{i}) {}
   Value(long long i) : v_(int64_t{i}) {}
   Value(unsigned i) : v_(int64_t{i}) {}
-  Value(unsigned long i) : v_(static_cast<int64_t>(i)) {}
-  Value(unsigned long long i) : v_(static_cast<int64_t>(i)) {}
+  // Past INT64_MAX the value is kept unsigned.
+  Value(unsigned long i) : Value(static_cast<unsigned long long>(i)) {}
+  Value(unsigned long long i);
   Value(double d) : v_(d) {}
   Value(float f) : v_(double{f}) {}
   Value(const char* s) : v_(std::string(s ? s : "")) {}
@@ -59,7 +63,7 @@ class Value {
   Value(Array a) : v_(std::move(a)) {}
   Value(Dictionary d) : v_(std::move(d)) {}
 
-  Type type() const { return static_cast<Type>(v_.index()); }
+  Type type() const { return v_.index() == kUnsignedIndex ? Type::Integer : static_cast<Type>(v_.index()); }
   bool isNull() const { return type() == Type::Null; }
   bool isNumber() const { return type() == Type::Boolean || type() == Type::Integer || type() == Type::Real; }
   bool isString() const { return type() == Type::String; }
@@ -67,7 +71,9 @@ class Value {
   bool isDictionary() const { return type() == Type::Dictionary; }
   bool isData() const { return type() == Type::Data; }
 
-  // Numeric views of numbers and numeric strings; 0 / false otherwise.
+  // Numeric views of numbers and numeric strings; 0 / false otherwise. An
+  // integer past INT64_MAX gives integerValue() its 64 bits as a signed number,
+  // as the platform's number objects do.
   bool boolValue() const;
   int intValue() const { return static_cast<int>(integerValue()); }
   int64_t integerValue() const;
@@ -84,6 +90,9 @@ class Value {
   Date asDate() const;
   // A UID, also in the dictionary form {"CF$UID": n} that XML gives back.
   std::optional<uint64_t> asUid() const;
+  // An integer that is not negative, all 64 bits of it; nullopt for a negative
+  // integer and anything but an integer.
+  std::optional<uint64_t> asUnsigned() const;
 
   // Mutable access; a value of another type (null included) becomes an empty
   // array or dictionary first.
@@ -104,11 +113,16 @@ class Value {
   // Property-list (de)serialisation. Reading auto-detects XML and binary;
   // bad input gives nullopt and a log line, never a crash. The readers check
   // everything (BinaryPlistReader, XmlPlistReader); the writers
-  // (BinaryPlistWriter, XmlPlistWriter) give back what they read. A dictionary
-  // that is exactly {"CF$UID": n} (XML's way of writing a UID) is read as UID n.
+  // (BinaryPlistWriter, XmlPlistWriter) give back what they read. In XML a
+  // dictionary that is exactly {"CF$UID": n} (XML's way of writing a UID) is
+  // read as UID n; the binary form has a UID type, and its dictionaries stay
+  // dictionaries. An integer outside -2^63 to 2^64 - 1 cannot be kept: either
+  // reader drops it with its entry (a dictionary's key with it, an array's
+  // element, the later ones moving up) and a log line, and refuses a file whose
+  // top value it is.
   static std::optional<Value> fromPlistData(const void* bytes, size_t length);
   static std::optional<Value> fromFile(const std::string& path);
-  // A dictionary just read from a property list: {"CF$UID": n} becomes UID n.
+  // A dictionary just read from an XML property list: {"CF$UID": n} becomes UID n.
   static Value fromReadDictionary(Dictionary entries);
   std::string toXML() const;
   Data toBinary() const;
@@ -118,7 +132,10 @@ class Value {
   bool writeToFile(const std::string& path, Format format = Format::XML) const;
 
  private:
-  std::variant<std::monostate, bool, int64_t, double, std::string, Data, Date, Array, Dictionary, Uid> v_;
+  // The last alternative holds only integers past INT64_MAX, so that each
+  // integer has one form and equal integers compare equal.
+  std::variant<std::monostate, bool, int64_t, double, std::string, Data, Date, Array, Dictionary, Uid, uint64_t> v_;
+  static constexpr size_t kUnsignedIndex = 10;
 };
 
 // A compact one-line rendering for logs and test failures.

@@ -31,18 +31,20 @@ std::string_view trimmed(std::string_view s) {
   return s.substr(first, s.find_last_not_of(spaces) - first + 1);
 }
 
-// A decimal integer, optionally signed. Positive values past the signed range
-// keep their 64 bits, as the platform stores unsigned numbers.
-std::optional<int64_t> parseInteger(std::string_view s) {
+// A decimal integer, optionally signed, from -2^63 to 2^64 - 1 (past
+// INT64_MAX unsigned), as the platform keeps them. Text that is no integer
+// gives nullopt; an integer past that range cannot be kept and gives a null
+// value, which the reader drops with its entry.
+std::optional<Value> parseInteger(std::string_view s) {
   s = trimmed(s);
   bool negative = !s.empty() && s[0] == '-';
   if (!s.empty() && (s[0] == '-' || s[0] == '+')) s.remove_prefix(1);
   uint64_t magnitude = 0;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), magnitude);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  if (!negative) return static_cast<int64_t>(magnitude);
-  if (magnitude > uint64_t{1} << 63) return std::nullopt;
-  return static_cast<int64_t>(~magnitude + 1);
+  if (end != s.data() + s.size() || (ec != std::errc() && ec != std::errc::result_out_of_range)) return std::nullopt;
+  if (ec == std::errc::result_out_of_range || (negative && magnitude > uint64_t{1} << 63)) return Value();
+  if (!negative) return Value(static_cast<unsigned long long>(magnitude));
+  return Value(static_cast<long long>(~magnitude + 1));
 }
 
 // Whether a decimal number too far from 1 for a double lies below 1 in
@@ -422,8 +424,9 @@ class Reader {
     }
     std::optional<Value> leaf = leafValue(n, text);
     if (!leaf) return false;
+    if (leaf->isNull()) return dropEntry();
     // {"CF$UID": n} with n written without a sign stands for UID n, all 64
-    // bits of it (a UID past 2^63 reads as a negative integer).
+    // bits of it.
     if (n == "integer" && !stack_.empty() && stack_.back().isDictionary && stack_.back().key == "CF$UID")
       stack_.back().unsignedUid = trimmed(text).substr(0, 1) != "-";
     return deliver(std::move(*leaf));
@@ -459,8 +462,12 @@ class Reader {
       return Value(element == "true");
     }
     if (element == "integer") {
-      if (auto i = parseInteger(text)) return Value(static_cast<long long>(*i));
-      return fail("a bad <integer>");
+      auto i = parseInteger(text);
+      if (!i) return fail("a bad <integer>");
+      if (i->isNull())
+        logLine("Value: an XML property list holds an <integer> past 64 bits (" +
+                std::string(trimmed(text).substr(0, 40)) + "); its entry is dropped");
+      return i;
     }
     if (element == "real") {
       if (auto d = parseReal(text)) return Value(*d);
@@ -475,6 +482,14 @@ class Reader {
       return fail("bad base64 in <data>");
     }
     return fail("an unknown element <" + element + ">");
+  }
+
+  // Drops the entry of a leaf that cannot be kept: in a dictionary its key too.
+  bool dropEntry() {
+    if (stack_.empty()) return refuse("its only value was dropped");
+    if (stack_.back().isDictionary && !stack_.back().key) return refuse("a value without a key");
+    stack_.back().key.reset();
+    return true;
   }
 
   bool endElement() {

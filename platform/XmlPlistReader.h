@@ -10,8 +10,9 @@
 // this reader then refuses elements that are not property-list elements,
 // entities other than XML's own, keys outside dictionaries or holding a NUL,
 // and nesting past Value::kMaxDepth. Reals too small for a double read as 0,
-// too large as infinities. Input of any kind gives a value or nullopt with a
-// log line.
+// too large as infinities. Integers are kept from -2^63 to 2^64 - 1; past that
+// one is dropped with its entry and a log line (see Value::fromPlistData).
+// Input of any kind gives a value or nullopt with a log line.
 
 #include <cstddef>
 #include <optional>

@@ -185,7 +185,7 @@ class Writer {
         put(value.boolValue() ? "<true/>\n" : "<false/>\n");
         return true;
       case Value::Type::Integer:
-        element("integer", std::to_string(value.integerValue()), depth);
+        element("integer", value.stringValue(), depth);  // past INT64_MAX unsigned
         return true;
       case Value::Type::Real: {
         char digits[64];

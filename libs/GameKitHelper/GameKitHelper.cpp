@@ -214,13 +214,24 @@ void GameKitHelper::uncacheAchievement(platform::GameAchievement* achievement) {
 
 void GameKitHelper::loadCachedAchievements() {
   cachedAchievements_.clear();
+  keepCacheFile_ = false;
   const std::string path = cachedAchievementsFile();
   if (!platform::fileExists(path)) return;
   auto bytes = platform::readFileBytes(path, kMaxCacheBytes);
   auto entries =
       bytes ? platform::KeyedObjectUnarchiver::unarchiveDictionaryWithData(bytes->data(), bytes->size()) : std::nullopt;
   if (!entries) {
-    platform::logLine("GameKitHelper: the achievement cache cannot be read; starting with an empty one");
+    // Moved aside like the network's damaged records, so that the next save
+    // does not write over the reports it may still hold.
+    if (auto aside = platform::moveFileAside(path)) {
+      platform::logLine("GameKitHelper: the achievement cache cannot be read; moved to " + *aside +
+                        " and starting with an empty one");
+    } else {
+      keepCacheFile_ = true;
+      platform::logLine(
+          "GameKitHelper: the achievement cache cannot be read nor moved aside; starting with an "
+          "empty one and leaving the file as it is");
+    }
     return;
   }
   for (auto& [identifier, object] : *entries) {
@@ -230,6 +241,7 @@ void GameKitHelper::loadCachedAchievements() {
 }
 
 void GameKitHelper::saveCachedAchievements() const {
+  if (keepCacheFile_) return;
   std::map<std::string, platform::Ptr<platform::Object>> entries(cachedAchievements_.begin(),
                                                                  cachedAchievements_.end());
   platform::Value::Data archive = platform::KeyedObjectArchiver::archivedDataWithRootDictionary(entries);

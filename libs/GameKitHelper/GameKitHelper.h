@@ -3,8 +3,9 @@
 // player in, asks for friends and player details, keeps the player's
 // achievements (reports the network did not take wait in
 // "CachedAchievements.archive" in the home folder and are sent again at the
-// next sign-in), submits and fetches scores, shows the matchmaker, leaderboard
-// and achievement views, takes accepted invitations and owns the current
+// next sign-in; a damaged cache file is moved aside, never written over),
+// submits and fetches scores, shows the matchmaker, leaderboard and
+// achievement views, takes accepted invitations and owns the current
 // two-player match, passing every result to its one delegate
 // (GameKitHelperProtocol), which it keeps alive while it is the delegate. The
 // network here is platform::GameNetwork; nothing in this class touches a
@@ -117,5 +118,7 @@ class GameKitHelper : public platform::Object {
   std::string invitationMessage_;
   std::map<std::string, platform::Ptr<platform::GameAchievement>> achievements_;
   std::map<std::string, platform::Ptr<platform::GameAchievement>> cachedAchievements_;
+  // A damaged cache file that could not be moved aside: it is not written over.
+  bool keepCacheFile_ = false;
   std::string lastError_;
 };

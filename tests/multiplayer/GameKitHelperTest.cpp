@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 
@@ -170,6 +172,47 @@ TEST(GameKitHelperRestartTest, TheCacheOutlivesARestart) {
   platform::Paths::overrideRoot("");
 }
 
+// A cache file that cannot be read is moved aside, as the network's damaged
+// records are, before a change writes a new cache: its bytes survive beside
+// the new file. One that cannot be moved is left as it is and not written
+// over. The helper reads its cache once, when it is made, so each case makes
+// it in a fresh process: a death-test child, which runs this body again and,
+// finding its home in the environment, goes straight to its part.
+TEST(GameKitHelperRestartTest, ADamagedCacheIsMovedAsideBeforeANewOneIsWritten) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  static const char* kHomeVariable = "GAMEKIT_DAMAGED_CACHE_HOME";
+  static const char* kMoveFailsVariable = "GAMEKIT_DAMAGED_CACHE_MOVE_FAILS";
+  auto freshRun = [] {
+    platform::Paths::overrideRoot(std::getenv(kHomeVariable));
+    if (std::getenv(kMoveFailsVariable)) platform::failNextMoveAsideForTesting(EACCES);
+    GameKitHelper* fresh = GameKitHelper::sharedGameKitHelper();
+    fresh->reportAchievementWithID("first.win", 40);  // signed out: fails and is cached
+    settle();
+    ::_exit(fresh->cachedAchievements().count("first.win") == 1 ? 0 : 2);
+  };
+  if (std::getenv(kHomeVariable)) freshRun();  // the child
+  const std::string damaged = "bplist00 not an archive";
+  for (bool moveFails : {false, true}) {
+    SCOPED_TRACE(moveFails ? "cannot be moved aside" : "moved aside");
+    testsupport::TempDir home;
+    platform::Paths::overrideRoot(home.path());
+    const std::string cache = GameKitHelper::cachedAchievementsFile();
+    ASSERT_TRUE(platform::writeFileAtomically(cache, damaged.data(), damaged.size()));
+    {
+      ScopedEnv passHome(kHomeVariable, home.path().c_str());
+      ScopedEnv passMoveFails(kMoveFailsVariable, moveFails ? "1" : nullptr);
+      EXPECT_EXIT(freshRun(), ::testing::ExitedWithCode(0), "");
+    }
+    auto kept = platform::readFileBytes(moveFails ? cache : cache + ".corrupt");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(std::string(kept->begin(), kept->end()), damaged);
+    if (!moveFails) {
+      EXPECT_EQ(cacheFileEntries(), (Events{"first.win"}));
+    }
+    platform::Paths::overrideRoot("");
+  }
+}
+
 TEST_F(GameKitHelperTest, ScoresGoToTheLeaderboardAndComeBackRanked) {
   helper->submitScore(10, "Playtime");
   settle();
@@ -204,6 +247,27 @@ TEST_F(GameKitHelperTest, TheViewsShowTheRecordsAndTellWhenTheyAreClosed) {
   EXPECT_EQ(recorder.events, (Events{"achievements closed", "leaderboard closed"}));
   EXPECT_EQ(platform::GameNetwork::shared().presentedViews(), (Events{"achievements", "leaderboard"}));
   EXPECT_TRUE(platform::UIAlertView::visibleAlerts().empty());
+}
+
+// The network's records hold NaN for an achievement (a damaged file that
+// still reads): it loads as 0, and the next report raises it on the network.
+TEST_F(GameKitHelperTest, ANaNPercentageOnTheNetworkIsRaisedByTheNextReport) {
+  const platform::Value nan(std::nan(""));
+  const platform::Value records(platform::Value::Dictionary{
+      {"achievements", platform::Value::Dictionary{
+                           {"Ana", platform::Value::Dictionary{
+                                       {"first.win", platform::Value::Dictionary{{"percentComplete", nan}}}}}}}});
+  ASSERT_TRUE(records.writeToFile(platform::GameNetworkRecords::defaultPath(), platform::Value::Format::Binary));
+  signIn("Ana");
+  EXPECT_EQ(recorder.events, (Events{"loaded first.win=0"}));
+  helper->reportAchievementWithID("first.win", 40);
+  settle();
+  EXPECT_TRUE(helper->lastError().empty());
+  helper->showAchievements();
+  ASSERT_FALSE(platform::UIAlertView::visibleAlerts().empty());
+  EXPECT_NE(platform::UIAlertView::visibleAlerts().back()->message().value_or("").find("first.win 40%"),
+            std::string::npos);
+  platform::GameNetwork::shared().closePresentedView();
 }
 
 TEST_F(GameKitHelperTest, ResetForgetsEverythingAndAMatchTakesNoMorePlayers) {

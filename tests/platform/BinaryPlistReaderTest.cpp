@@ -99,7 +99,7 @@ std::string nestedArrays(uint64_t depth) {
 TEST(BinaryPlistReader, ReadsEveryKindOfObjectLaidOutByHand) {
   Bplist p;
   const uint64_t k1 = p.ascii("n"), k2 = p.ascii("u"), k3 = p.ascii("w"), k4 = p.ascii("r");
-  const uint64_t big = p.add("\x14" + bigEndian(0, 8) + bigEndian(uint64_t(-5), 8));  // 128-bit -5
+  const uint64_t big = p.add("\x14" + bigEndian(uint64_t(-1), 8) + bigEndian(uint64_t(-5), 8));  // 128-bit -5
   const uint64_t uid = p.add(std::string("\x81\x01\x02", 3));
   const uint64_t wide = p.add(Bplist::marker(0x6, 3) + std::string("\x00\xE9\xD8\x3D\xDE\x00", 6));  // é😀
   const uint64_t real = p.add("\x22" + bigEndian(0x3FC00000, 4));                                    // 1.5f
@@ -110,6 +110,64 @@ TEST(BinaryPlistReader, ReadsEveryKindOfObjectLaidOutByHand) {
   EXPECT_EQ((*v)["u"], Value(Value::Uid{0x102}));
   EXPECT_EQ((*v)["w"], Value("\xC3\xA9\xF0\x9F\x98\x80"));
   EXPECT_EQ((*v)["r"], Value(1.5));
+}
+
+// A 16-byte integer is a signed 128-bit number, which the format writes for
+// values past INT64_MAX: kept from -2^63 to 2^64 - 1, dropped with its entry
+// and a log line past that, while the rest of the file reads.
+TEST(BinaryPlistReader, SixteenByteIntegersKeepTheirValueOrAreDropped) {
+  struct Case {
+    const char* what;  // the value in decimal, when it is kept
+    uint64_t high, low;
+    std::optional<Value> expected;  // nullopt: dropped
+  };
+  const Case cases[] = {
+      {"18446744073709551615", 0, UINT64_MAX, Value(UINT64_MAX)},
+      {"9223372036854775808", 0, uint64_t{1} << 63, Value(uint64_t{1} << 63)},
+      {"5", 0, 5, Value(5)},
+      {"-5", UINT64_MAX, uint64_t(-5), Value(-5)},
+      {"-9223372036854775808", UINT64_MAX, uint64_t{1} << 63, Value(INT64_MIN)},
+      {"2^64", 1, 0, std::nullopt},
+      {"-2^63 - 1", UINT64_MAX, uint64_t(INT64_MAX), std::nullopt},
+      {"-2^127", uint64_t{1} << 63, 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bplist p;
+    const uint64_t number = p.add("\x14" + bigEndian(c.high, 8) + bigEndian(c.low, 8));
+    const uint64_t key = p.ascii("n"), other = p.ascii("x");
+    const uint64_t list = p.array({number, other});
+    p.top = p.dict({{key, number}, {other, list}});
+    testsupport::LogCapture log;
+    auto v = parse(p.build());
+    ASSERT_TRUE(v);
+    if (c.expected) {
+      EXPECT_EQ(*v, Value(Value::Dictionary{{"n", *c.expected}, {"x", Value::Array{*c.expected, "x"}}}));
+      EXPECT_EQ((*v)["n"].stringValue(), c.what);
+    } else {
+      EXPECT_EQ(*v, Value(Value::Dictionary{{"x", Value::Array{"x"}}}));
+    }
+    EXPECT_EQ(log.countContaining("holds an integer past 64 bits"), c.expected ? 0 : 2) << log.text();
+    // Alone at the top, a value that cannot be kept leaves nothing to read.
+    p.top = number;
+    EXPECT_EQ(parse(p.build()).has_value(), c.expected.has_value());
+  }
+}
+
+// The binary form has a UID type of its own: a dictionary whose one key is
+// "CF$UID" stays a dictionary, written back as one; the archive readers still
+// take it for the UID it stands for, as they take XML's.
+TEST(BinaryPlistReader, ADictionaryOfOneCfUidKeyStaysADictionary) {
+  Bplist p;
+  const uint64_t key = p.ascii("CF$UID"), one = p.add("\x10\x01");
+  p.top = p.dict({{key, one}});
+  auto v = parse(p.build());
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->type(), Value::Type::Dictionary);
+  EXPECT_EQ(v->asUid(), 1u);
+  const Value dictionary(Value::Dictionary{{"CF$UID", 7}});
+  const Value::Data written = dictionary.toBinary();
+  EXPECT_EQ(Value::fromPlistData(written.data(), written.size()), dictionary);
 }
 
 TEST(BinaryPlistReader, DamagedLayoutsAreRefusedWithALogLine) {

@@ -3,6 +3,11 @@
 // the game-network helper caches its unsent reports in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <limits>
+
 #include "platform/GameAchievement.h"
 #include "platform/GameNetworkRecords.h"
 #include "platform/KeyedObjectArchiver.h"
@@ -92,6 +97,48 @@ TEST(GameNetworkRecordsTest, AchievementsKeepTheHighestReportAndResetPerPlayer) 
   EXPECT_EQ(records.achievements("Bea").size(), 1u);
 }
 
+// A file that still reads but holds a percentage that is no number from 0 to
+// 100: that value alone counts as damaged (a log line, read as 0), and a later
+// report raises it and is kept. Each file is written as the records write it.
+TEST(GameNetworkRecordsTest, ADamagedPercentageReadsAsZeroAndALaterReportRaisesIt) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    Value stored;
+    bool damaged;
+  };
+  const Case cases[] = {
+      {"NaN", std::nan(""), true}, {"infinity", inf, true},           {"minus infinity", -inf, true},
+      {"below 0", -1, true},       {"above 100", 100.5, true},        {"an integer above 100", 1000, true},
+      {"text", "75", true},        {"a boolean", true, true},         {"0", 0.0, false},
+      {"in range", 62.5, false},   {"100 as an integer", 100, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir dir;
+    const std::string path = dir.file("GameNetwork.plist");
+    const Value entry(Value::Dictionary{{"percentComplete", c.stored}, {"lastReportedDate", daysAgo(1)}});
+    const Value file(
+        Value::Dictionary{{"achievements", Value::Dictionary{{"Ana", Value::Dictionary{{"first.win", entry}}}}}});
+    ASSERT_TRUE(file.writeToFile(path, Value::Format::Binary));
+    testsupport::LogCapture log;
+    GameNetworkRecords records(path);
+    const double read = c.damaged ? 0 : c.stored.doubleValue();
+    auto before = records.achievements("Ana");
+    ASSERT_EQ(before.size(), 1u);
+    EXPECT_EQ(before[0].percentComplete, read);
+    EXPECT_EQ(log.contains("damaged percentage for Ana's first.win"), c.damaged) << log.text();
+    ASSERT_TRUE(records.reportAchievement("Ana", {"first.win", 40, kNow}));
+    auto after = records.achievements("Ana");
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].percentComplete, std::max(read, 40.0));
+    const auto written = Value::fromFile(path);
+    ASSERT_TRUE(written);
+    EXPECT_EQ((*written)["achievements"]["Ana"]["first.win"]["percentComplete"], Value(std::max(read, 40.0)));
+    EXPECT_FALSE(platform::fileExists(path + ".corrupt"));  // the file as a whole was sound
+  }
+}
+
 TEST(GameNetworkRecordsTest, ADamagedFileIsMovedAsideAndTheRecordsStartAgain) {
   testsupport::TempDir dir;
   const std::string path = dir.write("GameNetwork.plist", "bplist00 this is not a property list");
@@ -101,6 +148,29 @@ TEST(GameNetworkRecordsTest, ADamagedFileIsMovedAsideAndTheRecordsStartAgain) {
   EXPECT_TRUE(log.contains("cannot be read"));
   EXPECT_TRUE(platform::fileExists(path + ".corrupt"));
   ASSERT_TRUE(records.reportScore({"Ana", "Playtime", 5, 0, kNow}));
+  EXPECT_EQ(records.scores({}, kNow).size(), 1u);
+}
+
+// A damaged file that cannot be moved aside stays as it is: every change fails
+// rather than writing over it, and the records read as empty meanwhile.
+TEST(GameNetworkRecordsTest, ADamagedFileThatCannotBeMovedAsideIsNotWrittenOver) {
+  testsupport::TempDir dir;
+  const std::string damaged = "bplist00 this is not a property list";
+  const std::string path = dir.write("GameNetwork.plist", damaged);
+  testsupport::LogCapture log;
+  GameNetworkRecords records(path);
+  platform::failNextMoveAsideForTesting(EACCES);
+  EXPECT_FALSE(records.reportScore({"Ana", "Playtime", 5, 0, kNow}));
+  EXPECT_TRUE(log.contains("cannot be read nor moved aside")) << log.text();
+  auto kept = platform::readFileBytes(path);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(std::string(kept->begin(), kept->end()), damaged);
+  EXPECT_FALSE(platform::fileExists(path + ".corrupt"));
+  // Once it can be moved, it is, and the change is kept.
+  ASSERT_TRUE(records.reportScore({"Ana", "Playtime", 5, 0, kNow}));
+  auto aside = platform::readFileBytes(path + ".corrupt");
+  ASSERT_TRUE(aside);
+  EXPECT_EQ(std::string(aside->begin(), aside->end()), damaged);
   EXPECT_EQ(records.scores({}, kNow).size(), 1u);
 }
 

@@ -91,6 +91,8 @@ TEST(KeyedArchiver, XmlArchivesWithCfUidDictionariesAndMutableDataAreRead) {
   Value cfUid = archiveWith(Value::Dictionary{{"root", Value::Dictionary{{"CF$UID", 1}}}}, {"$null", data});
   std::string xml = cfUid.toXML();
   EXPECT_EQ(KeyedUnarchiver::unarchiveObjectWithData(xml.data(), xml.size()), data);
+  // The same dictionaries in the binary form, as a conversion from XML leaves them.
+  EXPECT_EQ(KeyedUnarchiver::unarchiveObjectWithData(cfUid.toBinary()), data);
 
   Value mutableData = archiveWith(
       Value::Dictionary{{"root", Value::Uid{1}}},

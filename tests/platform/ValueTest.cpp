@@ -153,9 +153,57 @@ TEST(Value, WhatIsReadIsWrittenBackEqualInEitherForm) {
   EXPECT_EQ(Value::fromPlistData(binary.data(), binary.size()), Value(Value::Date{1e300}));
 }
 
+// Integers from -2^63 to 2^64 - 1 keep their value through either reader and
+// writer: past INT64_MAX unsigned, as the formats keep them (XML as the
+// decimal text, binary as a 16-byte integer), never as the negative number of
+// the same 64 bits.
+TEST(Value, IntegersUpTo2To64Minus1KeepTheirValueInEitherForm) {
+  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n";
+  struct Case {
+    std::string text;
+    Value value;
+    uint8_t binaryMarker;  // the first byte of the top object
+  };
+  const Case cases[] = {
+      {"18446744073709551615", Value(UINT64_MAX), 0x14},
+      {"9223372036854775808", Value(uint64_t{1} << 63), 0x14},
+      {"9223372036854775807", Value(INT64_MAX), 0x13},
+      {"-9223372036854775808", Value(INT64_MIN), 0x13},
+      {"-1", Value(-1), 0x13},
+      {"255", Value(uint64_t{255}), 0x10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.value.stringValue(), c.text);
+    EXPECT_EQ(c.value.type(), Value::Type::Integer);
+    const std::string written = head + "<integer>" + c.text + "</integer>\n</plist>\n";
+    auto fromXml = Value::fromPlistData(written.data(), written.size());
+    ASSERT_TRUE(fromXml);
+    EXPECT_EQ(*fromXml, c.value);
+    const std::string xml = fromXml->toXML();
+    EXPECT_NE(xml.find("<integer>" + c.text + "</integer>"), std::string::npos) << xml;
+    EXPECT_EQ(Value::fromPlistData(xml.data(), xml.size()), c.value);
+    const Value::Data binary = fromXml->toBinary();
+    ASSERT_GT(binary.size(), 8u);
+    EXPECT_EQ(binary[8], c.binaryMarker);
+    const auto fromBinary = Value::fromPlistData(binary.data(), binary.size());
+    ASSERT_TRUE(fromBinary);
+    EXPECT_EQ(*fromBinary, c.value);
+    EXPECT_EQ(fromBinary->toXML(), xml);
+  }
+  // The numeric views: the double its value, the signed view its 64 bits.
+  EXPECT_EQ(Value(UINT64_MAX).doubleValue(), 18446744073709551615.0);
+  EXPECT_EQ(Value(UINT64_MAX).integerValue(), -1);
+  EXPECT_TRUE(Value(UINT64_MAX).boolValue());
+  EXPECT_EQ(Value(UINT64_MAX).asUnsigned(), UINT64_MAX);
+  EXPECT_FALSE(Value(-1).asUnsigned());
+  EXPECT_NE(Value(UINT64_MAX), Value(-1));
+}
+
 TEST(Value, UidAcceptsOnlyTheExactCfUidDictionary) {
   EXPECT_EQ(Value(Value::Uid{9}).asUid(), 9u);
   EXPECT_EQ(Value(Value::Dictionary{{"CF$UID", 4}}).asUid(), 4u);
+  EXPECT_EQ(Value(Value::Dictionary{{"CF$UID", UINT64_MAX}}).asUid(), UINT64_MAX);
   EXPECT_FALSE(Value(Value::Dictionary{{"CF$UID", -1}}).asUid());
   EXPECT_FALSE(Value(Value::Dictionary{{"CF$UID", "4"}}).asUid());
   EXPECT_FALSE(Value(Value::Dictionary{{"CF$UID", 4}, {"other", 1}}).asUid());

@@ -47,7 +47,7 @@ TEST(XmlPlistReader, ReadsWhatWritersProduce) {
   auto v = parse(xml);
   ASSERT_TRUE(v);
   EXPECT_EQ((*v)["int"], Value(-42));
-  EXPECT_EQ((*v)["big"], Value(-1));  // the same 64 bits
+  EXPECT_EQ((*v)["big"], Value(UINT64_MAX));  // unsigned, as the platform keeps it
   EXPECT_EQ((*v)["real"], Value(2.5e-3));
   EXPECT_EQ((*v)["date"], Value(Value::Date{86401}));
   EXPECT_EQ((*v)["early"], Value(Value::Date{-31622400.5}));
@@ -137,7 +137,8 @@ TEST(XmlPlistReader, BadDocumentsAreRefusedWithALogLine) {
       {"element inside a string", kHead + "<string>a<b/></string></plist>", "markup inside"},
       {"text outside a value", kHead + "<array>loose</array></plist>", "text outside"},
       {"bad integer", kHead + "<integer>12x</integer></plist>", "bad <integer>"},
-      {"integer past 64 bits", kHead + "<integer>18446744073709551616</integer></plist>", "bad <integer>"},
+      {"integer past 64 bits, alone", kHead + "<integer>18446744073709551616</integer></plist>",
+       "its only value was dropped"},
       {"bad real", kHead + "<real>one</real></plist>", "bad <real>"},
       {"bad date", kHead + "<date>2001-13-01T00:00:00Z</date></plist>", "bad <date>"},
       {"bad base64", kHead + "<data>AA*A</data></plist>", "bad base64"},
@@ -148,6 +149,34 @@ TEST(XmlPlistReader, BadDocumentsAreRefusedWithALogLine) {
     testsupport::LogCapture log;
     EXPECT_FALSE(parse(c.xml)) << c.what;
     EXPECT_TRUE(log.contains(c.logged)) << c.what << "\n" << log.text();
+  }
+}
+
+// An integer past what 64 bits hold (below -2^63 or from 2^64) cannot be kept:
+// it is dropped with its entry and a log line, and the rest of the file reads.
+TEST(XmlPlistReader, IntegersPast64BitsAreDroppedWithTheirEntry) {
+  struct Case {
+    const char* what;
+    std::string body;
+    Value expected;
+  };
+  const Case cases[] = {
+      {"2^64 in a dictionary", "<dict><key>a</key><integer>18446744073709551616</integer><key>b</key><true/></dict>",
+       Value::Dictionary{{"b", true}}},
+      {"below -2^63 in an array", "<array><integer>-9223372036854775809</integer><string>x</string></array>",
+       Value::Array{"x"}},
+      {"a hundred digits, nested",
+       "<array><dict><key>n</key><integer>" + std::string(100, '9') + "</integer></dict><integer>1</integer></array>",
+       Value::Array{Value::Dictionary{}, 1}},
+      {"the value of a CF$UID key",
+       "<array><dict><key>CF$UID</key><integer>18446744073709551616</integer></dict></array>",
+       Value::Array{Value::Dictionary{}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::LogCapture log;
+    EXPECT_EQ(parse(kHead + c.body + "</plist>"), c.expected);
+    EXPECT_EQ(log.countContaining("holds an <integer> past 64 bits"), 1) << log.text();
   }
 }
 
