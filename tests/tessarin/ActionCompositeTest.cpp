@@ -396,6 +396,51 @@ TEST_F(ActionCompositeTest, AnInfiniteActionNeverFinishesAndWhatFollowsItNeverRu
   }
 }
 
+TEST_F(ActionCompositeTest, AFiniteActionBeforeOrBesideAnInfiniteOneRunsItsOwnDurationOnce) {
+  const float inf = std::numeric_limits<float>::infinity();
+  int done = 0;
+  int after = 0;
+  // A one-second move of 100 that counts its completion.
+  auto finite = [&] {
+    return CCSequence::actions(
+        {CCMoveBy::actionWithDuration(1, ccp(100, 0)), CCCallBlock::actionWithBlock([&] { ++done; })});
+  };
+  auto delay = [&] { return CCDelayTime::actionWithDuration(inf); };
+  auto then = [&] { return CCCallBlock::actionWithBlock([&] { ++after; }); };
+  struct Case {
+    const char* name;
+    Ptr<CCFiniteTimeAction> action;
+  };
+  const Case cases[] = {
+      {"sequence(move, delay(inf))", CCSequence::actions({finite(), delay()})},
+      {"sequence(move, delay(inf), call)", CCSequence::actions({finite(), delay(), then()})},
+      {"sequence(move, moveBy(inf), call)",
+       CCSequence::actions({finite(), CCMoveBy::actionWithDuration(inf, ccp(0, 10)), then()})},
+      {"sequence(spawn(move, delay(inf)), call)", CCSequence::actions({CCSpawn::actions({finite(), delay()}), then()})},
+      {"sequence(spawn(delay(inf), move), call)", CCSequence::actions({CCSpawn::actions({delay(), finite()}), then()})},
+  };
+  for (const Case& c : cases) {
+    done = after = 0;
+    node->setPosition(ccp(0, 0));
+    run(c.action.get());
+    frames(1, 0.5f);  // the first step counts no time
+    EXPECT_EQ(node->position(), ccp(0, 0)) << c.name;
+    frames(1, 0.5f);
+    EXPECT_EQ(node->position(), ccp(50, 0)) << c.name;
+    EXPECT_EQ(done, 0) << c.name;
+    frames(1, 0.5f);
+    EXPECT_EQ(node->position(), ccp(100, 0)) << c.name;
+    EXPECT_EQ(done, 1) << c.name;
+    frames(3, 0.5f);
+    frames(2, 1e30f);
+    EXPECT_EQ(node->position(), ccp(100, 0)) << c.name;
+    EXPECT_EQ(done, 1) << c.name;
+    EXPECT_EQ(after, 0) << c.name;
+    EXPECT_TRUE(running()) << c.name;
+    manager->removeAllActions();
+  }
+}
+
 TEST_F(ActionCompositeTest, EndlessRepeatCarriesTheOvershootIntoTheNextRepetition) {
   auto probe = CompositeProbe::make(1, "P", nullptr);
   run(CCRepeatForever::actionWithAction(probe.get()).get());

@@ -39,7 +39,12 @@ bool CCActionInterval::initWithDuration(ccTime duration) {
   // it means what it says: the progress stays 0, the action never finishes,
   // and in a sequence the action after it never runs (see CCSequence). An
   // action before it in a sequence, or beside it in a spawn (which pads it
-  // with an infinite delay), finds no time of its own and ends at once.
+  // into a sequence with an infinite delay), would get no time of its own
+  // from a share of an infinite whole, so an infinite sequence or spawn
+  // passes its time steps on instead (see CCSequence::step): that action runs
+  // its own duration and finishes once. Only when such a sequence or spawn is
+  // driven by progress alone (inside an ease, a repeat, a reversed time or a
+  // targeted action) does the action before the infinite one still end at once.
   duration_ = duration == 0 || std::isnan(duration) ? FLT_EPSILON : duration;
   elapsed_ = 0;
   firstTick_ = true;
@@ -56,7 +61,9 @@ Ptr<CCAction> CCActionInterval::copy() const {
 // Written so that a NaN on either side counts as done rather than never.
 bool CCActionInterval::isDone() const { return !(elapsed_ < duration_); }
 
-void CCActionInterval::step(ccTime dt) {
+void CCActionInterval::step(ccTime dt) { update(advance(dt)); }
+
+ccTime CCActionInterval::advance(ccTime dt) {
   if (firstTick_) {
     firstTick_ = false;
     elapsed_ = 0;
@@ -67,7 +74,7 @@ void CCActionInterval::step(ccTime dt) {
   ccTime t = elapsed_ / d;
   if (!(t <= 1)) t = 1;  // NaN (a NaN time step) too: the action ends
   if (t < 0) t = 0;
-  update(t);
+  return t;
 }
 
 void CCActionInterval::startWithTarget(platform::Object* target) {
@@ -96,6 +103,11 @@ namespace {
 
 // The stored form of a duration used as a divisor.
 float durationDivisor(ccTime duration) { return duration > FLT_EPSILON ? duration : FLT_EPSILON; }
+
+// Whether a composite of this duration hands the time step itself to its
+// inner actions: an infinite whole has no progress to share out. A NaN step
+// goes by progress, which ends the composite as it ends any interval action.
+bool passesStepsOn(ccTime duration, ccTime dt) { return std::isinf(duration) && !std::isnan(dt); }
 
 CCNode* nodeTarget(const CCAction& action) {
   CCNode* node = action.targetAs<CCNode>();
@@ -200,6 +212,29 @@ void CCSequence::startWithTarget(platform::Object* target) {
   const ccTime first = actions_[0]->duration();
   split_ = std::isinf(first) && first > 0 ? 1 : first / durationDivisor(duration_);
   last_ = -1;
+}
+
+void CCSequence::step(ccTime dt) {
+  if (!passesStepsOn(duration_, dt)) {
+    CCActionInterval::step(dt);
+    return;
+  }
+  // elapsed / inf stays 0: each action runs by its own time instead, and the
+  // second starts in the step where the first finishes. The second is
+  // infinite whenever the first is not, so it never finishes.
+  advance(dt);
+  if (last_ == -1) {
+    actions_[0]->startWithTarget(target_);
+    last_ = 0;
+  }
+  if (last_ == 0) {
+    actions_[0]->step(dt);
+    if (!actions_[0]->isDone()) return;
+    actions_[0]->stop();
+    actions_[1]->startWithTarget(target_);
+    last_ = 1;
+  }
+  if (!actions_[1]->isDone()) actions_[1]->step(dt);
 }
 
 void CCSequence::stop() {
@@ -366,6 +401,19 @@ void CCSpawn::startWithTarget(platform::Object* target) {
   oneUpdated_ = twoUpdated_ = false;
   one_->startWithTarget(target);
   two_->startWithTarget(target);
+}
+
+void CCSpawn::step(ccTime dt) {
+  if (!passesStepsOn(duration_, dt)) {
+    CCActionInterval::step(dt);
+    return;
+  }
+  // Both run by their own time; the shorter one is padded into an infinite
+  // sequence, which runs it for its own duration (see CCSequence::step).
+  advance(dt);
+  oneUpdated_ = twoUpdated_ = true;
+  if (!one_->isDone()) one_->step(dt);
+  if (!two_->isDone()) two_->step(dt);
 }
 
 void CCSpawn::stop() {

@@ -9,7 +9,8 @@
 // Also here, the concrete interval actions:
 // - composites that drive inner actions by progress (CCSequence, CCSpawn,
 //   CCRepeat, CCReverseTime, CCTargetedAction) or by time (CCRepeatForever,
-//   CCSpeed), and the pause CCDelayTime;
+//   CCSpeed; and a sequence or spawn of infinite duration, which has no
+//   progress to share out), and the pause CCDelayTime;
 // - property actions that read their start values from the target when they
 //   start and compute its state from t alone: rotate, move, skew, jump,
 //   Bezier, scale, blink, fade and tint;
@@ -37,6 +38,7 @@ class CCActionInterval : public CCFiniteTimeAction {
   // A new action of the same class with this duration; the tag is not copied.
   platform::Ptr<CCAction> copy() const override;
   bool isDone() const override;
+  // Counts dt into the elapsed time and updates with the progress it brings.
   void step(ccTime dt) override;
   // Base start, then elapsed 0 and first tick.
   void startWithTarget(platform::Object* target) override;
@@ -53,6 +55,9 @@ class CCActionInterval : public CCFiniteTimeAction {
   // Interval actions are made with initWithDuration; a plain init asserts.
   // Not public, so that making one through its class never runs it.
   bool init();
+  // The time keeping of step: counts dt (none on the first step after a
+  // start) and answers the progress, clamped to [0, 1], without updating.
+  ccTime advance(ccTime dt);
 
   ccTime elapsed_ = 0;
   bool firstTick_ = true;
@@ -76,6 +81,10 @@ class CCSequence : public CCActionInterval {
   bool initOne(CCFiniteTimeAction* one, CCFiniteTimeAction* two);
 
   platform::Ptr<CCAction> copy() const override;
+  // Of infinite duration, steps the running action by time instead of by a
+  // share of the progress: a finite first action runs its own duration and
+  // finishes once, and the infinite one after it never does.
+  void step(ccTime dt) override;
   void startWithTarget(platform::Object* target) override;
   void stop() override;
   void update(ccTime t) override;
@@ -135,6 +144,8 @@ class CCSpawn : public CCActionInterval {
   bool initOne(CCFiniteTimeAction* one, CCFiniteTimeAction* two);
 
   platform::Ptr<CCAction> copy() const override;
+  // Of infinite duration, steps both actions by time, as an infinite sequence does.
+  void step(ccTime dt) override;
   void startWithTarget(platform::Object* target) override;
   void stop() override;
   void update(ccTime t) override;
