@@ -47,6 +47,11 @@ inline constexpr uint64_t kCCTMXMaxLayerCells = kCCTMXMaxMapCells;
 // about fifteen); libxml2 checks them for duplicates pair by pair, so more is
 // refused before it parses the text.
 inline constexpr size_t kCCTMXMaxAttributesPerTag = 64;
+// A map read from outside is one load (platform/LoadBudget.h): the reader
+// opens a budget for it and charges what the map and its tileset files make
+// (their texts, tilesets, layers and their cells, properties); a map that
+// would cost more is refused whole.
+//
 // The largest TMX or tileset file the reader takes. The reader keeps up to
 // fourteen bytes for every byte of objects and properties: 32 MB of objects
 // took 436 MB and 1.7 s, 4 MB take 48 MB and 0.2 s. A map of the cell budget
@@ -99,16 +104,22 @@ class CCTMXLayerInfo : public platform::Object {
   ~CCTMXLayerInfo() override;
 };
 
+// The bytes one property (a name and a value in a properties map) keeps.
+uint64_t ccTMXPropertyBytes(const std::string& name, const std::string& value);
+uint64_t ccTMXPropertiesBytes(const CCTMXProperties& properties);
+
 class CCTMXMapInfo : public platform::Object {
  public:
   OBJECT_DECLARE_CLASS(CCTMXMapInfo)
 
   // Reads the file (resolved with CCFileUtils); a file that cannot be read
-  // gives a reader without tilesets.
+  // gives a reader without tilesets. Null (logged) when the map would cost
+  // more than one load may.
   static platform::Ptr<CCTMXMapInfo> formatWithTMXFile(const std::string& tmxFile);
   // Reads TMX text; relative names resolve against `resourcePath`.
   static platform::Ptr<CCTMXMapInfo> formatWithXML(const std::string& tmxString, const std::string& resourcePath);
 
+  // False (logged) when the load's budget refused the map.
   bool initWithTMXFile(const std::string& tmxFile);
   bool initWithXML(const std::string& tmxString, const std::string& resourcePath);
 
@@ -127,8 +138,20 @@ class CCTMXMapInfo : public platform::Object {
   void startElement(const std::string& name, const std::map<std::string, std::string>& attributes);
   void endElement(const std::string& name);
   void foundCharacters(const char* text, size_t length);
+  // Whether the load's budget refused a piece of the map: the parse stops.
+  bool refused() const { return refused_; }
 
  private:
+  // A start tag of a tileset file that matters to the map (tileset, image,
+  // tile, property), kept so that the file is parsed once per load however
+  // often the map names it.
+  struct TilesetFileElement {
+    std::string name;
+    std::map<std::string, std::string> attributes;
+  };
+
+  // True unless the load's budget refused the map (then logged).
+  bool acceptedWithinBudget() const;
   void internalInit(const std::string& tmxFileName, const std::string& resourcePath);
   void parseXMLFile(const std::string& path);
   // Parses the bytes with this reader as the SAX handler. A parse error is the
@@ -142,6 +165,9 @@ class CCTMXMapInfo : public platform::Object {
 
   void startMap(const std::map<std::string, std::string>& attributes);
   void startTileset(const std::map<std::string, std::string>& attributes);
+  // The tileset file at `path` (read and parsed on its first reference), its
+  // elements applied for one reference whose first GID is `firstGid`.
+  void addTilesetFile(const std::string& path, const std::string& source, uint32_t firstGid);
   void startLayer(const std::map<std::string, std::string>& attributes);
   void startObject(const std::map<std::string, std::string>& attributes);
   void startProperty(const std::map<std::string, std::string>& attributes);
@@ -174,4 +200,12 @@ class CCTMXMapInfo : public platform::Object {
   uint32_t externalFirstGid_ = 0;
   // Cells of the layers accepted so far.
   uint64_t mapCells_ = 0;
+  // The tileset files of this load by resolved path, and where the tags of
+  // the file being parsed go.
+  std::map<std::string, std::vector<TilesetFileElement>> tilesetFiles_;
+  std::vector<TilesetFileElement>* recording_ = nullptr;
+
+  // Charges the load's budget; a refusal refuses the map.
+  bool charge(uint64_t bytes, const std::string& item);
+  bool refused_ = false;
 };
