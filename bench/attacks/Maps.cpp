@@ -100,7 +100,7 @@ LOAD_ATTACK(TmxFortyThousandTinyLayers, "a map of 40,000 layers of 1 x 1 cells i
   attack::startDirector();
   writeTiles();
   std::string layers;
-  for (int i = 0; i < 40000; ++i) layers += tilemaptest::layer("l" + std::to_string(i), 1, 1, {1});
+  for (int i = 0; i < 40000; ++i) layers += tilemaptest::layer(std::to_string(i), 1, 1, {1});
   const std::string path = attack::folder() + "/layers.tmx";
   writeText(path, tilemaptest::map(tilemaptest::tileset() + layers, 1, 1));
   attack::measure([&] {

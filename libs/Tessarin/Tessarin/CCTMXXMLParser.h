@@ -3,7 +3,14 @@
 // (CCTMXTilesetInfo), layers with their decoded cells (CCTMXLayerInfo) and the
 // map itself (CCTMXMapInfo) with its object groups and properties. The reader
 // parses the XML with libxml2's SAX interface, once, inside its initialiser;
-// it draws nothing and loads no texture.
+// it draws nothing and loads no texture. A tileset file is read and parsed on
+// the first reference to it; each later reference of the same map applies
+// what it holds again, with its own first GID.
+//
+// Reading a map is one load (platform/LoadBudget.h): the reader opens a
+// budget for it and charges what the map and its tileset files make (their
+// texts, tilesets, layers with their cells, properties); a map that would
+// cost more than one load may is refused whole.
 //
 // A cell is an unsigned 32-bit GID: the top three bits are flip flags, the low
 // 29 bits a tile id over all tilesets of the map (0 is an empty cell). A
@@ -39,19 +46,15 @@ inline constexpr uint32_t kCCTMXTileGIDMask = 0x1FFFFFFFu;
 // cell; the atlas reserves 35 % of the cells up front and grows by a third,
 // uploading its buffers again each time. Filled completely, a map of this
 // size peaks at about 180 MB above what the game used and builds in 0.2 s
-// (Release, one core); four 1024 x 1024 layers (22 KB of TMX) reserved 410 MB
-// before drawing a tile.
+// (Release, one core), so the map's budget refuses the layers of more than
+// about 150,000 filled cells (CCTMXLayer::buildCost); four 1024 x 1024 layers
+// (22 KB of TMX) reserved 410 MB before drawing a tile.
 inline constexpr uint64_t kCCTMXMaxMapCells = uint64_t(1) << 18;
 inline constexpr uint64_t kCCTMXMaxLayerCells = kCCTMXMaxMapCells;
 // The most attributes a tag of a map may have (TMX elements have at most
 // about fifteen); libxml2 checks them for duplicates pair by pair, so more is
 // refused before it parses the text.
 inline constexpr size_t kCCTMXMaxAttributesPerTag = 64;
-// A map read from outside is one load (platform/LoadBudget.h): the reader
-// opens a budget for it and charges what the map and its tileset files make
-// (their texts, tilesets, layers and their cells, properties); a map that
-// would cost more is refused whole.
-//
 // The largest TMX or tileset file the reader takes. The reader keeps up to
 // fourteen bytes for every byte of objects and properties: 32 MB of objects
 // took 436 MB and 1.7 s, 4 MB take 48 MB and 0.2 s. A map of the cell budget
