@@ -17,6 +17,7 @@
 #include "platform/Assert.h"
 #include "platform/Bundle.h"
 #include "platform/ImageIO.h"
+#include "platform/LoadBudget.h"
 #include "platform/Paths.h"
 #include "support/TempDir.h"
 
@@ -107,15 +108,50 @@ TEST_F(BMFontTest, AtlasNameIsBesideARelativeFontFile) {
   package.write("fonts/a.fnt",
                 "common lineHeight=10 base=8 scaleW=64 scaleH=64 pages=1 packed=0\npage id=0 file=\"a.png\"\n"
                 "char id=49 x=0 y=0 width=5 height=10 xoffset=0 yoffset=0 xadvance=6 page=0 chnl=0\n"
-                "char id=49 x=5 y=0 width=5 height=10 xoffset=0 yoffset=0 xadvance=6 page=0 chnl=0\n");
+                "char id=49 x=5 y=0 width=5 height=10 xoffset=0 yoffset=0 xadvance=6 page=0 chnl=0\n"
+                "kerning first=49 second=49 amount=-1\nkerning first=49 second=49 amount=-2\n");
   platform::Bundle::overrideResourcePath(package.path());
   CCBMFontConfiguration* conf = bmFontConfigLoad("fonts/a.fnt");
   platform::Bundle::overrideResourcePath("");
   CCFileUtils::sharedFileUtils()->purgeCachedEntries();
   ASSERT_NE(conf, nullptr);
   EXPECT_EQ(conf->atlasName(), "fonts/a.png");
-  // A glyph defined twice is kept twice.
-  EXPECT_EQ(conf->glyphCount(), 2u);
+  // A glyph or pair defined again takes the later line's values: the tables
+  // never hold more than one entry a character or pair.
+  EXPECT_EQ(conf->glyphCount(), 1u);
+  EXPECT_EQ(conf->fontDefForCharacter(49)->rect.origin.x, 5);
+  EXPECT_EQ(conf->kerningCount(), 1u);
+  EXPECT_EQ(conf->kerningAmount(49, 49), -2);
+}
+
+TEST_F(BMFontTest, FontsBeyondTheFileCapOrTheLoadsBudgetAreRefused) {
+  // A file just beyond the cap, of lines the reader skips.
+  std::string large = kFont;
+  const std::string skipped = "chars count=3" + std::string(50, ' ') + "\n";
+  while (large.size() <= kCCBMFontMaxFileSize) large += skipped;
+  const std::string file = dir.write("large.fnt", large);
+  EXPECT_EQ(bmFontConfigLoad(file), nullptr);
+  EXPECT_TRUE(logged(platform::format("File: %s is too large (%zu bytes)", file.c_str(), large.size())));
+  EXPECT_TRUE(logged("Tessarin: Error parsing FNTfile " + file + ": the file cannot be read"));
+
+  // Glyphs and pairs are charged to the load the font is read in: a font read
+  // inside a load whose budget it would overrun is refused.
+  std::string many = kFont;
+  for (int i = 0; i < 200; ++i)
+    many += "char id=" + std::to_string(100 + i) + " x=0 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=8\n";
+  const std::string manyFile = dir.write("many.fnt", many);
+  {
+    platform::LoadBudget layout("layout.bmml", many.size() + 8 * 1024);
+    EXPECT_EQ(bmFontConfigLoad(manyFile), nullptr);
+  }
+  EXPECT_TRUE(logCapture->contains("LoadBudget: a glyph or kerning pair would take layout.bmml over"));
+  EXPECT_TRUE(logged("Tessarin: Error parsing FNTfile " + manyFile + ": the font would cost more than one load may"));
+
+  // Outside that load the same font is read, and so is the test font.
+  CCBMFontConfiguration* read = bmFontConfigLoad(manyFile);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->glyphCount(), 203u);
+  EXPECT_NE(CCLabelBMFont::labelWithString("AV", fnt), nullptr);
 }
 
 TEST_F(BMFontTest, MalformedFilesAreRefusedWithoutACrash) {

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "CCTMXXMLParser.h"
 #include "TileMapTestSupport.h"
 #include "platform/Assert.h"
+#include "platform/LoadBudget.h"
 #include "support/DirectorTestFixture.h"
 #include "support/TempDir.h"
 
@@ -152,6 +155,73 @@ TEST_F(TMXMapInfoTest, ExternalTilesetTakesTheMapsFirstGid) {
   // Tile id 2 of the external file is GID 13 in this map.
   EXPECT_EQ(info->tileProperties()[13], (CCTMXProperties{{"kind", "door"}}));
   EXPECT_EQ(cellsOf(info->layers()[0].get()), (std::vector<uint32_t>{0, 15, 0, 17, 0, 16}));
+}
+
+TEST_F(TMXMapInfoTest, ATilesetFileNamedAgainIsReadOncePerLoad) {
+  // A tileset file with a tile property, padded so that reading it again
+  // would show in what the load costs.
+  testsupport::TempDir dir;
+  const std::string tileset =
+      dir.write("shared.tsx",
+                "<tileset name=\"shared\" tilewidth=\"8\" tileheight=\"8\"><image source=\"tiles.png\"/>"
+                "<tile id=\"2\"><properties><property name=\"kind\" value=\"door\"/></properties></tile><!--" +
+                    std::string(64 * 1024, '.') + "--></tileset>");
+  const uint64_t fileSize = std::filesystem::file_size(tileset);
+  uint64_t once = 0;
+  {
+    platform::LoadBudget load("one reference");
+    ASSERT_NE(CCTMXMapInfo::formatWithXML(map("<tileset firstgid=\"1\" source=\"shared.tsx\"/>"), dir.path()), nullptr);
+    once = load.used();
+  }
+  EXPECT_GE(once, fileSize);
+
+  // Named twice, with two first GIDs, within a budget that pays for one read
+  // of the file: both tilesets and both tiles' properties, each at its GID.
+  platform::LoadBudget load("two references", once + fileSize / 2);
+  Ptr<CCTMXMapInfo> info = CCTMXMapInfo::formatWithXML(
+      map("<tileset firstgid=\"1\" source=\"shared.tsx\"/><tileset firstgid=\"101\" source=\"shared.tsx\"/>"),
+      dir.path());
+  ASSERT_NE(info, nullptr);
+  ASSERT_EQ(info->tilesets().size(), 2u);
+  EXPECT_EQ(info->tilesets()[0]->firstGid_, 1u);
+  EXPECT_EQ(info->tilesets()[1]->firstGid_, 101u);
+  EXPECT_EQ(info->tilesets()[1]->name_, "shared");
+  EXPECT_EQ(info->tilesets()[1]->sourceImage_, dir.file("tiles.png"));
+  EXPECT_EQ(info->tileProperties(),
+            (std::map<uint32_t, CCTMXProperties>{{3, {{"kind", "door"}}}, {103, {{"kind", "door"}}}}));
+}
+
+TEST_F(TMXMapInfoTest, AMapBeyondItsLoadsBudgetIsRefusedWhole) {
+  // Every reference to a tileset file adds its own tile properties: a small
+  // file named 64 times, read inside a load of 1 MiB, is more than it allows.
+  testsupport::TempDir dir;
+  std::string tiles;
+  for (int i = 0; i < 200; ++i)
+    tiles += "<tile id=\"" + std::to_string(i) + "\"><property name=\"p\" value=\"v\"/></tile>";
+  dir.write("tiles.tsx", "<tileset name=\"t\" tilewidth=\"8\" tileheight=\"8\">" + tiles + "</tileset>");
+  const auto references = [](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+      text += "<tileset firstgid=\"" + std::to_string(1 + 1000 * i) + "\" source=\"tiles.tsx\"/>";
+    return text;
+  };
+  {
+    platform::LoadBudget layout("layout.bmml", 1 << 20);
+    EXPECT_EQ(CCTMXMapInfo::formatWithXML(map(references(64)), dir.path()), nullptr);
+  }
+  EXPECT_TRUE(loggedContaining("would take layout.bmml over the 1 MiB one load may cost"));
+  EXPECT_TRUE(logged("Tessarin: TMX: map (text) is refused: it would cost more than one load may"));
+
+  // Named a few times, the same file fits such a load, and a map from a file
+  // with its external tileset is read as before.
+  platform::LoadBudget layout("layout.bmml", 1 << 20);
+  Ptr<CCTMXMapInfo> few = CCTMXMapInfo::formatWithXML(map(references(4)), dir.path());
+  ASSERT_NE(few, nullptr);
+  EXPECT_EQ(few->tilesets().size(), 4u);
+  EXPECT_EQ(few->tileProperties().size(), 800u);
+  Ptr<CCTMXMapInfo> external = CCTMXMapInfo::formatWithTMXFile(dataFile("external.tmx"));
+  ASSERT_NE(external, nullptr);
+  EXPECT_EQ(external->tileProperties()[13], (CCTMXProperties{{"kind", "door"}}));
 }
 
 TEST_F(TMXMapInfoTest, ExternalTilesetsNestOneLevelAndStayInsideTheMapsFolder) {

@@ -88,6 +88,36 @@ TEST_F(TMXTiledMapTest, TheLayersOfAMapReserveWithinOneBudget) {
   EXPECT_TRUE(logCapture->contains("TMX: layer 'beyond' of 1 x 1 cells is refused"));
 }
 
+TEST_F(TMXTiledMapTest, AMapWhoseLayersCostMoreThanOneLoadIsRefusedBeforeOneIsBuilt) {
+  // Each layer is a node with its atlas and buffers (about 9 KB), and each
+  // filled cell a quad (about 430 bytes): 8,000 layers of one cell in 700 KB
+  // of text, or four full layers of 256 x 256 cells, cost more than the 64 MiB
+  // of one load.
+  std::string tiny, full, empty;
+  for (int i = 0; i < 8000; ++i) tiny += layer("l" + std::to_string(i), 1, 1, {1});
+  for (int i = 0; i < 4; ++i) {
+    full += compressedLayer("full" + std::to_string(i), 256, 256, 1);
+    empty += emptyCompressedLayer("empty" + std::to_string(i), 256, 256);
+  }
+  for (const std::string* layers : {&tiny, &full}) {
+    logCapture->clear();
+    EXPECT_EQ(mapFromXML(map(tileset() + *layers, 256, 256)), nullptr);
+    EXPECT_TRUE(logCapture->contains("LoadBudget: the layers would take a TMX map text over the 64 MiB"));
+    EXPECT_TRUE(logCapture->contains("Tessarin: TMX: map (text) is refused: its " +
+                                     std::to_string(layers == &tiny ? 8000 : 4) +
+                                     " layers would cost more than one load may"));
+  }
+
+  // A real map, and the same four layers empty, are built.
+  Ptr<CCTMXTiledMap> real = CCTMXTiledMap::tiledMapWithTMXFile(dataFile("cells-zlib.tmx"));
+  ASSERT_NE(real, nullptr);
+  ASSERT_NE(real->layerNamed("ground"), nullptr);
+  EXPECT_EQ(real->layerNamed("ground")->tileGIDAt(CGPointMake(1, 0)), 5u);
+  Ptr<CCTMXTiledMap> emptyMap = mapFromXML(map(tileset() + empty, 256, 256));
+  ASSERT_NE(emptyMap, nullptr);
+  EXPECT_EQ(emptyMap->children()->count(), 4u);
+}
+
 TEST_F(TMXTiledMapTest, ChoosingATilesetReadsTheCellsOnce) {
   // A scan of the cells per tileset: 8,000 tilesets over a quarter of a
   // million empty cells take seconds; one scan for the largest id takes

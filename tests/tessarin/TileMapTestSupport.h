@@ -48,17 +48,22 @@ inline std::string layer(const std::string& name, int width, int height, const s
          "\" " + attributes + ">" + inner + "<data encoding=\"base64\">" + base64(cells) + "</data></layer>";
 }
 
-// A layer of width x height empty cells as zlib-compressed base64: a few KB
-// of text for a million cells.
-inline std::string emptyCompressedLayer(const std::string& name, int width, int height) {
-  const std::string zeros(size_t(width) * size_t(height) * 4, '\0');
-  uLongf length = compressBound(uLong(zeros.size()));
+// A layer of width x height cells all holding `gid` (below 256) as
+// zlib-compressed base64: a few KB of text for a million cells.
+inline std::string compressedLayer(const std::string& name, int width, int height, uint8_t gid) {
+  std::string cells(size_t(width) * size_t(height) * 4, '\0');
+  for (size_t i = 0; i < cells.size(); i += 4) cells[i] = char(gid);
+  uLongf length = compressBound(uLong(cells.size()));
   std::string packed(length, '\0');
-  compress2(reinterpret_cast<Bytef*>(packed.data()), &length, reinterpret_cast<const Bytef*>(zeros.data()),
-            uLong(zeros.size()), 9);
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &length, reinterpret_cast<const Bytef*>(cells.data()),
+            uLong(cells.size()), 9);
   packed.resize(length);
   return "<layer name=\"" + name + "\" width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
          "\"><data encoding=\"base64\" compression=\"zlib\">" + base64Bytes(packed) + "</data></layer>";
+}
+
+inline std::string emptyCompressedLayer(const std::string& name, int width, int height) {
+  return compressedLayer(name, width, height, 0);
 }
 
 // The tileset of tiles.png (8 x 8 tiles) at `firstGid`.

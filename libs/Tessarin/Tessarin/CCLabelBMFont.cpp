@@ -17,6 +17,7 @@
 #include "Support/CCFileUtils.h"
 #include "Support/CGPointExtension.h"
 #include "ccMacros.h"
+#include "platform/LoadBudget.h"
 #include "platform/Paths.h"
 
 struct _FontDefHashElement {
@@ -181,6 +182,13 @@ bool isFontMetric(int pixels) { return pixels >= INT16_MIN && pixels <= INT16_MA
 
 bool startsWith(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
 
+// What one table entry costs: the element, the heap's header of its block and
+// its share of the bucket array (16 bytes a bucket, about one per entry).
+constexpr uint64_t kGlyphEntryBytes = sizeof(_FontDefHashElement) + 32;
+constexpr uint64_t kKerningEntryBytes = sizeof(_KerningHashElement) + 32;
+const std::string kFontTextItem = "the text of a font file";
+const std::string kFontEntryItem = "a glyph or kerning pair";
+
 std::unordered_map<std::string, platform::Ptr<CCBMFontConfiguration>>& configurations() {
   static std::unordered_map<std::string, platform::Ptr<CCBMFontConfiguration>> cache = [] {
     std::unordered_map<std::string, platform::Ptr<CCBMFontConfiguration>> map;
@@ -273,13 +281,20 @@ unsigned CCBMFontConfiguration::kerningCount() const { return HASH_COUNT(kerning
 
 std::optional<std::u16string> CCBMFontConfiguration::parseConfigFile(const std::string& fntFile) {
   const std::string path = CCFileUtils::sharedFileUtils()->fullPathFromRelativePath(fntFile);
-  // Missing files, folders and reads that fail midway all come back empty.
-  const std::optional<std::vector<uint8_t>> bytes = platform::readFileBytes(path);
+  // Missing files, folders, files beyond the cap and reads that fail midway
+  // all come back empty.
+  const std::optional<std::vector<uint8_t>> bytes = platform::readFileBytes(path, kCCBMFontMaxFileSize);
   if (!bytes) {
     CCLOG("Error parsing FNTfile %s: the file cannot be read", fntFile.c_str());
     return std::nullopt;
   }
-  const std::string text(bytes->begin(), bytes->end());
+  platform::LoadBudget budget(fntFile);
+  const auto refusedByBudget = [&] {
+    CCLOG("Error parsing FNTfile %s: the font would cost more than one load may", fntFile.c_str());
+    return std::nullopt;
+  };
+  if (!platform::LoadBudget::charge(bytes->size(), kFontTextItem)) return refusedByBudget();
+  const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
 
   std::u16string characters;
   characters.reserve(512);
@@ -288,11 +303,13 @@ std::optional<std::u16string> CCBMFontConfiguration::parseConfigFile(const std::
   for (size_t start = 0; start <= text.size();) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
+    const std::string line(text.substr(start, end - start));
     start = end + 1;
     ++lineNumber;
 
     bool ok = true;
+    const unsigned glyphsBefore = glyphCount();
+    const unsigned kerningsBefore = kerningCount();
     if (startsWith(line, "info face")) {
       // The padding of this line is not used.
     } else if (startsWith(line, "common lineHeight")) {
@@ -305,13 +322,7 @@ std::optional<std::u16string> CCBMFontConfiguration::parseConfigFile(const std::
     } else if (startsWith(line, "char")) {
       ccBMFontDef def;
       ok = parseCharacterDefinition(line, &def);
-      if (ok) {
-        auto* element = static_cast<_FontDefHashElement*>(std::calloc(1, sizeof(_FontDefHashElement)));
-        element->key = def.charID;
-        element->fontDef = def;
-        HASH_ADD(hh, fontDefDictionary_, key, sizeof(element->key), element);
-        characters.push_back(static_cast<char16_t>(def.charID));
-      }
+      if (ok) addGlyph(def, characters);
     } else if (startsWith(line, "kerning first")) {
       ok = parseKerningEntry(line);
     }
@@ -319,12 +330,32 @@ std::optional<std::u16string> CCBMFontConfiguration::parseConfigFile(const std::
       CCLOG("Error parsing FNTfile %s: line %zu is malformed: %s", fntFile.c_str(), lineNumber, line.c_str());
       return std::nullopt;
     }
+    // Only new entries cost: a character or pair defined again takes the
+    // place of the earlier one.
+    const uint64_t added =
+        (glyphCount() - glyphsBefore) * kGlyphEntryBytes + (kerningCount() - kerningsBefore) * kKerningEntryBytes;
+    if (added > 0 && !platform::LoadBudget::charge(added, kFontEntryItem)) return refusedByBudget();
   }
   if (!hasPage) {
     CCLOG("Error parsing FNTfile %s: no page line names the atlas image", fntFile.c_str());
     return std::nullopt;
   }
   return characters;
+}
+
+void CCBMFontConfiguration::addGlyph(const ccBMFontDef& def, std::u16string& characters) {
+  uint32_t key = def.charID;
+  _FontDefHashElement* element = nullptr;
+  HASH_FIND(hh, fontDefDictionary_, &key, sizeof(key), element);
+  if (element) {
+    element->fontDef = def;
+    return;
+  }
+  element = static_cast<_FontDefHashElement*>(std::calloc(1, sizeof(_FontDefHashElement)));
+  element->key = key;
+  element->fontDef = def;
+  HASH_ADD(hh, fontDefDictionary_, key, sizeof(element->key), element);
+  characters.push_back(static_cast<char16_t>(def.charID));
 }
 
 bool CCBMFontConfiguration::parseCommonArguments(const std::string& line) {
@@ -395,10 +426,15 @@ bool CCBMFontConfiguration::parseKerningEntry(const std::string& line) {
   const int second = pieceInt(pieces, 3);
   const int amount = pieceInt(pieces, 4);
   if (!isFontMetric(amount)) return false;
-  auto* element = static_cast<_KerningHashElement*>(std::calloc(1, sizeof(_KerningHashElement)));
-  element->key = kerningKey(first, second);
+  int key = kerningKey(first, second);
+  _KerningHashElement* element = nullptr;
+  HASH_FIND_INT(kerningDictionary_, &key, element);
+  if (!element) {
+    element = static_cast<_KerningHashElement*>(std::calloc(1, sizeof(_KerningHashElement)));
+    element->key = key;
+    HASH_ADD_INT(kerningDictionary_, key, element);
+  }
   element->amount = amount;
-  HASH_ADD_INT(kerningDictionary_, key, element);
   return true;
 }
 

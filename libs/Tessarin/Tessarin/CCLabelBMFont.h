@@ -7,8 +7,13 @@
 // path and the set of characters the font defines. Values are read by their
 // position on each line, not by key name; a line that lacks a piece it must
 // read, a line height or kerning amount beyond 16 bits, or a file without a
-// page line refuses the whole file. Configurations are cached by file name for the
-// process (bmFontConfigLoad), so every label of one file shares one.
+// page line refuses the whole file. A character or kerning pair defined again
+// takes the later line's values, so the tables hold at most one glyph per
+// UTF-16 unit and one amount per pair. Reading a font is one load
+// (platform/LoadBudget.h): its text and table entries are charged, and a font
+// that would cost more than one load may is refused. Configurations are cached
+// by file name for the process (bmFontConfigLoad), so every label of one file
+// shares one.
 //
 // CCLabelBMFont shows a text in such a font as one sprite per character, all
 // drawn in one call (the label is a sprite batch node). Glyph sprites are
@@ -46,6 +51,12 @@ typedef _BMFontPadding ccBMFontPadding;
 struct _FontDefHashElement;
 struct _KerningHashElement;
 
+// The largest font file the reader takes. A font file is a few kilobytes to
+// a few hundred (a glyph line is about 90 bytes, a kerning line about 40);
+// 4 MiB hold some 45,000 glyph lines, more than the one page of the largest
+// texture can show legibly, and read in about 35 ms.
+inline constexpr size_t kCCBMFontMaxFileSize = size_t(4) << 20;
+
 class CCBMFontConfiguration : public platform::Object {
  public:
   OBJECT_DECLARE_CLASS(CCBMFontConfiguration)
@@ -71,12 +82,14 @@ class CCBMFontConfiguration : public platform::Object {
   unsigned kerningCount() const;
 
   // The reader's steps. parseConfigFile returns every character code read, in
-  // file order, or nothing for an unreadable or malformed file.
+  // file order (each once), or nothing for an unreadable or malformed file or
+  // one refused by its budget.
   std::optional<std::u16string> parseConfigFile(const std::string& fntFile);
   // Each returns false when the line lacks a piece it reads.
   bool parseCommonArguments(const std::string& line);
   bool parseImageFileName(const std::string& line, const std::string& fntFile);
   bool parseCharacterDefinition(const std::string& line, ccBMFontDef* characterDefinition);
+  // A pair read again takes the later amount.
   bool parseKerningEntry(const std::string& line);
   // The padding of an "info face" line (the reader skips those lines).
   bool parseInfoArguments(const std::string& line);
@@ -85,6 +98,9 @@ class CCBMFontConfiguration : public platform::Object {
   ~CCBMFontConfiguration() override;
   void purgeFontDefDictionary();
   void purgeKerningDictionary();
+  // Adds the glyph, or gives a character read again the later line's glyph;
+  // a new character is appended to `characters`.
+  void addGlyph(const ccBMFontDef& def, std::u16string& characters);
 
   std::vector<bool> characterSet_;
   std::string atlasName_;

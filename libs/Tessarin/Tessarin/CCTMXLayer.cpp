@@ -24,10 +24,38 @@ platform::Ptr<CCTMXLayer> CCTMXLayer::layerWithTilesetInfo(CCTMXTilesetInfo* til
   return layer;
 }
 
+namespace {
+
+// One layer of one cell, built and drawn once, costs about 7.2 KB to build
+// and 2.2 KB more at its first draw (the driver's buffer storage), measured on
+// llvmpipe in a Release build with 10,000 such layers.
+constexpr uint64_t kLayerNodeBytes = 9 * 1024;
+// A reserved quad: its vertices and indices in memory and in the GL buffer.
+constexpr uint64_t kQuadBytes = 2 * (sizeof(ccV3F_C4B_T2F_Quad) + 6 * sizeof(GLushort));
+// A quad the atlas grew for: the atlas grows by a third at a time and uploads
+// its buffers again, and the blocks it leaves stay with the process. Measured
+// at about 420 bytes a filled cell with four full 256 x 256 layers.
+constexpr uint64_t kGrownQuadBytes = 2 * kQuadBytes;
+
+}  // namespace
+
+unsigned CCTMXLayer::reservedQuads(CGSize layerSize) {
+  return static_cast<unsigned>(layerSize.width * layerSize.height * 0.35f + 1);
+}
+
+uint64_t CCTMXLayer::buildCost(const CCTMXLayerInfo* layerInfo) {
+  const uint64_t cells = layerInfo->tiles_ ? layerInfo->cellCount() : 0;
+  uint64_t filled = 0;
+  for (uint64_t i = 0; i < cells; ++i) filled += layerInfo->tiles_[i] != 0;
+  const uint64_t quads = std::max(reservedQuads(layerInfo->layerSize_) * kQuadBytes, filled * kGrownQuadBytes);
+  return kLayerNodeBytes + quads + layerInfo->cellCount() * sizeof(CCARRAY_ID) +
+         ccTMXPropertiesBytes(layerInfo->properties_);
+}
+
 bool CCTMXLayer::initWithTilesetInfo(CCTMXTilesetInfo* tileset, CCTMXLayerInfo* layerInfo, CCTMXMapInfo* mapInfo) {
   const CGSize size = layerInfo->layerSize_;
   const float cells = size.width * size.height;
-  const auto capacity = static_cast<unsigned>(cells * 0.35f + 1);
+  const unsigned capacity = reservedQuads(size);
 
   platform::Ptr<CCTexture2D> texture;
   if (tileset) texture = CCTextureCache::sharedTextureCache()->addImage(tileset->sourceImage_);

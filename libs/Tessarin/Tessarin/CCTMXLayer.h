@@ -30,6 +30,11 @@ class CCTMXLayer : public CCSpriteBatchNode {
                                                         CCTMXMapInfo* mapInfo);
   bool initWithTilesetInfo(CCTMXTilesetInfo* tileset, CCTMXLayerInfo* layerInfo, CCTMXMapInfo* mapInfo);
 
+  // What the layer of this record costs once built and drawn: the node with
+  // its atlas, buffers and reused tile sprite, the quads it reserves or grows
+  // to for its filled cells, its index array and its properties.
+  static uint64_t buildCost(const CCTMXLayerInfo* layerInfo);
+
   // Builds the quads of all non-empty cells; called once, right after creation.
   void setupTiles();
   // Frees the cells and the index array; the quads keep drawing, but every
@@ -98,6 +103,8 @@ class CCTMXLayer : public CCSpriteBatchNode {
   unsigned cellIndex(CGPoint pos) const;
   // The GID's rectangle in the tileset image, in points.
   CGRect tileRect(uint32_t gid) const;
+  // The quads the atlas of a layer of this size reserves up front.
+  static unsigned reservedQuads(CGSize layerSize);
   // Moves the atlas index of every cell sprite at or after `from` by `delta`.
   void shiftChildAtlasIndexes(unsigned from, int delta);
 

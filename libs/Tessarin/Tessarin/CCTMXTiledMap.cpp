@@ -5,6 +5,7 @@
 #include "CCTMXLayer.h"
 #include "Support/CCArray.h"
 #include "ccMacros.h"
+#include "platform/LoadBudget.h"
 
 OBJECT_DEFINE_CLASS(CCTMXTiledMap, CCNode)
 
@@ -24,28 +25,44 @@ platform::Ptr<CCTMXTiledMap> CCTMXTiledMap::tiledMapWithXML(const std::string& t
 bool CCTMXTiledMap::initWithTMXFile(const std::string& tmxFile) {
   CCAssert(!tmxFile.empty(), "TMXTiledMap: tmx file should not bi nil");
   if (!init()) return false;
-  return initWithMapInfo(CCTMXMapInfo::formatWithTMXFile(tmxFile).get());
+  platform::LoadBudget budget(tmxFile);
+  return initWithMapInfo(CCTMXMapInfo::formatWithTMXFile(tmxFile).get(), tmxFile);
 }
 
 bool CCTMXTiledMap::initWithXML(const std::string& tmxString, const std::string& resourcePath) {
   if (!init()) return false;
-  return initWithMapInfo(CCTMXMapInfo::formatWithXML(tmxString, resourcePath).get());
+  platform::LoadBudget budget("a TMX map text");
+  return initWithMapInfo(CCTMXMapInfo::formatWithXML(tmxString, resourcePath).get(), "(text)");
 }
 
-bool CCTMXTiledMap::initWithMapInfo(CCTMXMapInfo* mapInfo) {
+bool CCTMXTiledMap::initWithMapInfo(CCTMXMapInfo* mapInfo, const std::string& what) {
   setContentSize(CGSizeMake(0, 0));
-  CCAssert(mapInfo && !mapInfo->tilesets().empty(), "TMXTiledMap: Map not found. Please check the filename.");
-  buildWithMapInfo(mapInfo);
-  return true;
+  // The reader is null only when the budget refused the map (logged).
+  if (!mapInfo) return false;
+  CCAssert(!mapInfo->tilesets().empty(), "TMXTiledMap: Map not found. Please check the filename.");
+  return buildWithMapInfo(mapInfo, what);
 }
 
-void CCTMXTiledMap::buildWithMapInfo(CCTMXMapInfo* mapInfo) {
+bool CCTMXTiledMap::buildWithMapInfo(CCTMXMapInfo* mapInfo, const std::string& what) {
+  // The layers are paid for before the first is built: a refused map costs
+  // no node.
+  uint64_t layersCost = 0;
+  for (const platform::Ptr<CCTMXLayerInfo>& layerInfo : mapInfo->layers())
+    if (layerInfo->visible_) layersCost += CCTMXLayer::buildCost(layerInfo.get());
+  if (!platform::LoadBudget::charge(layersCost, "the layers")) {
+    CCLOG("TMX: map %s is refused: its %zu layers would cost more than one load may", what.c_str(),
+          mapInfo->layers().size());
+    return false;
+  }
+
   mapSize_ = mapInfo->mapSize();
   tileSize_ = mapInfo->tileSize();
   mapOrientation_ = mapInfo->orientation();
   objectGroups_ = mapInfo->objectGroups();
   properties_ = mapInfo->properties();
-  tileProperties_ = mapInfo->tileProperties();
+  // The reader goes when the map is built: its tile properties are taken
+  // over, not copied.
+  tileProperties_ = std::move(mapInfo->tileProperties());
 
   int index = 0;
   for (const platform::Ptr<CCTMXLayerInfo>& layerInfo : mapInfo->layers()) {
@@ -57,6 +74,7 @@ void CCTMXTiledMap::buildWithMapInfo(CCTMXMapInfo* mapInfo) {
     setContentSize(CGSizeMake(std::max(own.width, other.width), std::max(own.height, other.height)));
     ++index;
   }
+  return true;
 }
 
 platform::Ptr<CCTMXLayer> CCTMXTiledMap::parseLayer(CCTMXLayerInfo* layerInfo, CCTMXMapInfo* mapInfo) {

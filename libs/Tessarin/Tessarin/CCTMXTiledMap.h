@@ -4,6 +4,10 @@
 // its cells use) and adds them as children in file order, z order and tag
 // counting the visible layers from 0. It keeps the map's object groups, its
 // properties and the per-tile properties for look-ups by name or GID.
+//
+// Reading the map and building its layers is one load (platform/LoadBudget.h):
+// a map whose reading or layers would cost more than one load may is refused
+// whole, with a log line, before its layers are built.
 
 #include <map>
 #include <optional>
@@ -20,11 +24,13 @@ class CCTMXTiledMap : public CCNode {
  public:
   OBJECT_DECLARE_CLASS(CCTMXTiledMap)
 
+  // Null for a map refused by its budget.
   static platform::Ptr<CCTMXTiledMap> tiledMapWithTMXFile(const std::string& tmxFile);
   static platform::Ptr<CCTMXTiledMap> tiledMapWithXML(const std::string& tmxString, const std::string& resourcePath);
 
   // A map without any tileset (also a file that cannot be read) is the
-  // assertion "TMXTiledMap: Map not found. Please check the filename.".
+  // assertion "TMXTiledMap: Map not found. Please check the filename."; a map
+  // refused by its budget is false.
   bool initWithTMXFile(const std::string& tmxFile);
   bool initWithXML(const std::string& tmxString, const std::string& resourcePath);
 
@@ -48,9 +54,10 @@ class CCTMXTiledMap : public CCNode {
   static CCTMXTilesetInfo* tilesetForLayer(CCTMXLayerInfo* layerInfo, CCTMXMapInfo* mapInfo);
 
  private:
-  // Checks that the reader found a tileset, then builds the layers.
-  bool initWithMapInfo(CCTMXMapInfo* mapInfo);
-  void buildWithMapInfo(CCTMXMapInfo* mapInfo);
+  // Checks that the reader found a tileset, then builds the layers; false
+  // when the budget refused the map. `what` names the map in log lines.
+  bool initWithMapInfo(CCTMXMapInfo* mapInfo, const std::string& what);
+  bool buildWithMapInfo(CCTMXMapInfo* mapInfo, const std::string& what);
   platform::Ptr<CCTMXLayer> parseLayer(CCTMXLayerInfo* layerInfo, CCTMXMapInfo* mapInfo);
 
   CGSize mapSize_{0, 0};

@@ -14,10 +14,11 @@
 #include <optional>
 
 #include "Support/CCFileUtils.h"
-#include "platform/XmlAttributeScan.h"
 #include "Support/ZipUtils.h"
 #include "Support/base64.h"
 #include "ccMacros.h"
+#include "platform/LoadBudget.h"
+#include "platform/XmlAttributeScan.h"
 
 OBJECT_DEFINE_CLASS(CCTMXTilesetInfo, platform::Object)
 OBJECT_DEFINE_CLASS(CCTMXLayerInfo, platform::Object)
@@ -83,6 +84,34 @@ std::optional<std::string> readFileCapped(const std::string& path) {
   return bytes;
 }
 
+// --- What the pieces of a map cost, for the load's budget
+
+// What the heap adds to each block it hands out (its header and rounding).
+constexpr uint64_t kHeapBlockBytes = 16;
+// A node of a std::map beside its value: colour and three links, one block.
+constexpr uint64_t kMapNodeBytes = 32 + kHeapBlockBytes;
+
+// The heap bytes of a string beyond the string itself (short ones fit inside).
+uint64_t heapBytes(const std::string& text) {
+  return text.size() < sizeof(std::string) ? 0 : text.size() + 1 + kHeapBlockBytes;
+}
+
+uint64_t attributesBytes(const Attributes& attributes) {
+  uint64_t bytes = 0;
+  for (const auto& [name, value] : attributes) bytes += ccTMXPropertyBytes(name, value);
+  return bytes;
+}
+
+// The text of a map or tileset file, and the parser's own copy of it.
+uint64_t textBytes(const std::string& text) { return 2 * uint64_t(text.size()); }
+
+const std::string kMapTextItem = "the text of a map or tileset file";
+const std::string kTilesetItem = "a tileset";
+const std::string kTileItem = "a tile's properties";
+const std::string kPropertyItem = "a property";
+const std::string kLayerItem = "a layer";
+const std::string kTilesetFileItem = "the tags of a tileset file";
+
 // --- SAX glue: libxml2 calls these C functions; no exception may cross them.
 
 struct SaxState {
@@ -98,6 +127,8 @@ void guarded(void* user, F&& body) {
   if (state->failure) return;
   try {
     body(state->reader);
+    // What the budget refused ends the parse: the map is refused whole.
+    if (state->reader->refused()) xmlStopParser(state->context);
   } catch (...) {
     state->failure = std::current_exception();
     xmlStopParser(state->context);
@@ -165,6 +196,18 @@ CGRect CCTMXTilesetInfo::rectForGID(uint32_t gid) const {
   return CGRectMake(x, y, tileSize_.width, tileSize_.height);
 }
 
+// --- Costs
+
+uint64_t ccTMXPropertyBytes(const std::string& name, const std::string& value) {
+  return kMapNodeBytes + sizeof(CCTMXProperties::value_type) + heapBytes(name) + heapBytes(value);
+}
+
+uint64_t ccTMXPropertiesBytes(const CCTMXProperties& properties) {
+  uint64_t bytes = 0;
+  for (const auto& [name, value] : properties) bytes += ccTMXPropertyBytes(name, value);
+  return bytes;
+}
+
 // --- CCTMXLayerInfo
 
 CCTMXLayerInfo::~CCTMXLayerInfo() {
@@ -188,15 +231,31 @@ platform::Ptr<CCTMXMapInfo> CCTMXMapInfo::formatWithXML(const std::string& tmxSt
 }
 
 bool CCTMXMapInfo::initWithTMXFile(const std::string& tmxFile) {
+  platform::LoadBudget budget(tmxFile);
   internalInit(tmxFile, std::string());
   parseXMLFile(filename_);
-  return true;
+  return acceptedWithinBudget();
 }
 
 bool CCTMXMapInfo::initWithXML(const std::string& tmxString, const std::string& resourcePath) {
+  platform::LoadBudget budget("a TMX map text");
   internalInit(std::string(), resourcePath);
   parseXMLData(tmxString);
-  return true;
+  return acceptedWithinBudget();
+}
+
+bool CCTMXMapInfo::acceptedWithinBudget() const {
+  if (!refused_) return true;
+  CCLOG("TMX: map %s is refused: it would cost more than one load may",
+        filename_.empty() ? "(text)" : filename_.c_str());
+  return false;
+}
+
+bool CCTMXMapInfo::charge(uint64_t bytes, const std::string& item) {
+  if (refused_) return false;
+  if (platform::LoadBudget::charge(bytes, item)) return true;
+  refused_ = true;
+  return false;
 }
 
 void CCTMXMapInfo::internalInit(const std::string& tmxFileName, const std::string& resourcePath) {
@@ -230,6 +289,7 @@ void CCTMXMapInfo::parseXMLData(const std::string& data) {
     CCLOG("TMX: a map text with a tag of more than %zu attributes; not read", kCCTMXMaxAttributesPerTag);
     return;
   }
+  if (!charge(textBytes(data), kMapTextItem)) return;
   xmlSAXHandler handler{};
   handler.startElement = onStartElement;
   handler.endElement = onEndElement;
@@ -257,6 +317,8 @@ void CCTMXMapInfo::parseXMLData(const std::string& data) {
   xmlFreeParserCtxt(context);
 
   if (state.failure) std::rethrow_exception(state.failure);
+  // A parse the budget stopped is no parse error: the map is refused.
+  if (refused_) return;
   if (state.refusedDocumentType) message = "a document type declaration is not accepted in a map";
   if (!wellFormed || state.refusedDocumentType) {
     CCLOG("Error on XML Parse: %s", message.c_str());
@@ -277,6 +339,16 @@ std::string CCTMXMapInfo::resolveDataName(const std::string& name) const {
 // --- Element callbacks
 
 void CCTMXMapInfo::startElement(const std::string& name, const Attributes& attributes) {
+  if (refused_) return;
+  if (recording_) {
+    // A tileset file is kept for its tileset and what belongs to a tileset;
+    // the elements are applied once the file is parsed, for each reference.
+    if (name == "tileset" || name == "image" || name == "tile" || name == "property") {
+      if (!charge(sizeof(TilesetFileElement) + heapBytes(name) + attributesBytes(attributes), kTilesetFileItem)) return;
+      recording_->push_back(TilesetFileElement{name, attributes});
+    }
+    return;
+  }
   if (name == "map") {
     startMap(attributes);
   } else if (name == "tileset") {
@@ -284,6 +356,7 @@ void CCTMXMapInfo::startElement(const std::string& name, const Attributes& attri
   } else if (name == "tile") {
     if (tilesets_.empty()) return;
     parentGID_ = tilesets_.back()->firstGid_ + static_cast<uint32_t>(intAttribute(attributes, "id"));
+    if (!charge(kMapNodeBytes + sizeof(decltype(tileProperties_)::value_type), kTileItem)) return;
     tileProperties_[parentGID_] = CCTMXProperties();
     parentElement_ = kTile;
   } else if (name == "layer") {
@@ -299,6 +372,7 @@ void CCTMXMapInfo::startElement(const std::string& name, const Attributes& attri
     if (tilesets_.empty()) return;
     const std::string* source = attribute(attributes, "source");
     tilesets_.back()->sourceImage_ = source ? resolveDataName(*source) : std::string();
+    charge(heapBytes(tilesets_.back()->sourceImage_), kTilesetItem);
   } else if (name == "data") {
     startData(attributes);
   } else if (name == "object") {
@@ -339,24 +413,16 @@ void CCTMXMapInfo::startTileset(const Attributes& attributes) {
     }
     const std::string path = resolveDataName(*source);
     if (path.empty()) return;
-    std::optional<std::string> bytes = readFileCapped(path);
-    if (!bytes) {
-      CCLOG("TMX: cannot read the tileset file %s", source->c_str());
-      return;
-    }
-    externalFirstGid_ = static_cast<uint32_t>(intAttribute(attributes, "firstgid"));
-    ++tilesetFileDepth_;
-    try {
-      parseXMLData(*bytes);
-    } catch (...) {
-      --tilesetFileDepth_;
-      throw;
-    }
-    --tilesetFileDepth_;
+    addTilesetFile(path, *source, static_cast<uint32_t>(intAttribute(attributes, "firstgid")));
     return;
   }
+  const std::string* name = attribute(attributes, "name");
+  if (!charge(sizeof(CCTMXTilesetInfo) + kHeapBlockBytes + sizeof(platform::Ptr<CCTMXTilesetInfo>) +
+                  (name ? heapBytes(*name) : 0),
+              kTilesetItem))
+    return;
   auto tileset = platform::makeObject<CCTMXTilesetInfo>();
-  if (const std::string* name = attribute(attributes, "name")) tileset->name_ = *name;
+  if (name) tileset->name_ = *name;
   tileset->firstGid_ =
       tilesetFileDepth_ > 0 ? externalFirstGid_ : static_cast<uint32_t>(intAttribute(attributes, "firstgid"));
   tileset->spacing_ = static_cast<uint32_t>(intAttribute(attributes, "spacing"));
@@ -364,6 +430,43 @@ void CCTMXMapInfo::startTileset(const Attributes& attributes) {
   tileset->tileSize_ =
       CGSizeMake(float(intAttribute(attributes, "tilewidth")), float(intAttribute(attributes, "tileheight")));
   tilesets_.push_back(tileset);
+}
+
+void CCTMXMapInfo::addTilesetFile(const std::string& path, const std::string& source, uint32_t firstGid) {
+  // While a tileset file is parsed or applied, a tileset element in it that
+  // names another file is refused (see startTileset).
+  struct Nested {
+    CCTMXMapInfo& reader;
+    explicit Nested(CCTMXMapInfo& r) : reader(r) { ++reader.tilesetFileDepth_; }
+    ~Nested() {
+      --reader.tilesetFileDepth_;
+      reader.recording_ = nullptr;
+    }
+  };
+  auto file = tilesetFiles_.find(path);
+  if (file == tilesetFiles_.end()) {
+    std::optional<std::string> bytes = readFileCapped(path);
+    if (!bytes) {
+      CCLOG("TMX: cannot read the tileset file %s", source.c_str());
+      return;
+    }
+    std::vector<TilesetFileElement> elements;
+    {
+      Nested nested(*this);
+      recording_ = &elements;
+      parseXMLData(*bytes);
+    }
+    if (refused_) return;
+    file = tilesetFiles_.emplace(path, std::move(elements)).first;
+  }
+  // Each reference makes its own tileset and tile properties from the file's
+  // elements, with its own first GID.
+  Nested nested(*this);
+  externalFirstGid_ = firstGid;
+  for (const TilesetFileElement& element : file->second) {
+    startElement(element.name, element.attributes);
+    if (refused_) return;
+  }
 }
 
 void CCTMXMapInfo::startLayer(const Attributes& attributes) {
@@ -383,6 +486,11 @@ void CCTMXMapInfo::startLayer(const Attributes& attributes) {
     layer->layerSize_ = CGSizeMake(float(width), float(height));
     mapCells_ += cells;
   }
+  // The record and the cells it will hold.
+  if (!charge(sizeof(CCTMXLayerInfo) + kHeapBlockBytes + sizeof(platform::Ptr<CCTMXLayerInfo>) +
+                  heapBytes(layer->name_) + std::max<uint64_t>(layer->cellCount(), 1) * 4,
+              kLayerItem))
+    return;
   const std::string* visible = attribute(attributes, "visible");
   layer->visible_ = !(visible && *visible == "0");
   layer->opacity_ =
@@ -419,6 +527,7 @@ void CCTMXMapInfo::startProperty(const Attributes& attributes) {
     CCLOG("TMX tile map: a property without a name is dropped (value '%s')", value.c_str());
     return;
   }
+  if (parentElement_ != kNone && !charge(ccTMXPropertyBytes(*key, value), kPropertyItem)) return;
   switch (parentElement_) {
     case kMap:
       properties_[*key] = value;
@@ -461,10 +570,11 @@ void CCTMXMapInfo::startData(const Attributes& attributes) {
 }
 
 void CCTMXMapInfo::foundCharacters(const char* text, size_t length) {
-  if (storingCharacters_) currentString_.append(text, length);
+  if (storingCharacters_ && !recording_) currentString_.append(text, length);
 }
 
 void CCTMXMapInfo::endElement(const std::string& name) {
+  if (recording_ || refused_) return;
   if (name == "data") {
     endData();
   } else if (name == "layer") {

@@ -3,7 +3,14 @@
 // (CCTMXTilesetInfo), layers with their decoded cells (CCTMXLayerInfo) and the
 // map itself (CCTMXMapInfo) with its object groups and properties. The reader
 // parses the XML with libxml2's SAX interface, once, inside its initialiser;
-// it draws nothing and loads no texture.
+// it draws nothing and loads no texture. A tileset file is read and parsed on
+// the first reference to it; each later reference of the same map applies
+// what it holds again, with its own first GID.
+//
+// Reading a map is one load (platform/LoadBudget.h): the reader opens a
+// budget for it and charges what the map and its tileset files make (their
+// texts, tilesets, layers with their cells, properties); a map that would
+// cost more than one load may is refused whole.
 //
 // A cell is an unsigned 32-bit GID: the top three bits are flip flags, the low
 // 29 bits a tile id over all tilesets of the map (0 is an empty cell). A
@@ -39,8 +46,9 @@ inline constexpr uint32_t kCCTMXTileGIDMask = 0x1FFFFFFFu;
 // cell; the atlas reserves 35 % of the cells up front and grows by a third,
 // uploading its buffers again each time. Filled completely, a map of this
 // size peaks at about 180 MB above what the game used and builds in 0.2 s
-// (Release, one core); four 1024 x 1024 layers (22 KB of TMX) reserved 410 MB
-// before drawing a tile.
+// (Release, one core), so the map's budget refuses the layers of more than
+// about 150,000 filled cells (CCTMXLayer::buildCost); four 1024 x 1024 layers
+// (22 KB of TMX) reserved 410 MB before drawing a tile.
 inline constexpr uint64_t kCCTMXMaxMapCells = uint64_t(1) << 18;
 inline constexpr uint64_t kCCTMXMaxLayerCells = kCCTMXMaxMapCells;
 // The most attributes a tag of a map may have (TMX elements have at most
@@ -99,16 +107,22 @@ class CCTMXLayerInfo : public platform::Object {
   ~CCTMXLayerInfo() override;
 };
 
+// The bytes one property (a name and a value in a properties map) keeps.
+uint64_t ccTMXPropertyBytes(const std::string& name, const std::string& value);
+uint64_t ccTMXPropertiesBytes(const CCTMXProperties& properties);
+
 class CCTMXMapInfo : public platform::Object {
  public:
   OBJECT_DECLARE_CLASS(CCTMXMapInfo)
 
   // Reads the file (resolved with CCFileUtils); a file that cannot be read
-  // gives a reader without tilesets.
+  // gives a reader without tilesets. Null (logged) when the map would cost
+  // more than one load may.
   static platform::Ptr<CCTMXMapInfo> formatWithTMXFile(const std::string& tmxFile);
   // Reads TMX text; relative names resolve against `resourcePath`.
   static platform::Ptr<CCTMXMapInfo> formatWithXML(const std::string& tmxString, const std::string& resourcePath);
 
+  // False (logged) when the load's budget refused the map.
   bool initWithTMXFile(const std::string& tmxFile);
   bool initWithXML(const std::string& tmxString, const std::string& resourcePath);
 
@@ -127,8 +141,20 @@ class CCTMXMapInfo : public platform::Object {
   void startElement(const std::string& name, const std::map<std::string, std::string>& attributes);
   void endElement(const std::string& name);
   void foundCharacters(const char* text, size_t length);
+  // Whether the load's budget refused a piece of the map: the parse stops.
+  bool refused() const { return refused_; }
 
  private:
+  // A start tag of a tileset file that matters to the map (tileset, image,
+  // tile, property), kept so that the file is parsed once per load however
+  // often the map names it.
+  struct TilesetFileElement {
+    std::string name;
+    std::map<std::string, std::string> attributes;
+  };
+
+  // True unless the load's budget refused the map (then logged).
+  bool acceptedWithinBudget() const;
   void internalInit(const std::string& tmxFileName, const std::string& resourcePath);
   void parseXMLFile(const std::string& path);
   // Parses the bytes with this reader as the SAX handler. A parse error is the
@@ -142,6 +168,9 @@ class CCTMXMapInfo : public platform::Object {
 
   void startMap(const std::map<std::string, std::string>& attributes);
   void startTileset(const std::map<std::string, std::string>& attributes);
+  // The tileset file at `path` (read and parsed on its first reference), its
+  // elements applied for one reference whose first GID is `firstGid`.
+  void addTilesetFile(const std::string& path, const std::string& source, uint32_t firstGid);
   void startLayer(const std::map<std::string, std::string>& attributes);
   void startObject(const std::map<std::string, std::string>& attributes);
   void startProperty(const std::map<std::string, std::string>& attributes);
@@ -174,4 +203,12 @@ class CCTMXMapInfo : public platform::Object {
   uint32_t externalFirstGid_ = 0;
   // Cells of the layers accepted so far.
   uint64_t mapCells_ = 0;
+  // The tileset files of this load by resolved path, and where the tags of
+  // the file being parsed go.
+  std::map<std::string, std::vector<TilesetFileElement>> tilesetFiles_;
+  std::vector<TilesetFileElement>* recording_ = nullptr;
+
+  // Charges the load's budget; a refusal refuses the map.
+  bool charge(uint64_t bytes, const std::string& item);
+  bool refused_ = false;
 };
