@@ -10,6 +10,12 @@ namespace {
 
 thread_local LoadBudget::Handle tCurrent;
 
+// A limit as a person reads it in the log.
+std::string size(uint64_t bytes) {
+  if (bytes < (uint64_t{1} << 20)) return format("%llu bytes", (unsigned long long)bytes);
+  return format("%.1f MiB", double(bytes) / double(uint64_t{1} << 20));
+}
+
 // Adds `bytes` to one budget unless that takes it over its limit; a budget
 // that refuses a charge stays spent.
 bool take(LoadBudget::State& state, uint64_t bytes, const std::string& item) {
@@ -19,9 +25,9 @@ bool take(LoadBudget::State& state, uint64_t bytes, const std::string& item) {
     if (bytes > state.limit || used > state.limit - bytes) {
       if (!state.spent.exchange(true)) {
         logLine(
-            format("LoadBudget: %s would take %s over the %llu MiB one load may cost (%llu bytes used, %llu more "
+            format("LoadBudget: %s would take %s over the %s one load may cost (%llu bytes used, %llu more "
                    "asked); the rest of it is refused",
-                   item.c_str(), state.what.c_str(), (unsigned long long)(state.limit >> 20), (unsigned long long)used,
+                   item.c_str(), state.what.c_str(), size(state.limit).c_str(), (unsigned long long)used,
                    (unsigned long long)bytes));
       }
       return false;

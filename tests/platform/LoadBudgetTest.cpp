@@ -22,7 +22,7 @@ TEST(LoadBudgetTest, ARefusedChargeSpendsTheBudgetForTheRestOfTheLoad) {
   EXPECT_TRUE(LoadBudget::spent());
   // Spent: even what would still fit is refused, so the load stops growing.
   EXPECT_FALSE(LoadBudget::charge(1, "c.png"));
-  EXPECT_EQ(log.countContaining("LoadBudget: b.png would take layout.bmml over"), 1);
+  EXPECT_EQ(log.countContaining("LoadBudget: b.png would take layout.bmml over the 100 bytes one load may cost"), 1);
   EXPECT_EQ(log.countContaining("LoadBudget:"), 1);
 }
 

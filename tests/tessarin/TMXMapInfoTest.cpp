@@ -209,7 +209,7 @@ TEST_F(TMXMapInfoTest, AMapBeyondItsLoadsBudgetIsRefusedWhole) {
     platform::LoadBudget layout("layout.bmml", 1 << 20);
     EXPECT_EQ(CCTMXMapInfo::formatWithXML(map(references(64)), dir.path()), nullptr);
   }
-  EXPECT_TRUE(loggedContaining("would take layout.bmml over the 1 MiB one load may cost"));
+  EXPECT_TRUE(loggedContaining("would take layout.bmml over the 1.0 MiB one load may cost"));
   EXPECT_TRUE(logged("Tessarin: TMX: map (text) is refused: it would cost more than one load may"));
 
   // Named a few times, the same file fits such a load, and a map from a file
