@@ -32,7 +32,7 @@ LOAD_ATTACK(XmlPlistDtdAttributes,
 }
 
 LOAD_ATTACK(AchievementCacheSharedString,
-            "the achievement cache: 2,000 achievements naming one 400 KB string by reference (477 KB)") {
+            "the achievement cache: 2,000 achievements naming one 400 KB string by reference (497 KB)") {
   // $objects: "$null", the root dictionary, its class, the achievement class,
   // the long string, then a key and an achievement for each entry.
   constexpr uint64_t kCount = 2000, kFirstEntry = 5;
