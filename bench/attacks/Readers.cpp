@@ -32,7 +32,7 @@ LOAD_ATTACK(XmlPlistDtdAttributes,
 }
 
 LOAD_ATTACK(AchievementCacheSharedString,
-            "the achievement cache: 2,000 achievements naming one 400 KB string by reference (497 KB)") {
+            "the achievement cache: 2,000 achievements naming one 400 KB string by reference (495 KB)") {
   // $objects: "$null", the root dictionary, its class, the achievement class,
   // the long string, then a key and an achievement for each entry.
   constexpr uint64_t kCount = 2000, kFirstEntry = 5;
@@ -43,13 +43,13 @@ LOAD_ATTACK(AchievementCacheSharedString,
                         {"$classes", Value::Array{"NSMutableDictionary", "NSDictionary"}}},
       Value::Dictionary{{"$classname", "GameAchievement"}, {"$classes", Value::Array{"GameAchievement"}}},
       std::string(400 * 1000, 'x')};
+  const Value achievement(Value::Dictionary{{"$class", uid(3)}, {"identifier", uid(4)}, {"percentComplete", 100.0}});
   Value::Array keys, members;
   for (uint64_t i = 0; i < kCount; ++i) {
     keys.push_back(uid(kFirstEntry + 2 * i));
     members.push_back(uid(kFirstEntry + 2 * i + 1));
-    objects.push_back("a" + std::to_string(i));
-    objects.push_back(Value::Dictionary{
-        {"$class", uid(3)}, {"identifier", uid(4)}, {"percentComplete", 100.0}});
+    objects.push_back(std::to_string(i));  // the key
+    objects.push_back(achievement);
   }
   objects[1] = Value::Dictionary{{"NS.keys", keys}, {"NS.objects", members}, {"$class", uid(2)}};
   const Value::Data archive = Value(Value::Dictionary{{"$archiver", "NSKeyedArchiver"},
@@ -65,7 +65,7 @@ LOAD_ATTACK(AchievementCacheSharedString,
 }
 
 LOAD_ATTACK(PeerFloodOfEmptyFrames,
-            "a peer sending empty frames as fast as the link takes them while a main-loop frame takes 100 ms, 3 s") {
+            "a peer sending empty frames as fast as the link takes them while a main-loop frame takes 100 ms, 5 s") {
   size_t received = 0;
   platform::PeerConnection::Handlers handlers;
   handlers.received = [&](std::vector<uint8_t>) { ++received; };
@@ -76,14 +76,14 @@ LOAD_ATTACK(PeerFloodOfEmptyFrames,
   std::thread flood([&] {
     peertest::rawSend(peer, peertest::hello(platform::PeerConnection::kSessionIdentifier,
                                             platform::PeerConnection::kPeerSessionService, "Eve"));
-    const std::vector<uint8_t> emptyFrames(64 * 1024, 0);  // 16,384 frames of length 0
+    const std::vector<uint8_t> emptyFrames(1 << 20, 0);  // 262,144 frames of length 0
     while (!stop.load() && ::send(peer, emptyFrames.data(), emptyFrames.size(), MSG_NOSIGNAL) > 0) {
     }
   });
   double slowestDrain = 0;
   size_t drains = 0;
   attack::measure([&] {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the rest of a slow frame
       timespec before{}, after{};
