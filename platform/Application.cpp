@@ -102,7 +102,7 @@ int Application::run(ApplicationDelegate& delegate, const RunOptions& options) {
     AutoreleasePool pool;
     delegate.willTerminate(*this);
     announce("UIApplicationWillTerminateNotification");
-    mainQueue().drain();  // what termination handed back
+    mainQueue().finish();  // what termination handed back, and all that waits
   }
   return status;
 }

@@ -28,6 +28,13 @@ KeyedObjectUnarchiver::Decoder decoderFor(const std::string& name) {
 
 bool isArrayClass(const std::string& name) { return name == "NSArray" || name == "NSMutableArray"; }
 
+// What an object costs beyond what its decoder copies: the object itself and
+// its place in the tables that hold it.
+constexpr uint64_t kObjectBytes = 128;
+
+// The budget of one archive's objects, named for the log line.
+constexpr const char* kBudgetName = "a keyed archive";
+
 }  // namespace
 
 void KeyedObjectUnarchiver::registerClass(const std::string& name, Decoder decoder) {
@@ -60,6 +67,7 @@ Ptr<Object> KeyedObjectUnarchiver::unarchiveObjectWithData(const void* bytes, si
   uint64_t root = 0;
   const Value::Array* objects = archiveObjects(archive, &root);
   if (!objects) return nullptr;
+  LoadBudget budget(kBudgetName, kMaxDecodedBytes);
   KeyedObjectUnarchiver coder(*objects);
   Ptr<Object> object = coder.objectAt(root);
   if (coder.failed_) return nullptr;
@@ -72,6 +80,7 @@ std::optional<std::map<std::string, Ptr<Object>>> KeyedObjectUnarchiver::unarchi
   uint64_t root = 0;
   const Value::Array* objects = archiveObjects(archive, &root);
   if (!objects) return std::nullopt;
+  LoadBudget budget(kBudgetName, kMaxDecodedBytes);
   KeyedObjectUnarchiver coder(*objects);
   return coder.dictionaryAt(root);
 }
@@ -125,6 +134,9 @@ Ptr<Object> KeyedObjectUnarchiver::objectAt(uint64_t uid) {
   const std::string name = classNameOf(objects_[uid]);
   Decoder decoder = decoderFor(name);
   if (decoder == nullptr) return fail("no class named \"" + name + "\" can be read");
+  const std::string item = format("object %llu, a \"%s\",", (unsigned long long)uid, name.c_str());
+  if (!LoadBudget::charge(decodedBytes(objects_[uid]), item))
+    return fail("the objects would make more than the archive may; it is not read");
 
   const size_t outer = current_;
   current_ = uid;
@@ -146,6 +158,23 @@ std::string KeyedObjectUnarchiver::classNameOf(const Value& object) const {
   auto uid = classRef->asUid();
   if (!uid || *uid >= objects_.size()) return {};
   return objects_[*uid]["$classname"].asString();
+}
+
+// What decoding `object` may make: the object, and a copy of each string and
+// each array's members that its keys hold or name.
+uint64_t KeyedObjectUnarchiver::decodedBytes(const Value& object) const {
+  uint64_t bytes = kObjectBytes;
+  if (!object.isDictionary()) return bytes;
+  for (const auto& [key, value] : object.asDictionary()) {
+    const auto uid = value.asUid();
+    const Value& named = uid && *uid < objects_.size() ? objects_[*uid] : value;
+    if (named.isString()) {
+      bytes += named.asString().size();
+    } else if (const Value* members = named.find("NS.objects"); members && members->isArray()) {
+      bytes += members->size() * sizeof(Ptr<Object>);
+    }
+  }
+  return bytes;
 }
 
 const Value* KeyedObjectUnarchiver::valueForKey(const std::string& key) const {

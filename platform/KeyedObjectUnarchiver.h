@@ -4,7 +4,10 @@
 // registered a name are ever made; an unknown class, a reference out of range,
 // a cycle through objects still being read, a graph nested deeper than
 // kMaxDepth or a value of the wrong kind fails the whole read with a log line.
-// An object referred to twice is made once.
+// An object referred to twice is made once, but a string or an array that many
+// objects name is copied for each: what the objects make is charged to a
+// LoadBudget of kMaxDecodedBytes (and any budget the caller has open), and an
+// archive that would make more fails too.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "platform/Coding.h"
+#include "platform/LoadBudget.h"
 #include "platform/Object.h"
 #include "platform/Ptr.h"
 #include "platform/Value.h"
@@ -23,6 +27,8 @@ namespace platform {
 class KeyedObjectUnarchiver {
  public:
   static constexpr int kMaxDepth = 256;
+  // What the objects of one archive may make in all, copies included.
+  static constexpr uint64_t kMaxDecodedBytes = LoadBudget::kDefaultBytes;
   // Makes an object of a registered class from the keys the coder offers.
   using Decoder = Ptr<Object> (*)(KeyedObjectUnarchiver& coder);
 
@@ -64,6 +70,7 @@ class KeyedObjectUnarchiver {
   Ptr<Object> fail(const std::string& why);
   const Value* valueForKey(const std::string& key) const;
   std::string classNameOf(const Value& object) const;
+  uint64_t decodedBytes(const Value& object) const;
   static const Value::Array* archiveObjects(const std::optional<Value>& archive, uint64_t* root);
   std::optional<std::map<std::string, Ptr<Object>>> dictionaryAt(uint64_t uid);
 

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/Log.h"
 #include "platform/PeerFrameReader.h"
@@ -79,11 +80,20 @@ std::optional<PeerAddress> peerAddressFromEnvironment() {
   return parsePeerAddress(value);
 }
 
-// What the posted tasks reach: the handlers, and whether the link still wants
-// them. Only the director's thread touches it.
+// What the posted tasks reach: the handlers, whether the link still wants
+// them, and the received frames waiting for them. Only the director's thread
+// touches the handlers and `closed`; the queue is under the mutex.
 struct PeerConnection::Shared {
   Handlers handlers;
   bool closed = false;
+  int wakeFd = -1;  // the worker's wake-up, for when the queue has room again
+
+  mutable std::mutex mutex;
+  std::deque<std::vector<uint8_t>> frames;
+  size_t bytes = 0;
+  bool ended = false;                       // the stream ended after the queued frames
+  bool passQueued = false;                  // a pass of deliverQueued is in the director's queue
+  std::vector<std::vector<uint8_t>> spare;  // the last pass's frames, kept for their capacity
 };
 
 PeerConnection::PeerConnection(const PeerAddress& address, std::string service, std::string localName)
@@ -102,6 +112,7 @@ std::shared_ptr<PeerConnection> PeerConnection::open(const PeerAddress& address,
     logLine(format("PeerLink: cannot make a wake-up descriptor: %s", std::strerror(errno)));
     return nullptr;
   }
+  link->shared_->wakeFd = link->wakeFd_;
   if (address.role == PeerAddress::Role::Listen) {
     int fd = nonBlockingSocket();
     int one = 1;
@@ -156,9 +167,87 @@ void PeerConnection::post(std::function<void(Handlers&)> call) {
 }
 
 void PeerConnection::deliver(std::vector<uint8_t> frame) {
-  post([frame = std::move(frame)](Handlers& h) mutable {
-    if (auto received = h.received) received(std::move(frame));
-  });
+  {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->bytes += frame.size() + kQueuedFrameOverhead;
+    shared_->frames.push_back(std::move(frame));
+  }
+  requestPass();
+}
+
+void PeerConnection::endDelivery() {
+  {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->ended = true;
+  }
+  requestPass();
+}
+
+void PeerConnection::requestPass() {
+  {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    if (std::exchange(shared_->passQueued, true)) return;
+  }
+  mainQueue().post([shared = shared_] { deliverQueued(shared); });
+}
+
+size_t PeerConnection::room() const {
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  if (shared_->bytes >= kMaxQueuedBytes) return 0;
+  return kMaxQueuedFrames - std::min(kMaxQueuedFrames, shared_->frames.size());
+}
+
+size_t PeerConnection::queuedFrames() const {
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  return shared_->frames.size();
+}
+
+size_t PeerConnection::queuedBytes() const {
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  return shared_->bytes;
+}
+
+void PeerConnection::deliverQueued(const std::shared_ptr<Shared>& shared) {
+  Shared& s = *shared;
+  std::vector<std::vector<uint8_t>> batch;
+  bool wasFull;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    batch.swap(s.spare);
+    wasFull = s.bytes >= kMaxQueuedBytes || s.frames.size() >= kMaxQueuedFrames;
+    // The last pass hands over everything: there is no next frame.
+    const size_t count = mainQueue().isFinishing() ? s.frames.size() : std::min(s.frames.size(), kFramesPerPass);
+    for (size_t i = 0; i < count; ++i) {
+      s.bytes -= s.frames.front().size() + kQueuedFrameOverhead;
+      batch.push_back(std::move(s.frames.front()));
+      s.frames.pop_front();
+    }
+  }
+  if (wasFull && !s.closed) {
+    uint64_t one = 1;
+    [[maybe_unused]] auto written = ::write(s.wakeFd, &one, sizeof one);
+  }
+  // A handler may close the link or replace the handlers: each call goes
+  // through a copy, and none after the link closed.
+  for (auto& frame : batch) {
+    if (s.closed) break;
+    if (auto received = s.handlers.received) received(std::move(frame));
+  }
+  batch.clear();
+  bool more, tellEnd;
+  {
+    // Still marked as queued while the frames went out: a frame that came
+    // meanwhile waits for the next pass rather than going out of order.
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.spare.swap(batch);
+    more = !s.frames.empty();
+    tellEnd = !more && std::exchange(s.ended, false);
+    s.passQueued = more;
+  }
+  if (tellEnd && !s.closed) {
+    if (auto disconnected = s.handlers.disconnected) disconnected();
+  }
+  if (more) mainQueue().post([shared] { deliverQueued(shared); });
 }
 
 bool PeerConnection::waitFor(int fd, short events, int milliseconds, short* revents) {
@@ -307,11 +396,17 @@ void PeerConnection::exchange(int fd) {
       std::lock_guard<std::mutex> lock(outMutex_);
       pending = !outgoing_.empty();
     }
+    // A full queue reads nothing until the director's thread takes frames
+    // (it wakes this thread then): the peer's sends wait in TCP meanwhile.
+    const size_t frames = room();
+    const short events = static_cast<short>((frames > 0 ? POLLIN : 0) | (pending ? POLLOUT : 0));
     short revents = 0;
-    if (!waitFor(fd, static_cast<short>(POLLIN | (pending ? POLLOUT : 0)), -1, &revents)) break;
-    if (!(revents & (POLLIN | POLLHUP | POLLERR))) continue;
+    if (!waitFor(events ? fd : -1, events, -1, &revents)) break;
+    if (frames == 0 || !(revents & (POLLIN | POLLHUP | POLLERR))) continue;
+    // A frame takes at least its 4-byte length: no more bytes than could
+    // complete the frames there is room for.
     uint8_t buffer[4096];
-    ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+    ssize_t got = ::recv(fd, buffer, std::min(sizeof buffer, frames * 4), 0);
     if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
     if (got <= 0)
       open = false;
@@ -322,9 +417,7 @@ void PeerConnection::exchange(int fd) {
     flush(fd);
   } else {
     reader.finish();
-    post([](Handlers& h) {
-      if (auto disconnected = h.disconnected) disconnected();
-    });
+    endDelivery();
   }
   connected_ = false;
   ::close(fd);

@@ -8,8 +8,13 @@
 // After that every send is one frame.
 //
 // All socket work happens on a worker thread of the link; the handlers run on
-// the director's thread through platform::mainQueue(). After close() (or the
-// link's destruction) no handler runs any more.
+// the director's thread through platform::mainQueue(). Received frames wait in
+// the link's queue, which is bounded: while it is full the worker reads
+// nothing more, so that TCP makes the peer wait, and each pass of the
+// director's queue (one frame of the main loop) hands the handlers at most
+// kFramesPerPass of them, the rest at the next passes; the last pass, when
+// the application ends (TaskQueue::finish), hands over all that wait. After
+// close() (or the link's destruction) no handler runs any more.
 
 #include <atomic>
 #include <cstdint>
@@ -82,6 +87,19 @@ class PeerConnection {
   static constexpr double kConnectSeconds = 10.0;
   static constexpr double kHandshakeSeconds = 5.0;
 
+  // The bounds of the received frames waiting for the director's thread: the
+  // worker stops reading at either (a frame counts its bytes and
+  // kQueuedFrameOverhead), and one read never takes more frames than there
+  // is room for, nor more than 4 KiB past the bytes.
+  static constexpr size_t kMaxQueuedFrames = 256;
+  static constexpr size_t kMaxQueuedBytes = 256 * 1024;
+  static constexpr size_t kQueuedFrameOverhead = 32;
+  // Frames handed to the handlers in one pass of the director's queue.
+  static constexpr size_t kFramesPerPass = 32;
+  // What waits in the queue now (any thread).
+  size_t queuedFrames() const;
+  size_t queuedBytes() const;
+
  private:
   struct Shared;
   PeerConnection(const PeerAddress& address, std::string service, std::string localName);
@@ -93,7 +111,14 @@ class PeerConnection {
   bool flush(int fd);
   bool waitFor(int fd, short events, int milliseconds, short* revents);
   void post(std::function<void(Handlers&)> call);
+  // The worker's side of the queue: a frame, the end of the stream, and how
+  // many more frames fit.
   void deliver(std::vector<uint8_t> frame);
+  void endDelivery();
+  void requestPass();
+  size_t room() const;
+  // The director's side: one pass's frames, then the end when all are out.
+  static void deliverQueued(const std::shared_ptr<Shared>& shared);
 
   PeerAddress address_;
   std::string service_;

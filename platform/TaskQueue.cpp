@@ -32,6 +32,15 @@ size_t TaskQueue::drain() {
   return batch.size();
 }
 
+size_t TaskQueue::finish() {
+  finishing_ = true;
+  struct Finished {
+    std::atomic<bool>& finishing;
+    ~Finished() { finishing = false; }
+  } finished{finishing_};
+  return drain();
+}
+
 void TaskQueue::postAndWait(Task task) {
   if (isOwnerThread()) {
     task();

@@ -3,6 +3,7 @@
 // drained by the application's run loop on the director's thread once per
 // iteration; background work hands its results back through it.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -21,6 +22,11 @@ class TaskQueue {
   // Runs the tasks queued so far on the calling thread (tasks posted while
   // draining run in the next drain). Returns how many ran.
   size_t drain();
+  // The last drain, when the application ends: runs what is queued as drain()
+  // does, while work that spreads itself over drains (a peer's frames, a few
+  // each drain) sees isFinishing() and hands over all it has at once.
+  size_t finish();
+  bool isFinishing() const { return finishing_.load(); }
   // From another thread: queues the task and waits until the owner has run it.
   // Called on the owning thread, it runs the task at once.
   void postAndWait(Task task);
@@ -38,6 +44,7 @@ class TaskQueue {
   std::deque<Task> tasks_;
   std::thread::id owner_;
   bool ownerSet_ = false;
+  std::atomic<bool> finishing_{false};
 };
 
 // The queue of the director's (main) thread.

@@ -213,15 +213,9 @@ bool nonCharacterAt(std::string_view text, size_t i) {
 
 // Whether the XML declaration names no encoding but UTF-8.
 bool declaresUtf8(std::string_view text) {
-  if (text.compare(0, 5, "<?xml") != 0) return true;
-  std::string_view declaration = text.substr(0, text.find("?>"));
-  size_t at = declaration.find("encoding");
-  if (at == std::string_view::npos) return true;
-  at = declaration.find_first_of("\"'", at);
-  if (at == std::string_view::npos) return true;
-  std::string name(declaration.substr(at + 1, declaration.find(declaration[at], at + 1) - at - 1));
+  std::string name(xmlDeclaredEncoding(text));
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return name == "utf-8" || name == "utf8";
+  return name.empty() || name == "utf-8" || name == "utf8";
 }
 
 // The text with its control characters carried, or empty when it has none or
@@ -328,7 +322,19 @@ class Reader {
 
   std::optional<Value> run(const char* text, size_t length) {
     if (length > static_cast<size_t>(INT_MAX)) return fail("too large");
-    if (xmlHasElementWithMoreAttributesThan(std::string_view(text, length), kMaxAttributes))
+    // Refused before libxml2 parses, each in time that grows with the square
+    // of its count: declarations of a document type's internal subset (a
+    // property list has none; the external DOCTYPE line is fine) and elements
+    // with many attributes. The scans see the markup in ASCII-based text only.
+    const std::string_view document(text, length);
+    if (!xmlMarkupIsAscii(document)) {
+      const std::string_view named = xmlDeclaredEncoding(document);
+      return fail((named.empty() ? "text in UTF-16, UTF-32 or EBCDIC" : "the encoding \"" + std::string(named) + "\"") +
+                  " (a property list is read in UTF-8 or an ASCII-based encoding)");
+    }
+    if (xmlHasInternalSubset(document))
+      return fail("a DOCTYPE with an internal subset (a property list never has one)");
+    if (xmlHasElementWithMoreAttributesThan(document, kMaxAttributes))
       return fail(format("an element with more than %zu attribute", kMaxAttributes));
     reader_.reset(xmlReaderForMemory(text, static_cast<int>(length), "plist.xml", nullptr, XML_PARSE_NONET));
     if (!reader_) return fail("cannot start the XML reader");

@@ -1,11 +1,18 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+
+#include <cstring>
+#include <thread>
 
 #include "PeerTestSupport.h"
 #include "platform/PeerConnection.h"
+#include "platform/TaskQueue.h"
 #include "support/LogCapture.h"
 
 using platform::PeerAddress;
 using platform::PeerConnection;
+using platform::PeerFrameReader;
 
 namespace {
 
@@ -18,6 +25,30 @@ const std::string kService = PeerConnection::kPeerSessionService;
 std::shared_ptr<PeerConnection> openLink(PeerAddress::Role role, uint16_t port, const std::string& name,
                                          Recorder& recorder, const std::string& service = kService) {
   return PeerConnection::open(address(role, port), service, name, recorder.handlers());
+}
+
+// `count` frames of `size` bytes (at least 4), each starting with its number.
+std::vector<uint8_t> numberedFrames(uint32_t count, size_t size) {
+  std::vector<uint8_t> stream;
+  std::vector<uint8_t> payload(size, 0x5A);
+  for (uint32_t n = 0; n < count; ++n) {
+    std::memcpy(payload.data(), &n, sizeof n);
+    auto f = *platform::PeerFrameReader::encode(payload.data(), payload.size());
+    stream.insert(stream.end(), f.begin(), f.end());
+  }
+  return stream;
+}
+
+// A peer that has said who it is to a listening link and been taken; its
+// socket no longer waits to send.
+int greetedPeer(PeerConnection& link, Recorder& recorder) {
+  int peer = peertest::rawConnect(link.port());
+  peertest::rawSend(peer, peertest::hello("MgawhiQzhvntq", kService, "Eve"));
+  if (!peertest::pumpUntil([&] { return recorder.has("connected Eve"); })) return -1;
+  int small = 16 * 1024;  // little room of its own: its sends wait soon after the link's
+  ::setsockopt(peer, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  ::fcntl(peer, F_SETFL, O_NONBLOCK);
+  return peer;
 }
 
 }  // namespace
@@ -179,4 +210,95 @@ TEST(PeerConnectionTest, ClosingAConnectorStillTryingSilencesItAndATakenPortIsRe
   auto second = openLink(PeerAddress::Role::Listen, first->port(), "Ana", listening);
   EXPECT_FALSE(second);
   EXPECT_TRUE(log.contains("PeerLink: cannot listen on 127.0.0.1:")) << log.text();
+}
+
+// A peer that sends as fast as the link takes its frames while the main loop
+// is slow: the frames waiting for the director's thread stay within their
+// bounds because the link stops reading, which makes the peer's sends wait;
+// each pass of the director's queue hands over at most kFramesPerPass; and
+// every frame arrives, in order, as the loop goes on.
+TEST(PeerConnectionTest, AFloodingPeerWaitsWhileTheQueueIsFullAndEachPassTakesAFew) {
+  for (size_t size : {size_t{4}, PeerFrameReader::kPeerFrameLimit}) {
+    SCOPED_TRACE(size);
+    std::vector<uint32_t> numbers;
+    size_t thisPass = 0;
+    Recorder recorder;
+    auto handlers = recorder.handlers();
+    handlers.received = [&](std::vector<uint8_t> f) {
+      uint32_t n = 0;
+      std::memcpy(&n, f.data(), sizeof n);
+      numbers.push_back(n);
+      ++thisPass;
+    };
+    auto link = PeerConnection::open(address(PeerAddress::Role::Listen, 0), kService, "Ana", handlers);
+    ASSERT_TRUE(link);
+    int peer = greetedPeer(*link, recorder);
+    ASSERT_GE(peer, 0);
+    const uint32_t count = size == 4 ? 64000 : 400;  // 512 KB and 1.6 MB
+    const std::vector<uint8_t> stream = numberedFrames(count, size);
+    size_t sent = 0;
+    // Sends what the socket takes now, then waits up to `seconds` for it to
+    // take more; false when it took nothing in that time.
+    auto sendSome = [&](double seconds) {
+      pollfd out{peer, POLLOUT, 0};
+      if (::poll(&out, 1, int(seconds * 1000)) <= 0) return false;
+      ssize_t n = ::send(peer, stream.data() + sent, stream.size() - sent, MSG_NOSIGNAL);
+      if (n > 0) sent += size_t(n);
+      return n > 0;
+    };
+    auto withinBounds = [&] {
+      return link->queuedFrames() <= PeerConnection::kMaxQueuedFrames &&
+             link->queuedBytes() <= PeerConnection::kMaxQueuedBytes + 2 * PeerFrameReader::kPeerFrameLimit;
+    };
+    // The main loop is slow: nothing is taken while the peer sends.
+    while (sent < stream.size() && sendSome(0.2)) ASSERT_TRUE(withinBounds());
+    EXPECT_LT(sent, stream.size()) << "the peer's sends never had to wait";
+    EXPECT_TRUE(withinBounds());
+    EXPECT_GT(link->queuedFrames(), 0u);
+
+    size_t passes = 0, fullestPass = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (numbers.size() < count && std::chrono::steady_clock::now() < deadline) {
+      thisPass = 0;
+      platform::mainQueue().drain();
+      fullestPass = std::max(fullestPass, thisPass);
+      ++passes;
+      ASSERT_TRUE(withinBounds());
+      if (sent < stream.size()) sendSome(0);
+      if (thisPass == 0) platform::mainQueue().waitForTask(0.01);
+    }
+    ::close(peer);
+    ASSERT_EQ(numbers.size(), count);
+    for (uint32_t n = 0; n < count; ++n) ASSERT_EQ(numbers[n], n);
+    EXPECT_EQ(fullestPass, PeerConnection::kFramesPerPass);
+    EXPECT_GE(passes, count / PeerConnection::kFramesPerPass);
+    ASSERT_TRUE(peertest::pumpUntil([&] { return recorder.has("disconnected"); }));
+  }
+}
+
+// The last pass of the director's queue, when the application ends, hands
+// over every frame that waits, then the peer's leaving.
+TEST(PeerConnectionTest, TheLastPassAtTheEndHandsOverAllThatWaits) {
+  Recorder recorder;
+  auto link = PeerConnection::open(address(PeerAddress::Role::Listen, 0), kService, "Ana", recorder.handlers());
+  ASSERT_TRUE(link);
+  int peer = greetedPeer(*link, recorder);
+  ASSERT_GE(peer, 0);
+  std::vector<uint8_t> stream;
+  for (int i = 0; i < 100; ++i) {
+    auto f = peertest::frame(std::to_string(i));
+    stream.insert(stream.end(), f.begin(), f.end());
+  }
+  peertest::rawSend(peer, stream);
+  ::close(peer);
+  // The worker queues all of them and hears the end; nothing is taken yet.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (link->isConnected() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(link->queuedFrames(), 100u);
+  platform::mainQueue().finish();
+  std::vector<std::string> expected{"connected Eve"};
+  for (int i = 0; i < 100; ++i) expected.push_back("received " + std::to_string(i));
+  expected.push_back("disconnected");
+  EXPECT_EQ(recorder.events, expected);
 }

@@ -12,6 +12,7 @@
 #include "platform/GameNetworkRecords.h"
 #include "platform/KeyedObjectArchiver.h"
 #include "platform/KeyedObjectUnarchiver.h"
+#include "platform/LoadBudget.h"
 #include "platform/Paths.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -234,4 +235,63 @@ TEST(GameNetworkRecordsTest, DamagedDictionaryArchivesAreRefused) {
   }
   const Value::Data good = archive(dict({uid(2)}, {uid(3)}));
   EXPECT_TRUE(platform::KeyedObjectUnarchiver::unarchiveDictionaryWithData(good.data(), good.size()));
+}
+
+// Achievements that name one long string make a copy of it each: an archive
+// whose objects would make more than the unarchiver's budget allows, or more
+// than a load the caller has open allows, is refused with a log line, while
+// a cache as the game writes it reads within a small load.
+TEST(GameNetworkRecordsTest, AnArchiveWhoseObjectsCopyOneStringPastItsBudgetIsRefused) {
+  auto uid = [](uint64_t n) { return Value(Value::Uid{n}); };
+  // "$null", the root dictionary, its class, the achievement class, the long
+  // string, then a key and an achievement for each entry.
+  auto namingOneString = [&](uint64_t count, size_t length) {
+    Value::Array objects{
+        "$null", Value(),
+        Value::Dictionary{{"$classname", "NSMutableDictionary"},
+                          {"$classes", Value::Array{"NSMutableDictionary", "NSDictionary"}}},
+        Value::Dictionary{{"$classname", "GameAchievement"}, {"$classes", Value::Array{"GameAchievement"}}},
+        std::string(length, 'x')};
+    Value::Array keys, members;
+    for (uint64_t i = 0; i < count; ++i) {
+      keys.push_back(uid(objects.size()));
+      objects.push_back("a" + std::to_string(i));
+      members.push_back(uid(objects.size()));
+      objects.push_back(Value::Dictionary{{"$class", uid(3)}, {"identifier", uid(4)}, {"percentComplete", 100.0}});
+    }
+    objects[1] = Value::Dictionary{{"NS.keys", keys}, {"NS.objects", members}, {"$class", uid(2)}};
+    return Value(Value::Dictionary{{"$archiver", "NSKeyedArchiver"},
+                                   {"$version", 100000},
+                                   {"$top", Value::Dictionary{{"root", uid(1)}}},
+                                   {"$objects", std::move(objects)}})
+        .toBinary();
+  };
+  std::map<std::string, platform::Ptr<platform::Object>> written;
+  for (int i = 0; i < 50; ++i) {
+    const std::string identifier = "com.quorvin.achievement." + std::to_string(i);
+    written[identifier] = GameAchievement::achievementWithIdentifier(identifier);
+  }
+  struct Case {
+    const char* what;
+    Value::Data archive;
+    uint64_t load;  // the limit of a load open around the read, or 0 for none
+    bool read;
+  };
+  const Case cases[] = {
+      {"200 achievements naming one 400 KB string", namingOneString(200, 400'000), 0, false},
+      {"20 naming one 100 KB string in a load of 1 MiB", namingOneString(20, 100'000), 1 << 20, false},
+      {"20 naming one 10 KB string in a load of 1 MiB", namingOneString(20, 10'000), 1 << 20, true},
+      {"50 achievements as the game writes them in a load of 1 MiB",
+       platform::KeyedObjectArchiver::archivedDataWithRootDictionary(written), 1 << 20, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::LogCapture log;
+    std::optional<platform::LoadBudget> load;
+    if (c.load) load.emplace("the test's load", c.load);
+    auto read = platform::KeyedObjectUnarchiver::unarchiveDictionaryWithData(c.archive.data(), c.archive.size());
+    EXPECT_EQ(read.has_value(), c.read);
+    EXPECT_EQ(log.contains("LoadBudget: object "), !c.read) << log.text();
+    EXPECT_EQ(log.contains("KeyedObjectUnarchiver: the objects would make more than the archive may"), !c.read);
+  }
 }

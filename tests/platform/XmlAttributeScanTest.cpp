@@ -8,6 +8,7 @@
 #include "platform/XmlAttributeScan.h"
 
 using platform::xmlHasElementWithMoreAttributesThan;
+using platform::xmlHasInternalSubset;
 
 TEST(XmlAttributeScanTest, FindsTheTagWithMoreAttributesThanTheLimit) {
   struct Case {
@@ -36,4 +37,23 @@ TEST(XmlAttributeScanTest, FindsTheTagWithMoreAttributesThanTheLimit) {
   for (int i = 0; i < 1000; ++i) many += " a" + std::to_string(i) + "=\"v\"";
   EXPECT_TRUE(xmlHasElementWithMoreAttributesThan(many + "/>", 999));
   EXPECT_FALSE(xmlHasElementWithMoreAttributesThan(many + "/>", 1000));
+}
+
+TEST(XmlAttributeScanTest, FindsTheInternalSubsetOfTheDocumentType) {
+  struct Case {
+    const char* xml;
+    bool subset;
+  };
+  const Case cases[] = {
+      {"<!DOCTYPE a [<!ENTITY e \"x\">]><a/>", true},
+      {"\xEF\xBB\xBF\n <?xml version=\"1.0\"?><!-- x --><?pi?>\t<!DOCTYPE a\r\n[]><a/>", true},
+      {"<!DOCTYPE a PUBLIC \"x>[\" 'y\"[' []><a/>", true},
+      {"<!DOCTYPE a PUBLIC \"-//x//EN\" \"a.dtd\"><a/>", false},
+      {"<!DOCTYPE a SYSTEM 'a[1].dtd'><a>[</a>", false},
+      {"<!-- <!DOCTYPE a [ --><a/>", false},
+      {"<a/><!DOCTYPE a []>", false},
+      {"<!DOCTYPE a SYSTEM \"unterminated [", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(xmlHasInternalSubset(c.xml), c.subset) << c.xml;
 }

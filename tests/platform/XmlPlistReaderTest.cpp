@@ -127,7 +127,7 @@ TEST(XmlPlistReader, BadDocumentsAreRefusedWithALogLine) {
       {"UTF-8 of a surrogate", key + "\xED\xA0\x80" + value, "not an XML property list"},
       {"an entity of the document type",
        "<!DOCTYPE plist [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><plist><string>&e;</string></plist>",
-       "not an XML property list"},
+       "not an XML property list: a DOCTYPE with an internal subset"},
       {"unclosed array", kHead + "<array><string>a</string></plist>", "not an XML property list"},
       {"key in an array", kHead + "<array><key>a</key></array></plist>", "misplaced <key>"},
       {"value without a key", kHead + "<dict><string>a</string></dict></plist>", "without a key"},
@@ -227,8 +227,8 @@ TEST(XmlPlistReader, ElementsWithMoreThanOneAttributeAreRefusedBeforeParsing) {
       {"40,000 attributes", many, true},
       {"two on <plist>", "<plist version=\"1.0\" a='1'><true/></plist>", true},
       {"two on a value", kHead + "<string a='1' b = \"x>y\">s</string></plist>", true},
-      {"after a comment in the document type",
-       "<!DOCTYPE plist [<!-- it's -->]><plist><array a=\"1\" b=\"2\"/></plist>", true},
+      {"after a DOCTYPE whose identifier holds '>'",
+       "<!DOCTYPE plist SYSTEM \"a>b\"><plist><array a=\"1\" b=\"2\"/></plist>", true},
       {"one on <plist>", kHead + "<true/></plist>", false},
       {"in text, a comment, CDATA and an instruction",
        kHead + "<array><string>a=1 b=2</string><!-- <x a='1' b='2'> --><?pi a='1' b='2'?>"
@@ -243,5 +243,62 @@ TEST(XmlPlistReader, ElementsWithMoreThanOneAttributeAreRefusedBeforeParsing) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
     EXPECT_EQ(log.contains("Value: not an XML property list: an element with more than 1 attribute"), c.refused)
         << log.text();
+  }
+}
+
+// A property list never has a DOCTYPE with an internal subset, whose
+// declarations libxml2 handles in time that grows with the square of their
+// count: it is refused before parsing, wherever its '[' hides. The usual
+// DOCTYPE line and its variants read. Text whose markup is not ASCII, which
+// the checks before parsing cannot read, is refused too.
+TEST(XmlPlistReader, ADoctypeWithAnInternalSubsetIsRefusedBeforeParsing) {
+  std::string attributes = "<!DOCTYPE plist [<!ATTLIST plist";
+  for (int i = 0; i < 20000; ++i) attributes += platform::format(" a%d CDATA \"\"", i);
+  attributes += ">]><plist version=\"1.0\"><true/></plist>";
+  auto utf16 = [](const std::string& text) {
+    std::string out = "\xFF\xFE";
+    for (char c : text) out += std::string{c, '\0'};
+    return out;
+  };
+  const std::string kSubset = "not an XML property list: a DOCTYPE with an internal subset";
+  const std::string kEncoding = "(a property list is read in UTF-8 or an ASCII-based encoding)";
+  const std::string kBody = "<plist version=\"1.0\"><string>[x]</string></plist>";
+  struct Case {
+    const char* what;
+    std::string xml;
+    std::string logged;  // empty: read
+  };
+  const Case cases[] = {
+      {"20,000 attribute declarations", attributes, kSubset},
+      {"after the declaration, a comment and an instruction",
+       "<?xml version=\"1.0\"?>\n<!-- <!DOCTYPE > --><?pi ?>\n<!DOCTYPE plist\n[\n]>" + kBody, kSubset},
+      {"after the usual identifiers on two lines",
+       "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\"\n\t'http://www.apple.com/DTDs/PropertyList-1.0.dtd' [ "
+       "]>" +
+           kBody,
+       kSubset},
+      {"after an identifier holding '>'", "<!DOCTYPE plist SYSTEM \"a>b\"[]>" + kBody, kSubset},
+      {"in UTF-7", "<?xml version=\"1.0\" encoding=\"UTF-7\"?>+ADw-!DOCTYPE plist +AFsAXQA+-" + kBody,
+       "not an XML property list: the encoding \"UTF-7\" " + kEncoding},
+      {"in UTF-16", utf16("<!DOCTYPE plist []>" + kBody),
+       "not an XML property list: text in UTF-16, UTF-32 or EBCDIC " + kEncoding},
+      {"the usual DOCTYPE line", kHead + kBody.substr(kBody.find('>') + 1), ""},
+      {"a DOCTYPE without identifiers", "<!DOCTYPE plist >" + kBody, ""},
+      {"an identifier holding '['", "<!DOCTYPE plist PUBLIC '-//x//EN' \"a[b].dtd\">" + kBody, ""},
+      {"a subset inside a comment", "<?xml version=\"1.0\"?><!-- <!DOCTYPE plist [ ]> --><!DOCTYPE plist>" + kBody, ""},
+      {"an ASCII-based encoding", "<?xml version='1.0' encoding='windows-1252'?><!DOCTYPE plist>" + kBody, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::LogCapture log;
+    const auto started = std::chrono::steady_clock::now();
+    const auto read = parse(c.xml);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    if (c.logged.empty()) {
+      EXPECT_EQ(read, Value("[x]"));
+    } else {
+      EXPECT_FALSE(read);
+      EXPECT_TRUE(log.contains(c.logged)) << log.text();
+    }
   }
 }
