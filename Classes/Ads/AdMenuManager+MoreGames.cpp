@@ -1,5 +1,7 @@
 // The more-games list: installing the package's copy, refreshing it from the
 // server, and downloading the images it names.
+#include <algorithm>
+
 #include "AdMenuManager.h"
 #include "AdText.h"
 #include "CCDirector.h"
@@ -11,6 +13,8 @@
 namespace {
 
 const int32_t kImageRequestNumber = 5000;
+// The identifier's place in a list entry.
+constexpr size_t kIdentifier = 3;
 
 const platform::Value::Array& gamesOf(const platform::Value& list) { return list["MoreGame"].asArray(); }
 
@@ -142,10 +146,31 @@ void AdMenuManager::downLoadPlistFail(const platform::HttpResult&) {
   platform::logLine("AdMenuManager downLoadPlistFail");
 }
 
+AdMenuManager::ShownGames AdMenuManager::shownGames(const platform::Value::Array& entries) {
+  ShownGames shown;
+  shown.own = entries.size();
+  const std::string own = platform::Bundle::mainBundle().bundleIdentifier();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].isArray() && entries[i][kIdentifier].asString() == own) {
+      shown.own = i;
+      break;
+    }
+  }
+  const size_t games = entries.size() - (shown.own < entries.size() ? 1 : 0);
+  shown.count = std::min(games, kMostShownGames);
+  shown.leftOut = games - shown.count;
+  return shown;
+}
+
 void AdMenuManager::onDownloadMoregamesResources() {
   const std::string documents = platform::Paths::documentsDirectory();
   const platform::Value list = readList(savedMoreGamesListPath());
-  for (const platform::Value& entry : gamesOf(list)) {
+  const platform::Value::Array& entries = gamesOf(list);
+  const ShownGames shown = shownGames(entries);
+  for (size_t i = 0, k = 0; i < entries.size() && k < shown.count; ++i) {
+    if (i == shown.own) continue;
+    ++k;
+    const platform::Value& entry = entries[i];
     const std::string name = imageNameOf(entry);
     if (name.empty()) continue;
     const std::string target = documents + "/" + name;
@@ -184,5 +209,5 @@ void AdMenuManager::downLoadImageFail(const platform::HttpResult&) {
 }
 
 bool AdMenuManager::getMoreGamesStatus() const {
-  return traverseImage_ != static_cast<int32_t>(gamesOf(readList(savedMoreGamesListPath())).size());
+  return traverseImage_ != static_cast<int32_t>(shownGames(gamesOf(readList(savedMoreGamesListPath()))).count);
 }

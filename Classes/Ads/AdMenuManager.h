@@ -22,6 +22,7 @@
 #include "platform/ClassInfo.h"
 #include "platform/HttpClient.h"
 #include "platform/Object.h"
+#include "platform/Value.h"
 
 class AdMenuManager : public platform::Object {
  public:
@@ -143,12 +144,28 @@ class AdMenuManager : public platform::Object {
   void onDownloadMoregamesFile();
   void downLoadPlistFinish(const platform::HttpResult& result);
   void downLoadPlistFail(const platform::HttpResult& result);
-  // Downloads the images of the saved list that are missing (request number
-  // 5000), counting those already present.
+  // The most games the More Games screen shows, each with a button, a name
+  // and a picture download: far more than a real list names, few enough that
+  // the screen builds in a fraction of a second (each game costs about 1.5 ms
+  // to build, and its page and spinner are drawn in every frame). A longer
+  // list is saved whole and only its first games show.
+  static constexpr size_t kMostShownGames = 50;
+  // The games of a list's entries that the screen shows: every entry but the
+  // app's own (the first whose identifier is the app's bundle identifier;
+  // `own` is the entries' count when there is none), in list order, the
+  // first kMostShownGames of them; `leftOut` counts the others.
+  struct ShownGames {
+    size_t own = 0;
+    size_t count = 0;
+    size_t leftOut = 0;
+  };
+  static ShownGames shownGames(const platform::Value::Array& entries);
+  // Downloads the images of the saved list's shown games that are missing
+  // (request number 5000), counting those already present.
   void onDownloadMoregamesResources();
   void downLoadImageFinish(const platform::HttpResult& result);
   void downLoadImageFail(const platform::HttpResult& result);
-  // Whether fewer images were counted than the saved list has games.
+  // Whether fewer images were counted than the saved list has shown games.
   bool getMoreGamesStatus() const;
   static std::string moreGamesFamilyFolder();
   static std::string savedMoreGamesListPath();

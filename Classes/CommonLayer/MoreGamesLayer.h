@@ -2,9 +2,9 @@
 // MoreGamesLayer: the More Games screen. A scrolling list of the family's
 // other games lies between a background layout and a front layout that holds
 // the title area and the Back button. While the screen is on stage the
-// configuration client downloads the list's missing images and each one is
-// shown as it arrives; leaving stops those downloads and detaches the list
-// from the client.
+// configuration client downloads the missing images of the games it shows
+// and each one is shown as it arrives; leaving stops those downloads and
+// detaches the list from the client.
 //
 // The list (MoreGamesButtonLayer) is the client's DownLoadLayerDelegate for
 // the arriving images while the screen is on stage.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AdMenuManager.h"
+#include "CCLabelFX/CCShadowLabel.h"
 #include "CCLoadingBar.h"
 #include "CCMenuEX/CCMenuItemButton.h"
 #include "CCScrollLayer.h"
@@ -19,7 +20,9 @@
 #include "MoreGamesButtonLayer.h"
 #include "MoreGamesLayer.h"
 #include "ShellScreenFixture.h"
+#include "platform/Bundle.h"
 #include "platform/ImageIO.h"
+#include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/TaskQueue.h"
 #include "support/LoopbackHttpServer.h"
@@ -185,6 +188,49 @@ TEST_F(MoreGamesLayerTest, LeavingCancelsDetachesAndLeavesNoPartialImage) {
   settle();
   EXPECT_TRUE(fs::exists(documentsImage("slow")));
   EXPECT_EQ(count(list(again), false), 1);
+}
+
+// A list longer than the screen takes: its first games show, in list order
+// with the app's own game left out, and only they ask for their pictures; the
+// others are left out with one log line, and the saved list stays whole.
+TEST_F(MoreGamesLayerTest, ALongListShowsItsFirstGamesAndIsSavedWhole) {
+  constexpr size_t kShown = AdMenuManager::kMostShownGames, kCut = 3;
+  auto address = [&](const std::string& stem) { return server_.url("/none/" + stem + ".png"); };
+  Value::Array games;
+  for (size_t g = 0; g < kShown + kCut; ++g) {
+    const std::string stem = "g" + std::to_string(g);
+    games.push_back(Value::Array{"Game" + stem, stem + ".png", "", "com.x." + stem, address(stem)});
+  }
+  games.insert(games.begin() + 1, Value::Array{"GameOwn", "own.png", "",
+                                               platform::Bundle::mainBundle().bundleIdentifier(), address("own")});
+  const std::string path = AdMenuManager::savedMoreGamesListPath();
+  ASSERT_TRUE(Value(Value::Dictionary{{"Version", 1}, {"MoreGame", games}}).writeToFile(path));
+  const std::optional<std::vector<uint8_t>> saved = platform::readFileBytes(path, 1 << 20);
+  ASSERT_TRUE(saved);
+
+  MoreGamesLayer* screen = open();
+  ASSERT_NE(screen, nullptr);
+  MoreGamesButtonLayer* shown = list(screen);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(logCapture->count(platform::format("MoreGamesButtonLayer: the list names %zu games; the first %zu show, "
+                                               "%zu left out",
+                                               kShown + kCut, kShown, kCut)),
+            1);
+  EXPECT_EQ(shown->moreGameCount(), static_cast<int32_t>(kShown));
+  EXPECT_EQ(shown->_buttonArray().size(), kShown);
+  ASSERT_EQ(shown->lableArray().size(), kShown);
+  for (size_t k = 0; k < kShown; ++k) EXPECT_EQ(shown->lableArray()[k]->string(), "Gameg" + std::to_string(k));
+  EXPECT_EQ(count(shown, true), static_cast<int>(kShown));
+
+  settle();
+  EXPECT_EQ(requestsFor("/none/"), static_cast<int>(kShown));
+  auto requested = [&](const std::string& stem) {
+    return requestsFor(AdMenuManager::resolutionName("/none/" + stem + ".png"));
+  };
+  EXPECT_EQ(requested("g" + std::to_string(kShown - 1)), 1);
+  EXPECT_EQ(requested("g" + std::to_string(kShown)), 0);
+  EXPECT_EQ(requested("own"), 0);
+  EXPECT_EQ(platform::readFileBytes(path, 1 << 20), saved);
 }
 
 TEST_F(MoreGamesLayerTest, BackSlidesTheMenuInOnlyFromTheMenu) {

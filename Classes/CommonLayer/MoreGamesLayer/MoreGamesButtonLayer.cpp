@@ -91,14 +91,13 @@ platform::Ptr<CCLayer> MoreGamesButtonLayer::buildPage(const std::string& layout
 }
 
 bool MoreGamesButtonLayer::loadButtonInfo() {
-  moreGameCount_ = clickIndex_ = static_cast<int32_t>(buttonInfo_.size());
-  const std::string own = platform::Bundle::mainBundle().bundleIdentifier();
-  for (size_t i = 0; i < buttonInfo_.size(); ++i) {
-    if (buttonInfo_[i].isArray() && textOf(buttonInfo_[i], kIdentifier) == own) {
-      clickIndex_ = static_cast<int32_t>(i);
-      --moreGameCount_;
-      break;
-    }
+  const AdMenuManager::ShownGames shown = AdMenuManager::shownGames(buttonInfo_);
+  clickIndex_ = static_cast<int32_t>(shown.own);
+  moreGameCount_ = static_cast<int32_t>(shown.count);
+  if (shown.leftOut > 0) {
+    platform::logLine(
+        platform::format("MoreGamesButtonLayer: the list names %zu games; the first %zu show, %zu left out",
+                         shown.count + shown.leftOut, shown.count, shown.leftOut));
   }
 
   const CGSize winSize = CCDirector::sharedDirector()->winSize();
@@ -133,8 +132,36 @@ bool MoreGamesButtonLayer::loadButtonInfo() {
   scrollLayer_->setMoveHeight(headHeight_ + buttonHeight_ * (static_cast<float>(pages.size()) - 2) + endHeight_ -
                               winSize.height);
   addChild(scrollLayer_, 0);
+  platform::LoadBudget budget("the more-games list", pictureBudgetBytes_);
+  pictureBudget_ = budget.handle();
+  pictures_.assign(buttonArray_.size(), nullptr);
   drawResources();
   return true;
+}
+
+platform::Ptr<CCTexture2D> MoreGamesButtonLayer::pictureOf(size_t k, const std::string& path) {
+  // Before loadButtonInfo there are no shown games, and no budget.
+  if (k >= pictures_.size()) return nullptr;
+  if (pictures_[k]) return pictures_[k];
+  platform::LoadBudget::Scope scope(pictureBudget_);
+  // A spent budget takes no more pictures: none is decoded for nothing.
+  if (platform::LoadBudget::spent()) return nullptr;
+  const uint64_t charged = pictureBudget_->used.load();
+  platform::Ptr<CCTexture2D> texture = CCTextureCache::sharedTextureCache()->addImage(path);
+  if (!texture) return nullptr;
+  // Decoding charges the pixels it makes; a texture that came without a
+  // charge (already in the cache, or from a reader that charges nothing) is
+  // charged here, so that each picture the screen shows counts once.
+  if (pictureBudget_->used.load() == charged) {
+    const uint64_t bytes =
+        uint64_t{texture->pixelsWide()} * texture->pixelsHigh() * texture->bitsPerPixelForFormat() / 8;
+    if (!platform::LoadBudget::charge(bytes, path)) {
+      CCTextureCache::sharedTextureCache()->removeTexture(texture.get());
+      return nullptr;
+    }
+  }
+  pictures_[k] = texture;
+  return texture;
 }
 
 void MoreGamesButtonLayer::drawResources() {
@@ -155,7 +182,7 @@ void MoreGamesButtonLayer::drawResources() {
     const std::string& name = textOf(entry, kImageName);
     platform::Ptr<CCTexture2D> texture;
     if (adtext::isPlainFileName(name) && platform::fileExists(documents + AdMenuManager::resolutionName(name))) {
-      texture = CCTextureCache::sharedTextureCache()->addImage(documents + name);
+      texture = pictureOf(k, documents + name);
     }
     if (texture) {
       auto* normal = dynamic_cast<CCSprite*>(button->normalImage());

@@ -14,7 +14,11 @@
 //
 // Entries are addressed two ways: the entry index i counts every entry, the
 // button index k only the shown games (k = i before the hidden entry, i - 1
-// after it).
+// after it). Only the list's first AdMenuManager::kMostShownGames games show.
+//
+// The games' pictures are one load from outside: what they cost decoded is
+// charged to one budget for the screen's life, and once it is spent the games
+// still without a picture show as those whose picture is missing.
 //
 // The layer sets itself as the client's buttonLinkDelegate at a tap and is
 // cleared from the client when it is destroyed, so a late answer reaches
@@ -29,6 +33,7 @@
 #include "CCAlertLayer.h"
 #include "CCLayer.h"
 #include "DownLoadLayerDelegate.h"
+#include "platform/LoadBudget.h"
 #include "platform/Value.h"
 
 class CCArray;
@@ -37,6 +42,7 @@ class CCMenuItemButton;
 class CCScrollLayer;
 class CCShadowLabel;
 class CCSprite;
+class CCTexture2D;
 
 class MoreGamesButtonLayer : public CCLayer, public BalsamiqReaderDelegate, public DownLoadLayerDelegate {
  public:
@@ -57,6 +63,12 @@ class MoreGamesButtonLayer : public CCLayer, public BalsamiqReaderDelegate, publ
   // The spinner's image: the tablet's or the phone's "loading-bar.png".
   static std::string spinnerImagePath();
 
+  // What the games' pictures of one screen may cost decoded: the pictures of
+  // all the games it shows fit at 400 x 400 pixels each (a tile is 160 x 160
+  // on a phone, 320 x 320 on a tablet at two pixels a point), while the
+  // process stays far below 256 MB.
+  static constexpr uint64_t kPictureBudget = uint64_t{32} << 20;
+
   // A new list with no entries: empty arrays, heights 0, no start marker.
   static platform::Ptr<MoreGamesButtonLayer> node();
   bool init() override;
@@ -65,9 +77,13 @@ class MoreGamesButtonLayer : public CCLayer, public BalsamiqReaderDelegate, publ
   // counts as no entries.
   void set_buttonInfo(const platform::Value& entries);
   const platform::Value::Array& _buttonInfo() const { return buttonInfo_; }
-  // Hides the own entry, builds the pages and their scroll layer, draws the
-  // games. False, logged, when no page could be built.
+  // Hides the own entry, builds the pages and their scroll layer for the
+  // shown games (logging how many were left out), opens the pictures' budget
+  // and draws the games. False, logged, when no page could be built.
   bool loadButtonInfo();
+  // The limit of the pictures' budget that loadButtonInfo opens
+  // (kPictureBudget unless a test makes it smaller).
+  void setPictureBudget(uint64_t bytes) { pictureBudgetBytes_ = bytes; }
   // Shows images, names, badges and spinners.
   void drawResources();
 
@@ -107,6 +123,9 @@ class MoreGamesButtonLayer : public CCLayer, public BalsamiqReaderDelegate, publ
   platform::Ptr<CCLayer> buildPage(const std::string& layout);
   // Clears the NEW flag of the tapped entry i in the saved list file.
   void clearSavedNewFlag(size_t i) const;
+  // The texture of shown game k's picture at `path`, made once and kept;
+  // null when it cannot be made or the pictures' budget refuses it.
+  platform::Ptr<CCTexture2D> pictureOf(size_t k, const std::string& path);
 
   int32_t clickIndex_ = 0;
   int32_t moreGameCount_ = 0;
@@ -124,4 +143,9 @@ class MoreGamesButtonLayer : public CCLayer, public BalsamiqReaderDelegate, publ
   platform::Ptr<CCAlertLayer> linkAlertLayer_;
   CCScrollLayer* scrollLayer_ = nullptr;  // not retained: a child
   std::vector<platform::Ptr<CCSprite>> imageArray_;
+  // The pictures' budget, opened by loadButtonInfo, and the pictures it
+  // took, by button index.
+  uint64_t pictureBudgetBytes_ = kPictureBudget;
+  platform::LoadBudget::Handle pictureBudget_;
+  std::vector<platform::Ptr<CCTexture2D>> pictures_;
 };

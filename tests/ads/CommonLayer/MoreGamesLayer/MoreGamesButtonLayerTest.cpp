@@ -5,6 +5,7 @@
 // asking the loopback server for the game's link.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "Support/CCArray.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
+#include "platform/ImageIO.h"
 #include "platform/Paths.h"
 #include "platform/TaskQueue.h"
 #include "platform/URLOpener.h"
@@ -103,12 +105,14 @@ class MoreGamesPagesTest : public testsupport::DirectorTestFixture {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
   // Saves the list and builds the layer from it, as the screen does.
-  MoreGamesButtonLayer* build(const Value::Array& games) {
+  MoreGamesButtonLayer* build(const Value::Array& games,
+                              uint64_t pictureBudget = MoreGamesButtonLayer::kPictureBudget) {
     const std::string saved = AdMenuManager::savedMoreGamesListPath();
     fs::create_directories(fs::path(saved).parent_path());
     EXPECT_TRUE(Value(Value::Dictionary{{"Version", 1}, {"MoreGame", Value(games)}}).writeToFile(saved));
     layer = MoreGamesButtonLayer::node();
     layer->set_buttonInfo(savedGames());
+    layer->setPictureBudget(pictureBudget);
     EXPECT_TRUE(layer->loadButtonInfo()) << logCapture->text();
     return layer.get();
   }
@@ -285,6 +289,40 @@ TEST_F(MoreGamesPagesTest, SquareWindowTakesTheLandscapePages) {
     MoreGamesButtonLayer* list = build({entry("g1"), entry("g2"), entry("g3"), entry("g4"), entry("g5")});
     EXPECT_EQ(list->baseButtonCount(), c.slots);
     EXPECT_EQ(pages().size(), c.pages);
+  }
+}
+
+// The games' pictures are one load: the picture that would take it over the
+// screen's budget and every later one are refused, with the budget's log line,
+// and their games show as those whose picture is missing; the pictures taken
+// before stay when the next one arrives.
+TEST_F(MoreGamesPagesTest, PicturesOverTheBudgetShowAsMissing) {
+  // Each large picture costs two fifths of a small budget decoded: the third
+  // one goes over it, and the small one after it comes too late.
+  constexpr uint64_t kBudget = 1 << 20;
+  platform::Image large;
+  large.width = large.height = static_cast<int>(std::sqrt(kBudget * 0.4 / 4));
+  large.rgba.assign(static_cast<size_t>(large.width) * static_cast<size_t>(large.height) * 4, 200);
+  const std::string docs = platform::Paths::documentsDirectory() + "/";
+  ASSERT_TRUE(platform::writePng(docs + "large.png", large));
+  for (const char* id : {"g0", "g1", "g2"}) {
+    for (const std::string& name : {id + std::string(".png"), AdMenuManager::resolutionName(id + std::string(".png"))})
+      fs::copy_file(docs + "large.png", docs + name, fs::copy_options::overwrite_existing);
+  }
+  storeImage("g3");
+  MoreGamesButtonLayer* list =
+      build({entry("g0", true), entry("g1", true), entry("g2", true), entry("g3", true)}, kBudget);
+  for (int redraw = 0; redraw < 2; ++redraw) {
+    SCOPED_TRACE(redraw ? "after the next picture" : "built");
+    EXPECT_EQ(logCapture->countContaining("LoadBudget: "), 1);
+    EXPECT_EQ(logCapture->countContaining(" would take the more-games list over "), 1);
+    for (size_t k = 0; k < 4; ++k) {
+      EXPECT_EQ(list->_buttonArray()[k]->visible(), k < 2) << k;
+      EXPECT_EQ(list->imageArray()[k]->opacity(), k < 2 ? 255 : 0) << k;
+      EXPECT_EQ(list->lableArray()[k]->string(), "name_g" + std::to_string(k));
+    }
+    EXPECT_EQ(spinners().size(), 2u);
+    list->updatResources();
   }
 }
 
