@@ -125,16 +125,18 @@ void startDirector() {
 }
 
 const std::string& folder() {
-  static const std::string path = [] {
+  // Made once and never destroyed, so that the exit handler that removes the
+  // folder still finds its name after the statics are gone.
+  static const std::string* path = [] {
     char name[] = "/tmp/load-attack-XXXXXX";
-    const std::string made = mkdtemp(name);
+    auto* made = new std::string(mkdtemp(name));
     std::atexit([] {
       std::error_code ignored;
       fs::remove_all(folder(), ignored);
     });
     return made;
   }();
-  return path;
+  return *path;
 }
 
 }  // namespace attack
