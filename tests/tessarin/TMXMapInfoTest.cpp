@@ -350,3 +350,42 @@ TEST_F(TMXMapInfoTest, HostileFilesAreRefusedWithoutACrash) {
   Ptr<CCTMXMapInfo> missing = CCTMXMapInfo::formatWithTMXFile(dataFile("missing.tmx"));
   EXPECT_TRUE(missing->tilesets().empty());
 }
+
+// The attribute scan reads bytes as ASCII, while libxml2 follows a byte-order
+// mark or the declared encoding: a map whose markup is not ASCII (UTF-7 spells
+// '<' "+ADw-", hiding a crowded tag) is not read. Maps in the ASCII-based
+// encodings, the committed ones among them, still are.
+TEST_F(TMXMapInfoTest, MapTextsWhoseMarkupIsNotAsciiAreNotRead) {
+  const auto declaring = [](const std::string& encoding, const std::string& text) {
+    return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>" + text.substr(text.find("?>") + 2);
+  };
+  std::string crowded = "+ADw-tileset firstgid=\"1\" name=\"tiles\" tilewidth=\"8\" tileheight=\"8\"";
+  for (int i = 0; i < 100; ++i) crowded += " a" + std::to_string(i) + "=\"1\"";
+  std::string utf16 = "\xFF\xFE";
+  for (char c : map(tileset())) utf16 += {c, '\0'};
+  const struct {
+    const char* name;
+    std::string text;
+    const char* logged;  // empty when the map is read
+  } cases[] = {
+      {"UTF-7 hiding a tag of 104 attributes",
+       declaring("UTF-7", map(crowded + "><image source=\"tiles.png\"/></tileset>")),
+       "Tessarin: TMX: a map text in the encoding \"UTF-7\", not an ASCII-based encoding; not read"},
+      {"UTF-16 after its byte-order mark", utf16,
+       "Tessarin: TMX: a map text in UTF-16, UTF-32 or EBCDIC, not an ASCII-based encoding; not read"},
+      {"UTF-8 after its byte-order mark", "\xEF\xBB\xBF" + map(tileset()), ""},
+      {"ISO-8859-1", declaring("ISO-8859-1", map(tileset())), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    logCapture->clear();
+    EXPECT_EQ(read(c.text)->tilesets().size(), *c.logged ? 0u : 1u);
+    if (*c.logged) {
+      EXPECT_TRUE(logged(c.logged)) << logCapture->text();
+    }
+  }
+  for (const char* file : {"cells-plain.tmx", "external.tmx"}) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(CCTMXMapInfo::formatWithTMXFile(dataFile(file))->tilesets().size(), 1u);
+  }
+}

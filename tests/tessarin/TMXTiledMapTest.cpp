@@ -102,7 +102,7 @@ TEST_F(TMXTiledMapTest, AMapWhoseLayersCostMoreThanOneLoadIsRefusedBeforeOneIsBu
   for (const std::string* layers : {&tiny, &full}) {
     logCapture->clear();
     EXPECT_EQ(mapFromXML(map(tileset() + *layers, 256, 256)), nullptr);
-    EXPECT_TRUE(logCapture->contains("LoadBudget: the layers would take a TMX map text over the 64 MiB"));
+    EXPECT_TRUE(logCapture->contains("LoadBudget: the layers would take a TMX map text over the 64.0 MiB"));
     EXPECT_TRUE(logCapture->contains("Tessarin: TMX: map (text) is refused: its " +
                                      std::to_string(layers == &tiny ? 8000 : 4) +
                                      " layers would cost more than one load may"));

@@ -285,6 +285,15 @@ void CCTMXMapInfo::parseXMLData(const std::string& data) {
     CCLOG("TMX: a map text of %zu bytes is larger than %zu bytes; not read", data.size(), kCCTMXMaxFileSize);
     return;
   }
+  // The attribute scan reads bytes as ASCII; libxml2 follows the text's byte
+  // order mark and declared encoding, in which a crowded tag may hide from it
+  // (UTF-7 spells '<' "+ADw-"). Maps are written in UTF-8.
+  if (!platform::xmlMarkupIsAscii(data)) {
+    const std::string named(platform::xmlDeclaredEncoding(data));
+    const std::string encoding = named.empty() ? "UTF-16, UTF-32 or EBCDIC" : "the encoding \"" + named + "\"";
+    CCLOG("TMX: a map text in %s, not an ASCII-based encoding; not read", encoding.c_str());
+    return;
+  }
   if (platform::xmlHasElementWithMoreAttributesThan(data, kCCTMXMaxAttributesPerTag)) {
     CCLOG("TMX: a map text with a tag of more than %zu attributes; not read", kCCTMXMaxAttributesPerTag);
     return;
