@@ -5,6 +5,7 @@
 
 #include "TextureFixtures.h"
 #include "platform/Image.h"
+#include "platform/LoadBudget.h"
 
 using platform::CGImage;
 using platform::CGImageAlphaInfo;
@@ -162,6 +163,53 @@ TEST_F(ImageTest, PicturesOverThePixelBudgetAreRefusedFromTheirHeader) {
       EXPECT_EQ(log.contains(png ? "Image: cannot read PNG " + what : "Image: cannot read JPEG " + what), !c.overBudget)
           << log.text();
     }
+  }
+}
+
+TEST_F(ImageTest, AJpegIsStoppedAtItsHundredthScanWhileARealProgressiveOneDecodes) {
+  const std::vector<uint8_t> progressive = texturetest::jpegBytes(1024, 1024, 200, 40, 90, true);
+  auto image = CGImage::imageWithData(progressive.data(), progressive.size(), "progressive.jpg");
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->width(), 1024);
+  EXPECT_NEAR(image->data()[(512 * 1024 + 512) * 4], 200, 3);
+
+  // Each repeat passes over every block again: 2,000 of them cost about a
+  // fifth of a second before the file is refused for its bogus progression.
+  const std::vector<uint8_t> repeated = texturetest::withLastScanRepeated(progressive, 2000);
+  ASSERT_GT(repeated.size(), progressive.size());
+  LogCapture log;
+  EXPECT_EQ(CGImage::imageWithData(repeated.data(), repeated.size(), "scans.jpg"), nullptr);
+  EXPECT_TRUE(log.contains("Image: cannot read JPEG scans.jpg: it has more than 100 scans")) << log.text();
+}
+
+TEST_F(ImageTest, DecodingChargesTheOpenLoadBudgetBeforeTheBuffersAreMade) {
+  const std::string png = dir.file("p.png");
+  ASSERT_TRUE(platform::writePng(png, texturetest::solidImage(64, 64, {1, 2, 3, 255})));
+  const std::vector<uint8_t> pngBytes = texturetest::readBytes(png);
+  // The progressive decode also holds every block's coefficients: 64 luma
+  // blocks and 16 of each chroma component (sampled at half), 128 bytes each.
+  const struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    uint64_t charge;
+  } cases[] = {
+      {"p.png", pngBytes, 64 * 64 * 4},
+      {"baseline.jpg", texturetest::jpegBytes(64, 64, 1, 2, 3), 64 * 64 * 4},
+      {"progressive.jpg", texturetest::jpegBytes(64, 64, 1, 2, 3, true), 64 * 64 * 4 + (64 + 16 + 16) * 128},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      platform::LoadBudget load("layout.bmml", c.charge);
+      EXPECT_NE(CGImage::imageWithData(c.bytes.data(), c.bytes.size(), c.what), nullptr);
+      EXPECT_EQ(load.used(), c.charge);
+    }
+    LogCapture log;
+    platform::LoadBudget load("layout.bmml", c.charge - 1);
+    EXPECT_EQ(CGImage::imageWithData(c.bytes.data(), c.bytes.size(), c.what), nullptr);
+    EXPECT_EQ(load.used(), 0u);
+    EXPECT_TRUE(log.contains(std::string("LoadBudget: ") + c.what + " would take layout.bmml over")) << log.text();
+    EXPECT_TRUE(log.contains(std::string("Image: not decoding ") + c.what)) << log.text();
   }
 }
 
