@@ -14,12 +14,14 @@
 // only inside the indexed folders.
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 
 #include "ccTypes.h"
+#include "platform/LoadBudget.h"
 #include "platform/Value.h"
 
 class BalsamiqLayerGlobals {
@@ -71,6 +73,14 @@ class BalsamiqLayerGlobals {
   ccColor4B seleteTextShadowColor() const { return seleteTextShadowColor_; }
   float lableFontScale() const { return lableFontScale_; }
 
+  // What building one layout may cost in all, its pictures decoded (the
+  // budget CCBalsamiqLayer opens for each build): a load's default bound. The
+  // app's own layouts take at most 5.6 MiB of it (the help screen on a tablet,
+  // its pictures not yet cached), while 32 distinct 4096 x 2048 pictures of
+  // 37 KB each would take 1 GiB. Tests lower it.
+  uint64_t maxLayoutLoadBytes() const { return maxLayoutLoadBytes_; }
+  void setMaxLayoutLoadBytes(uint64_t bytes) { maxLayoutLoadBytes_ = bytes; }
+
   // A fresh record: no folders, no index, default styles (tests).
   void reset() { *this = BalsamiqLayerGlobals(); }
 
@@ -105,4 +115,5 @@ class BalsamiqLayerGlobals {
   ccColor4B normalTextShadowColor_ = ccc4(0, 0, 0, 0);
   ccColor4B seleteTextShadowColor_ = ccc4(0, 0, 0, 0);
   float lableFontScale_ = 1.0f;
+  uint64_t maxLayoutLoadBytes_ = platform::LoadBudget::kDefaultBytes;
 };

@@ -271,7 +271,8 @@ TEST_F(PVRTextureTest, ASizeOverThePixelCapIsRefusedFromTheHeaderBeforeAnythingI
     SCOPED_TRACE(path);
     logCapture->clear();
     EXPECT_EQ(CCTexturePVR::pvrTextureWithContentsOfFile(path), nullptr);
-    EXPECT_TRUE(logged("Image: WARNING: " + path + " (8192 x 8190) has more than the 8388608 pixels decoded from one picture"))
+    EXPECT_TRUE(
+        logged("Image: WARNING: " + path + " (8192 x 8190) has more than the 8388608 pixels decoded from one picture"))
         << logCapture->text();
     EXPECT_FALSE(loggedContaining("ZipUtils")) << logCapture->text();
     EXPECT_FALSE(loggedContaining("CCZ")) << logCapture->text();
@@ -304,6 +305,6 @@ TEST_F(PVRTextureTest, TheOpenLoadBudgetIsChargedBeforeTheFileIsRead) {
   EXPECT_EQ(CCTexturePVR::pvrTextureWithContentsOfFile(big), nullptr);
   EXPECT_EQ(budget.used(), 116u);
   EXPECT_TRUE(loggedContaining("LoadBudget: " + big + " would take layout.bmml over")) << logCapture->text();
-  EXPECT_TRUE(logged("Tessarin: CCTexturePVR: not loading " + big +
-                     ": the load it belongs to has used up what it may cost"));
+  EXPECT_TRUE(
+      logged("Tessarin: CCTexturePVR: not loading " + big + ": the load it belongs to has used up what it may cost"));
 }

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "CCDirector.h"
-#include "JpegFixtures.h"
 #include "CCTexture2D.h"
+#include "JpegFixtures.h"
 #include "Platforms/CCDirectorIOS.h"
 #include "Platforms/CCGLView.h"
 #include "Support/CCFileUtils.h"

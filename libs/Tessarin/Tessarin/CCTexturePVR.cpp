@@ -168,7 +168,8 @@ std::optional<PVRHeader> readHeader(const unsigned char* data, unsigned len) {
     const ccPVRTexturePixelFormatInfo& info = kPixelFormatInfo[format ? format->row : kRowRGBA8888];
     const unsigned width = readU32(data + 28), height = readU32(data + 24);
     const unsigned levels = std::min<unsigned>(readU32(data + 44), CC_PVRMIPMAP_MAX);
-    return PVRHeader{width, height, kHeaderLength + uint64_t(readU32(data + 48)) + chainSize(info, width, height, levels)};
+    return PVRHeader{width, height,
+                     kHeaderLength + uint64_t(readU32(data + 48)) + chainSize(info, width, height, levels)};
   }
   return std::nullopt;
 }
@@ -235,8 +236,7 @@ bool CCTexturePVR::initWithContentsOfFile(const std::string& path) {
   // the readers look at to refuse it.
   unsigned char* data = nullptr;
   long length = readPVRFile(path, lower, kHeaderLength, &data);
-  const std::optional<PVRHeader> header =
-      length > 0 ? readHeader(data, static_cast<unsigned>(length)) : std::nullopt;
+  const std::optional<PVRHeader> header = length > 0 ? readHeader(data, static_cast<unsigned>(length)) : std::nullopt;
   std::free(data);
   data = nullptr;
   if (length < 0) return false;
