@@ -3,6 +3,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -21,9 +22,13 @@ constexpr std::streamoff kMaxFileBytes = std::streamoff(256) << 20;
 
 // The most scans a JPEG may have. Every scan of a progressive file passes over
 // all of its blocks, so a small file that repeats one scan thousands of times
-// costs seconds (a 4096 x 2048 picture about a millisecond a scan); encoders
-// write about ten, and none comes near this.
+// costs seconds: a scan of a 4096 x 2048 picture takes about 6 ms. Encoders
+// write about ten scans, and none comes near this.
 constexpr int kMaxJpegScans = 100;
+// What the scans of one JPEG may cost together, counted in pixels passed over:
+// 64 scans of the largest picture, about 0.4 s. Only pictures of more than
+// 5.4 million pixels are held to fewer than kMaxJpegScans.
+constexpr uint64_t kMaxJpegScanPixels = 64 * kMaxImagePixels;
 
 // Charges the load being read, when there is one, with the memory a decode
 // takes, before it is allocated. False when the load's budget is spent.
@@ -108,13 +113,16 @@ void jpegMessage(j_common_ptr cinfo, int level) {
   }
 }
 
-// Called as the decoder reads: a file with more scans than kMaxJpegScans is
-// stopped through the error path.
+// Called as the decoder reads: a file with more scans than its size allows
+// (kMaxJpegScans, kMaxJpegScanPixels) is stopped through the error path.
 void jpegProgress(j_common_ptr common) {
   const auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
-  if (cinfo->input_scan_number <= kMaxJpegScans) return;
+  const uint64_t pixels = std::max<uint64_t>(uint64_t(cinfo->image_width) * cinfo->image_height, 1);
+  const int most = int(std::min<uint64_t>(kMaxJpegScans, kMaxJpegScanPixels / pixels));
+  if (cinfo->input_scan_number <= most) return;
   auto* errors = reinterpret_cast<JpegErrors*>(common->err);
-  errors->message = format("it has more than %d scans", kMaxJpegScans);
+  errors->message = format("it has more than %d scans, the most a picture of %ux%u pixels may have", most,
+                           cinfo->image_width, cinfo->image_height);
   longjmp(errors->jump, 1);
 }
 

@@ -21,7 +21,6 @@
 #include <string>
 
 #include "ccTypes.h"
-#include "platform/LoadBudget.h"
 #include "platform/Value.h"
 
 class BalsamiqLayerGlobals {
@@ -74,10 +73,15 @@ class BalsamiqLayerGlobals {
   float lableFontScale() const { return lableFontScale_; }
 
   // What building one layout may cost in all, its pictures decoded (the
-  // budget CCBalsamiqLayer opens for each build): a load's default bound. The
-  // app's own layouts take at most 5.6 MiB of it (the help screen on a tablet,
-  // its pictures not yet cached), while 32 distinct 4096 x 2048 pictures of
-  // 37 KB each would take 1 GiB. Tests lower it.
+  // budget CCBalsamiqLayer opens for each build). The app's own layouts take
+  // at most 5.6 MiB (the help screen, its pictures not yet cached), while 32
+  // distinct 4096 x 2048 pictures of 37 KB each would take 1 GiB. One picture
+  // of the largest size (32 MiB) still fits with room for others; each costs
+  // about three times its pixels while it becomes a texture, and a layout
+  // comes from outside while the game's own screens are loaded, so the bound
+  // stays below a load's default.
+  static constexpr uint64_t kMaxLayoutLoadBytes = uint64_t{48} << 20;
+  // Tests lower it.
   uint64_t maxLayoutLoadBytes() const { return maxLayoutLoadBytes_; }
   void setMaxLayoutLoadBytes(uint64_t bytes) { maxLayoutLoadBytes_ = bytes; }
 
@@ -115,5 +119,5 @@ class BalsamiqLayerGlobals {
   ccColor4B normalTextShadowColor_ = ccc4(0, 0, 0, 0);
   ccColor4B seleteTextShadowColor_ = ccc4(0, 0, 0, 0);
   float lableFontScale_ = 1.0f;
-  uint64_t maxLayoutLoadBytes_ = platform::LoadBudget::kDefaultBytes;
+  uint64_t maxLayoutLoadBytes_ = kMaxLayoutLoadBytes;
 };

@@ -166,20 +166,32 @@ TEST_F(ImageTest, PicturesOverThePixelBudgetAreRefusedFromTheirHeader) {
   }
 }
 
-TEST_F(ImageTest, AJpegIsStoppedAtItsHundredthScanWhileARealProgressiveOneDecodes) {
-  const std::vector<uint8_t> progressive = texturetest::jpegBytes(1024, 1024, 200, 40, 90, true);
-  auto image = CGImage::imageWithData(progressive.data(), progressive.size(), "progressive.jpg");
-  ASSERT_NE(image, nullptr);
-  EXPECT_EQ(image->width(), 1024);
-  EXPECT_NEAR(image->data()[(512 * 1024 + 512) * 4], 200, 3);
+TEST_F(ImageTest, AJpegIsStoppedPastTheScansItsSizeAllowsWhileARealProgressiveOneDecodes) {
+  // Each repeat of the last scan passes over every block again, and only once
+  // all are read is the file refused for its bogus progression: 2,000 repeats
+  // of a 1024 x 1024 picture cost 1.6 s, 80 of a 4096 x 2048 one 0.5 s.
+  const struct Case {
+    int width, height;
+    size_t repeats;
+    const char* refusal;
+  } cases[] = {
+      {1024, 1024, 2000, "it has more than 100 scans, the most a picture of 1024x1024 pixels may have"},
+      {4096, 2048, 80, "it has more than 64 scans, the most a picture of 4096x2048 pixels may have"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    const std::vector<uint8_t> progressive = texturetest::jpegBytes(c.width, c.height, 200, 40, 90, true);
+    auto image = CGImage::imageWithData(progressive.data(), progressive.size(), "progressive.jpg");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width(), c.width);
+    EXPECT_NEAR(image->data()[(size_t(c.height / 2) * size_t(c.width) + size_t(c.width / 2)) * 4], 200, 3);
 
-  // Each repeat passes over every block again: 2,000 of them cost about a
-  // fifth of a second before the file is refused for its bogus progression.
-  const std::vector<uint8_t> repeated = texturetest::withLastScanRepeated(progressive, 2000);
-  ASSERT_GT(repeated.size(), progressive.size());
-  LogCapture log;
-  EXPECT_EQ(CGImage::imageWithData(repeated.data(), repeated.size(), "scans.jpg"), nullptr);
-  EXPECT_TRUE(log.contains("Image: cannot read JPEG scans.jpg: it has more than 100 scans")) << log.text();
+    const std::vector<uint8_t> repeated = texturetest::withLastScanRepeated(progressive, c.repeats);
+    ASSERT_GT(repeated.size(), progressive.size());
+    LogCapture log;
+    EXPECT_EQ(CGImage::imageWithData(repeated.data(), repeated.size(), "scans.jpg"), nullptr);
+    EXPECT_TRUE(log.contains(std::string("Image: cannot read JPEG scans.jpg: ") + c.refusal)) << log.text();
+  }
 }
 
 TEST_F(ImageTest, DecodingChargesTheOpenLoadBudgetBeforeTheBuffersAreMade) {

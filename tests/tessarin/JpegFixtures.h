@@ -3,7 +3,12 @@
 // benchmark: a picture of one colour, baseline or progressive, and the same
 // with its last scan repeated.
 
+// jpeglib.h needs size_t and FILE declared before it.
+#include <cstddef>
+#include <cstdio>
+// clang-format off
 #include <jpeglib.h>
+// clang-format on
 
 #include <cstdint>
 #include <cstdlib>
