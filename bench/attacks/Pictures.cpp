@@ -11,12 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "BalsamiqLayerGlobals.h"
 #include "CCBalsamiqLayer.h"
 #include "CCNode.h"
 #include "CCTextureCache.h"
+#include "DownloadedLayouts.h"
 #include "LoadAttack.h"
-#include "platform/Bundle.h"
 #include "tests/tessarin/JpegFixtures.h"
 #include "tests/tessarin/PVRFixtures.h"
 
@@ -52,21 +51,18 @@ bool writeSolidPng(const std::string& path, uint32_t width, uint32_t height, uin
 
 }  // namespace
 
-LOAD_ATTACK(JpegRepeatedScans, "a 4096x2048 progressive JPEG whose last scan repeats 10,000 times, as a texture") {
+LOAD_ATTACK(JpegRepeatedScans,
+            "a 260 KB progressive JPEG of 4096x2048 whose last scan repeats 10,000 times, as a texture") {
   attack::startDirector();
   const std::string path = attack::folder() + "/scans.jpg";
   writeBytes(path, texturetest::withLastScanRepeated(texturetest::jpegBytes(4096, 2048, 200, 40, 90, true), 10000));
   attack::measure([&] { CCTextureCache::sharedTextureCache()->addImage(path); });
 }
 
-LOAD_ATTACK(LayoutOfLargePictures, "a downloaded layout naming 32 distinct 4096x2048 PNGs of 37 KB each, as a layer") {
+LOAD_ATTACK(LayoutOfLargePictures, "a downloaded layout naming 32 distinct 4096x2048 PNGs of 29 KB each, as a layer") {
   attack::startDirector();
-  namespace fs = std::filesystem;
-  const std::string root = attack::folder();
-  const std::string ad = root + "/ad";
-  for (const std::string& folder : {ad, root + "/Resources/UI-Common/0-Common", root + "/Resources/Ludo"})
-    fs::create_directories(folder);
-  std::ofstream(root + "/Resources/Info.plist") << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>";
+  const std::string ad = attack::folder() + "/ad";
+  std::filesystem::create_directories(ad);
   std::string controls =
       "<control controlTypeID=\"com.balsamiq.mockups::ModalScreen\" x=\"0\" y=\"0\" w=\"320\" h=\"480\" "
       "zOrder=\"0\"><controlProperties/></control>";
@@ -79,17 +75,12 @@ LOAD_ATTACK(LayoutOfLargePictures, "a downloaded layout naming 32 distinct 4096x
   }
   std::ofstream(ad + "/layout.bmml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><mockup><controls>" << controls
                                      << "</controls></mockup>";
-  platform::Bundle::overrideResourcePath(root + "/Resources");
-  BalsamiqLayerGlobals::shared().reset();
-  CCBalsamiqLayer::setBalsamiqCommonDir("UI-Common");
-  CCBalsamiqLayer::setBalsamiqRootDir("Ludo");
-  CCBalsamiqLayer::deleteAdDir(ad);
-  CCBalsamiqLayer::setBalsamiqAdDir();
+  bench::indexDownloadedLayouts(attack::folder(), ad);
   auto screen = platform::makeObject<CCNode>();
   attack::measure([&] { CCBalsamiqLayer::layerWithBalsamiqFile("layout.bmml", screen.get(), nullptr); });
 }
 
-LOAD_ATTACK(PvrOverThePixelCap, "a 261 KB .pvr.gz of 8192x8190 RGBA, as a texture") {
+LOAD_ATTACK(PvrOverThePixelCap, "a 269 KB .pvr.gz of 8192x8190 RGBA, as a texture") {
   attack::startDirector();
   const std::string path = attack::folder() + "/large.pvr.gz";
   constexpr uint32_t kWidth = 8192, kHeight = 8190, kData = kWidth * kHeight * 4;
