@@ -206,6 +206,23 @@ TEST_F(TextureCacheTest, OnlyPicturesNotYetCachedAreChargedToTheOpenLoadBudget) 
   EXPECT_TRUE(log.contains("would take layout.bmml over")) << log.text();
 }
 
+TEST_F(TextureCacheTest, AnAsynchronousLoadIsChargedToTheLoadThatAskedForIt) {
+  writePng("small.png", texturetest::solidImage(4, 4, {0, 0, 255, 255}));
+  writePng("large.png", texturetest::solidImage(16, 16, {0, 255, 0, 255}));
+  std::vector<std::pair<std::string, Ptr<CCTexture2D>>> answers;
+  LogCapture log;
+  {
+    platform::LoadBudget load("more-games list", 4 * 4 * 4);
+    for (const char* name : {"small.png", "large.png"})
+      cache->addImageAsync(name, [&answers, name](CCTexture2D* texture) { answers.emplace_back(name, texture); });
+  }
+  ASSERT_TRUE(pumpUntil([&] { return answers.size() == 2; }));
+  EXPECT_EQ(answers[0].first, "small.png");
+  EXPECT_NE(answers[0].second, nullptr);
+  EXPECT_EQ(answers[1].second, nullptr);
+  EXPECT_TRUE(log.contains("would take more-games list over")) << log.text();
+}
+
 TEST_F(TextureCacheTest, TwoAsynchronousRequestsLoadOnceAndAnswerOnTheDirectorThread) {
   writePng("async.png", texturetest::solidImage(16, 16, {0, 0, 255, 255}));
   std::vector<Ptr<CCTexture2D>> results;
