@@ -29,6 +29,7 @@
 #include "CCParticleSystemQuad.h"
 #include "CCScene.h"
 #include "CCTMXTiledMap.h"
+#include "DownloadedLayouts.h"
 #include "Platforms/CCDirectorIOS.h"
 #include "Platforms/CCGLView.h"
 #include "Support/CCArray.h"
@@ -214,17 +215,10 @@ std::string control(const std::string& type, int w, int h, const std::string& pr
 void buildLayout(benchmark::State& state, const std::string& controls) {
   const std::string ad = gFolder + "/ad";
   std::filesystem::create_directories(ad);
-  std::filesystem::create_directories(gFolder + "/Resources/UI-Common/0-Common");
-  std::filesystem::create_directories(gFolder + "/Resources/Ludo");
   const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><mockup><controls>" +
                            control("ModalScreen", 320, 480, "") + controls + "</controls></mockup>";
   platform::writeFileAtomically(ad + "/layout.bmml", text.data(), text.size());
-  platform::Bundle::overrideResourcePath(gFolder + "/Resources");
-  BalsamiqLayerGlobals::shared().reset();
-  CCBalsamiqLayer::setBalsamiqCommonDir("UI-Common");
-  CCBalsamiqLayer::setBalsamiqRootDir("Ludo");
-  CCBalsamiqLayer::deleteAdDir(ad);
-  CCBalsamiqLayer::setBalsamiqAdDir();
+  bench::indexDownloadedLayouts(gFolder, ad);
   auto screen = platform::makeObject<CCNode>();
   unsigned built = 0;
   size_t views = 0;

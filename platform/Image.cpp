@@ -3,12 +3,14 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
+#include "platform/LoadBudget.h"
 #include "platform/Log.h"
 
 namespace platform {
@@ -17,6 +19,24 @@ namespace {
 
 // Image files larger than this are not read at all.
 constexpr std::streamoff kMaxFileBytes = std::streamoff(256) << 20;
+
+// The most scans a JPEG may have. Every scan of a progressive file passes over
+// all of its blocks, so a small file that repeats one scan thousands of times
+// costs seconds: a scan of a 4096 x 2048 picture takes about 6 ms. Encoders
+// write about ten scans, and none comes near this.
+constexpr int kMaxJpegScans = 100;
+// What the scans of one JPEG may cost together, counted in pixels passed over:
+// 64 scans of the largest picture, about 0.4 s. Only pictures of more than
+// 5.4 million pixels are held to fewer than kMaxJpegScans.
+constexpr uint64_t kMaxJpegScanPixels = 64 * kMaxImagePixels;
+
+// Charges the load being read, when there is one, with the memory a decode
+// takes, before it is allocated. False when the load's budget is spent.
+bool chargeDecode(uint64_t bytes, const std::string& what) {
+  if (LoadBudget::charge(bytes, what)) return true;
+  logLine(format("Image: not decoding %s: the load it belongs to has used up what it may cost", what.c_str()));
+  return false;
+}
 
 void premultiplyInPlace(std::vector<uint8_t>& rgba) {
   for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
@@ -51,6 +71,10 @@ bool decodePng(const void* data, size_t size, const std::string& what, int maxSi
   // Colour type with an alpha channel, or a transparency chunk.
   out.hasAlpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
   png.format = PNG_FORMAT_RGBA;
+  if (!chargeDecode(PNG_IMAGE_SIZE(png), what)) {
+    png_image_free(&png);
+    return false;
+  }
   out.width = png.width;
   out.height = png.height;
   out.rgba.resize(PNG_IMAGE_SIZE(png));
@@ -89,18 +113,46 @@ void jpegMessage(j_common_ptr cinfo, int level) {
   }
 }
 
+// Called as the decoder reads: a file with more scans than its size allows
+// (kMaxJpegScans, kMaxJpegScanPixels) is stopped through the error path.
+void jpegProgress(j_common_ptr common) {
+  const auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+  const uint64_t pixels = std::max<uint64_t>(uint64_t(cinfo->image_width) * cinfo->image_height, 1);
+  const int most = int(std::min<uint64_t>(kMaxJpegScans, kMaxJpegScanPixels / pixels));
+  if (cinfo->input_scan_number <= most) return;
+  auto* errors = reinterpret_cast<JpegErrors*>(common->err);
+  errors->message = format("it has more than %d scans, the most a picture of %ux%u pixels may have", most,
+                           cinfo->image_width, cinfo->image_height);
+  longjmp(errors->jump, 1);
+}
+
+// The bytes a decode holds: the RGBA pixels and, for a file of several scans,
+// the coefficients of every block, kept until the last scan is read.
+uint64_t jpegDecodeBytes(j_decompress_ptr cinfo) {
+  uint64_t bytes = uint64_t(cinfo->image_width) * cinfo->image_height * 4;
+  if (!jpeg_has_multiple_scans(cinfo)) return bytes;
+  for (int i = 0; i < cinfo->num_components; ++i) {
+    const jpeg_component_info& component = cinfo->comp_info[i];
+    bytes += uint64_t(component.width_in_blocks) * component.height_in_blocks * sizeof(JBLOCK);
+  }
+  return bytes;
+}
+
 bool decodeJpeg(const void* data, size_t size, const std::string& what, int maxSide, Decoded& out) {
   jpeg_decompress_struct cinfo;
   JpegErrors errors;
   cinfo.err = jpeg_std_error(&errors.mgr);
   errors.mgr.error_exit = jpegFail;
   errors.mgr.emit_message = jpegMessage;
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = jpegProgress;
   if (setjmp(errors.jump)) {
     logLine(format("Image: cannot read JPEG %s: %s", what.c_str(), errors.message.c_str()));
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
   jpeg_create_decompress(&cinfo);
+  cinfo.progress = &progress;
   jpeg_mem_src(&cinfo, static_cast<const unsigned char*>(data), static_cast<unsigned long>(size));
   jpeg_read_header(&cinfo, TRUE);
   if (!imageSizeAccepted(cinfo.image_width, cinfo.image_height, maxSide, what)) {
@@ -109,6 +161,10 @@ bool decodeJpeg(const void* data, size_t size, const std::string& what, int maxS
   }
   if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
     logLine(format("Image: cannot read JPEG %s: CMYK images are not supported", what.c_str()));
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  if (!chargeDecode(jpegDecodeBytes(&cinfo), what)) {
     jpeg_destroy_decompress(&cinfo);
     return false;
   }

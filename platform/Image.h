@@ -6,8 +6,10 @@
 //
 // A mask (an image without a colour space, 8 bits of alpha a pixel) can be
 // made in code. Every size read from a file is checked against the caller's
-// limit before any pixel buffer is allocated; truncated or corrupt files are
-// refused with a log line.
+// limit, and what the decode will hold is charged to the load budget open on
+// the thread (platform::LoadBudget), before any pixel buffer is allocated; a
+// JPEG with more scans than its size allows is stopped while it is read;
+// truncated or corrupt files are refused with a log line.
 
 #include <cstddef>
 #include <cstdint>

@@ -14,6 +14,7 @@
 // only inside the indexed folders.
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -71,6 +72,19 @@ class BalsamiqLayerGlobals {
   ccColor4B seleteTextShadowColor() const { return seleteTextShadowColor_; }
   float lableFontScale() const { return lableFontScale_; }
 
+  // What building one layout may cost in all, its pictures decoded (the
+  // budget CCBalsamiqLayer opens for each build). The app's own layouts take
+  // at most 5.6 MiB (the help screen, its pictures not yet cached), while 32
+  // distinct 4096 x 2048 pictures of 37 KB each would take 1 GiB. One picture
+  // of the largest size (32 MiB) still fits with room for others; each costs
+  // about three times its pixels while it becomes a texture, and a layout
+  // comes from outside while the game's own screens are loaded, so the bound
+  // stays below a load's default.
+  static constexpr uint64_t kMaxLayoutLoadBytes = uint64_t{48} << 20;
+  // Tests lower it.
+  uint64_t maxLayoutLoadBytes() const { return maxLayoutLoadBytes_; }
+  void setMaxLayoutLoadBytes(uint64_t bytes) { maxLayoutLoadBytes_ = bytes; }
+
   // A fresh record: no folders, no index, default styles (tests).
   void reset() { *this = BalsamiqLayerGlobals(); }
 
@@ -105,4 +119,5 @@ class BalsamiqLayerGlobals {
   ccColor4B normalTextShadowColor_ = ccc4(0, 0, 0, 0);
   ccColor4B seleteTextShadowColor_ = ccc4(0, 0, 0, 0);
   float lableFontScale_ = 1.0f;
+  uint64_t maxLayoutLoadBytes_ = kMaxLayoutLoadBytes;
 };

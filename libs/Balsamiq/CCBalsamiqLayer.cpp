@@ -14,6 +14,7 @@
 #include "RadioManager.h"
 #include "Support/CGPointExtension.h"
 #include "ccMacros.h"
+#include "platform/LoadBudget.h"
 
 OBJECT_DEFINE_CLASS(CCBalsamiqLayer, CCLayer, [](platform::ClassInfo& c) {
   using platform::Purpose;
@@ -89,6 +90,11 @@ bool CCBalsamiqLayer::initWithBalsamiqFile(const std::string& fileName, platform
   setAnchorPoint(CGPointZero);
   sceneStartCoordinate_ = CGPointZero;
 
+  // The layout's pictures are charged to one budget, a downloaded layout's
+  // and the app's own alike: once they have taken it, every further picture
+  // is refused and its control skipped, as a missing image is, and the rest
+  // of the layout is still built.
+  platform::LoadBudget budget(fileName, globals().maxLayoutLoadBytes());
   const std::optional<std::string> path = getBalsamiqFilePath(fileName);
   std::optional<BalsamiqControlData::List> controls =
       BalsamiqControlData::getBalsamiqControlData(path.value_or(std::string()));

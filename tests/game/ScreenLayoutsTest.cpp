@@ -38,6 +38,7 @@
 #include "CCMenuEX/CCMenuItemButton.h"
 #include "CCScene.h"
 #include "CCSprite.h"
+#include "CCTextureCache.h"
 #include "DiceLayer.h"
 #include "LudoBoardLayout.h"
 #include "LudoLayer.h"
@@ -396,6 +397,9 @@ TEST_P(ScreenLayoutsTest, EveryLayoutBuildsForItsScreensWithEveryPlaceholderAndP
       ASSERT_NE(screen, nullptr);
       Ptr<CCBalsamiqLayer> layer;
       try {
+        // Every picture is read again, as when the layout is first shown, and
+        // charged to the layout's load budget, which must never refuse one.
+        CCTextureCache::sharedTextureCache()->removeAllTextures();
         layer = CCBalsamiqLayer::layerWithBalsamiqFile(layout, screen.get(), screen.get());
       } catch (const std::exception& fault) {
         // A button whose click handler the screen lacks is an assertion.
@@ -419,6 +423,7 @@ TEST_P(ScreenLayoutsTest, EveryLayoutBuildsForItsScreensWithEveryPlaceholderAndP
       // Every picture named was there: each Image control was built.
       EXPECT_EQ(int(screen->images.size()) + radioItems, imageControls(*CCBalsamiqLayer::getBalsamiqFilePath(layout)))
           << logCapture->text();
+      EXPECT_FALSE(logCapture->contains("LoadBudget: ")) << logCapture->text();
       logCapture->clear();
       EXPECT_THAT(picturesCoveredByButtons(*screen), ::testing::IsEmpty());
       EXPECT_THAT(textsThatDoNotFit(*screen), ::testing::IsEmpty());

@@ -13,6 +13,7 @@
 
 #include "BalsamiqReaderDelegate.h"
 #include "CCBalsamiqLayer.h"
+#include "CCLabelFX/CCShadowLabel.h"
 #include "CCMenu.h"
 #include "CCMenuEX/CCMenuEX.h"
 #include "CCMenuEX/CCMenuItemButton.h"
@@ -595,6 +596,36 @@ TEST_F(CCBalsamiqLayerImageTest, ADownloadedLayoutSkipsWhatItCannotServeWithALog
     EXPECT_EQ(layer->children()->count(), 1u);
     EXPECT_TRUE(layer->groupAndRadioDic().empty());
   }
+}
+
+TEST_F(CCBalsamiqLayerImageTest, ADownloadedLayoutsPicturesStopWhereItsBudgetIsSpentAndTheRestIsBuilt) {
+  testsupport::TempDir ad;
+  // Eight distinct pictures of 64 x 64 pixels, 16 KiB each decoded, against a
+  // budget of three and a half of them: the fourth and all after it are cut.
+  std::string controls;
+  for (int i = 0; i < 8; ++i) {
+    const std::string name = "p" + std::to_string(i);
+    platform::Image img{64, 64, std::vector<uint8_t>(64 * 64 * 4, uint8_t(30 * i))};
+    ASSERT_TRUE(platform::writePng(ad.write("resources/" + name + ".png", ""), img));
+    controls += image("image_" + name, name + ".png", 10 * i, 0, 32, 32);
+  }
+  // Then a button on the first picture, already decoded, and a text.
+  controls += image("Ok", "p0.png", 0, 100, 32, 32) +
+              control("Label", "x=\"0\" y=\"200\" w=\"100\" h=\"20\"", "<text>Hello</text>");
+  CCBalsamiqLayer::globals().setMaxLayoutLoadBytes(64 * 64 * 4 * 7 / 2);
+  Ptr<CCBalsamiqLayer> layer = buildDownloaded(controls, ad);
+  ASSERT_NE(layer, nullptr);
+
+  std::vector<std::string> built;
+  for (const auto& [name, node] : screen->nodes) built.push_back(name);
+  EXPECT_EQ(built, (std::vector<std::string>{"image_p0", "image_p1", "image_p2", "Ok"}));
+  bool hasText = false;
+  for (unsigned i = 0; i < layer->children()->count(); ++i)
+    hasText = hasText || dynamic_cast<CCShadowLabel*>(layer->children()->objectAtIndex(i)) != nullptr;
+  EXPECT_TRUE(hasText);
+  EXPECT_EQ(logCapture->countContaining("LoadBudget: "), 1);
+  EXPECT_TRUE(logCapture->contains("LoadBudget: " + ad.file("resources/p3.png") + " would take 7-Ad.bmml over"))
+      << logCapture->text();
 }
 
 }  // namespace

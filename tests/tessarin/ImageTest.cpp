@@ -5,6 +5,7 @@
 
 #include "TextureFixtures.h"
 #include "platform/Image.h"
+#include "platform/LoadBudget.h"
 
 using platform::CGImage;
 using platform::CGImageAlphaInfo;
@@ -162,6 +163,65 @@ TEST_F(ImageTest, PicturesOverThePixelBudgetAreRefusedFromTheirHeader) {
       EXPECT_EQ(log.contains(png ? "Image: cannot read PNG " + what : "Image: cannot read JPEG " + what), !c.overBudget)
           << log.text();
     }
+  }
+}
+
+TEST_F(ImageTest, AJpegIsStoppedPastTheScansItsSizeAllowsWhileARealProgressiveOneDecodes) {
+  // Each repeat of the last scan passes over every block again, and only once
+  // all are read is the file refused for its bogus progression: 2,000 repeats
+  // of a 1024 x 1024 picture cost 1.6 s, 80 of a 4096 x 2048 one 0.5 s.
+  const struct Case {
+    int width, height;
+    size_t repeats;
+    const char* refusal;
+  } cases[] = {
+      {1024, 1024, 2000, "it has more than 100 scans, the most a picture of 1024x1024 pixels may have"},
+      {4096, 2048, 80, "it has more than 64 scans, the most a picture of 4096x2048 pixels may have"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    const std::vector<uint8_t> progressive = texturetest::jpegBytes(c.width, c.height, 200, 40, 90, true);
+    auto image = CGImage::imageWithData(progressive.data(), progressive.size(), "progressive.jpg");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width(), c.width);
+    EXPECT_NEAR(image->data()[(size_t(c.height / 2) * size_t(c.width) + size_t(c.width / 2)) * 4], 200, 3);
+
+    const std::vector<uint8_t> repeated = texturetest::withLastScanRepeated(progressive, c.repeats);
+    ASSERT_GT(repeated.size(), progressive.size());
+    LogCapture log;
+    EXPECT_EQ(CGImage::imageWithData(repeated.data(), repeated.size(), "scans.jpg"), nullptr);
+    EXPECT_TRUE(log.contains(std::string("Image: cannot read JPEG scans.jpg: ") + c.refusal)) << log.text();
+  }
+}
+
+TEST_F(ImageTest, DecodingChargesTheOpenLoadBudgetBeforeTheBuffersAreMade) {
+  const std::string png = dir.file("p.png");
+  ASSERT_TRUE(platform::writePng(png, texturetest::solidImage(64, 64, {1, 2, 3, 255})));
+  const std::vector<uint8_t> pngBytes = texturetest::readBytes(png);
+  // The progressive decode also holds every block's coefficients: 64 luma
+  // blocks and 16 of each chroma component (sampled at half), 128 bytes each.
+  const struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    uint64_t charge;
+  } cases[] = {
+      {"p.png", pngBytes, 64 * 64 * 4},
+      {"baseline.jpg", texturetest::jpegBytes(64, 64, 1, 2, 3), 64 * 64 * 4},
+      {"progressive.jpg", texturetest::jpegBytes(64, 64, 1, 2, 3, true), 64 * 64 * 4 + (64 + 16 + 16) * 128},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      platform::LoadBudget load("layout.bmml", c.charge);
+      EXPECT_NE(CGImage::imageWithData(c.bytes.data(), c.bytes.size(), c.what), nullptr);
+      EXPECT_EQ(load.used(), c.charge);
+    }
+    LogCapture log;
+    platform::LoadBudget load("layout.bmml", c.charge - 1);
+    EXPECT_EQ(CGImage::imageWithData(c.bytes.data(), c.bytes.size(), c.what), nullptr);
+    EXPECT_EQ(load.used(), 0u);
+    EXPECT_TRUE(log.contains(std::string("LoadBudget: ") + c.what + " would take layout.bmml over")) << log.text();
+    EXPECT_TRUE(log.contains(std::string("Image: not decoding ") + c.what)) << log.text();
   }
 }
 

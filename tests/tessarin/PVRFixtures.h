@@ -1,12 +1,13 @@
 #pragma once
 // PVR files of version 2 and 3 and the engine's ".ccz" wrapper, built in
-// memory by the texture tests.
+// memory by the texture tests and the load-attack benchmark.
 
-#include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -58,12 +59,37 @@ inline Bytes pvr3(uint64_t format, uint32_t width, uint32_t height, uint32_t lev
 
 inline std::string asString(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
-inline Bytes deflated(const Bytes& in) {
-  uLongf size = compressBound(static_cast<uLong>(in.size()));
-  Bytes out(size);
-  EXPECT_EQ(compress(out.data(), &size, in.data(), static_cast<uLong>(in.size())), Z_OK);
-  out.resize(size);
+// A zlib stream of the bytes (windowBits 15), or a gzip member (31); empty
+// on failure.
+inline Bytes deflated(const Bytes& in, int windowBits = 15) {
+  z_stream s{};
+  if (deflateInit2(&s, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+  Bytes out(deflateBound(&s, static_cast<uLong>(in.size())) + 32);
+  s.next_in = const_cast<Bytef*>(in.data());
+  s.avail_in = static_cast<uInt>(in.size());
+  s.next_out = out.data();
+  s.avail_out = static_cast<uInt>(out.size());
+  const bool done = deflate(&s, Z_FINISH) == Z_STREAM_END;
+  out.resize(done ? s.total_out : 0);
+  deflateEnd(&s);
   return out;
+}
+
+// Writes a gzip file of `head` followed by `zeros` zero bytes, the zeros as
+// gzip members of at most 1 MiB (a reader inflates the members one after the
+// other): hundreds of megabytes of pixels in a few hundred kilobytes, written
+// in milliseconds.
+inline bool writeGzipWithZeros(const std::string& path, const Bytes& head, uint64_t zeros) {
+  constexpr uint64_t kMember = uint64_t{1} << 20;
+  std::ofstream out(path, std::ios::binary);
+  const auto put = [&out](const Bytes& member) {
+    out.write(reinterpret_cast<const char*>(member.data()), std::streamsize(member.size()));
+  };
+  put(deflated(head, 31));
+  const Bytes whole = deflated(Bytes(std::min(zeros, kMember)), 31);
+  for (; zeros >= kMember; zeros -= kMember) put(whole);
+  if (zeros > 0) put(deflated(Bytes(zeros), 31));
+  return bool(out);
 }
 
 inline Bytes ccz(const Bytes& body) {

@@ -11,7 +11,9 @@
 #include "CCTexturePVR.h"
 #include "LayerTestFixture.h"
 #include "PVRFixtures.h"
+#include "Support/ZipUtils.h"
 #include "platform/Assert.h"
+#include "platform/LoadBudget.h"
 #include "support/TempDir.h"
 
 using platform::Ptr;
@@ -32,6 +34,13 @@ class PVRTextureTest : public layertest::DirectorSceneTest {
     return false;
   }
   testsupport::TempDir dir;
+};
+
+// Holds the inflater to 1 MiB while alive: a file inflated past what its
+// header needs is refused with a log line, instead of only costing memory.
+struct SmallInflateLimit {
+  size_t previous = ccSetInflateOutputLimit(size_t(1) << 20);
+  ~SmallInflateLimit() { ccSetInflateOutputLimit(previous); }
 };
 
 }  // namespace
@@ -246,4 +255,56 @@ TEST_F(PVRTextureTest, SizeAdviceForFormatsThatWasteMemory) {
   EXPECT_NE(load("rgb.pvr", pvr2(0x15, 4, 4, 48)), nullptr);
   EXPECT_TRUE(
       logged("Tessarin: WARNING. Using RGB888 texture. Convert it to RGB565 or RGBA8888 in order to reduce memory"));
+}
+
+TEST_F(PVRTextureTest, ASizeOverThePixelCapIsRefusedFromTheHeaderBeforeAnythingIsInflated) {
+  SmallInflateLimit limit;
+  // 8192 x 8190 RGBA, 256 MiB of pixels: the gzip file holds them all (in
+  // 260 KB), the others only claim them.
+  constexpr uint32_t kWidth = 8192, kHeight = 8190, kData = kWidth * kHeight * 4;
+  const Bytes header = pvr2(0x12, kWidth, kHeight, kData, 0xFF, 0);
+  ASSERT_TRUE(writeGzipWithZeros(dir.file("huge.pvr.gz"), header, kData));
+  Bytes claimingCcz = ccz(header);
+  for (int i = 0; i < 4; ++i) claimingCcz[12 + i] = static_cast<unsigned char>((52 + kData) >> (24 - 8 * i));
+  const std::string paths[] = {dir.file("huge.pvr.gz"), write("huge.pvr.ccz", claimingCcz), write("huge.pvr", header)};
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    logCapture->clear();
+    EXPECT_EQ(CCTexturePVR::pvrTextureWithContentsOfFile(path), nullptr);
+    EXPECT_TRUE(
+        logged("Image: WARNING: " + path + " (8192 x 8190) has more than the 8388608 pixels decoded from one picture"))
+        << logCapture->text();
+    EXPECT_FALSE(loggedContaining("ZipUtils")) << logCapture->text();
+    EXPECT_FALSE(loggedContaining("CCZ")) << logCapture->text();
+  }
+}
+
+TEST_F(PVRTextureTest, OnlyTheBytesTheHeaderNeedsAreInflated) {
+  SmallInflateLimit limit;
+  // A 4 x 4 texture followed by 8 MiB that no level takes.
+  const Bytes texture = pvr2(0x12, 4, 4, 64, 0xFF);
+  Bytes withTail = texture;
+  withTail.resize(texture.size() + (size_t(8) << 20));
+  ASSERT_TRUE(writeGzipWithZeros(dir.file("tail.pvr.gz"), texture, uint64_t(8) << 20));
+  for (const std::string& path : {dir.file("tail.pvr.gz"), write("tail.pvr.ccz", ccz(withTail))}) {
+    SCOPED_TRACE(path);
+    Ptr<CCTexturePVR> pvr = CCTexturePVR::pvrTextureWithContentsOfFile(path);
+    ASSERT_NE(pvr, nullptr) << logCapture->text();
+    EXPECT_EQ(pvr->width(), 4u);
+    EXPECT_EQ(pvr->numberOfMipmaps(), 1u);
+  }
+}
+
+TEST_F(PVRTextureTest, TheOpenLoadBudgetIsChargedBeforeTheFileIsRead) {
+  platform::LoadBudget budget("layout.bmml", 200);
+  // The header and one 4 x 4 RGBA level: 116 bytes.
+  ASSERT_NE(load("small.pvr", pvr2(0x12, 4, 4, 64)), nullptr);
+  EXPECT_EQ(budget.used(), 116u);
+  const std::string big = write("big.pvr.gz", Bytes());
+  ASSERT_TRUE(writeGzipWithZeros(big, pvr2(0x12, 16, 16, 1024, 0, 0), 1024));
+  EXPECT_EQ(CCTexturePVR::pvrTextureWithContentsOfFile(big), nullptr);
+  EXPECT_EQ(budget.used(), 116u);
+  EXPECT_TRUE(loggedContaining("LoadBudget: " + big + " would take layout.bmml over")) << logCapture->text();
+  EXPECT_TRUE(
+      logged("Tessarin: CCTexturePVR: not loading " + big + ": the load it belongs to has used up what it may cost"));
 }

@@ -12,6 +12,7 @@
 #include "TextureFixtures.h"
 #include "platform/GLSurface.h"
 #include "platform/Image.h"
+#include "platform/LoadBudget.h"
 #include "platform/TaskQueue.h"
 
 using platform::Ptr;
@@ -184,6 +185,42 @@ TEST_F(TextureCacheTest, PVRFilesBecomeTexturesOfTheirOwn) {
     EXPECT_EQ(cache->textureForKey("white.pvr"), texture);
   }
   CCTexture2D::PVRImagesHavePremultipliedAlpha(false);
+}
+
+TEST_F(TextureCacheTest, OnlyPicturesNotYetCachedAreChargedToTheOpenLoadBudget) {
+  writePng("a.png", texturetest::solidImage(16, 16, {0, 0, 255, 255}));
+  writePng("b.png", texturetest::solidImage(16, 16, {0, 255, 0, 255}));
+  texturetest::writeBytes(package.file("c.pvr"), pvrBytes(1));
+  Ptr<CCTexture2D> cached = cache->addImage("a.png");
+  ASSERT_NE(cached, nullptr);
+  LogCapture log;
+  platform::LoadBudget load("layout.bmml", 16 * 16 * 4 + 52 + 4 * 4 * 4);
+  EXPECT_EQ(cache->addImage("a.png"), cached);
+  EXPECT_NE(cache->addImage("b.png"), nullptr);
+  EXPECT_NE(cache->addImage("c.pvr"), nullptr);
+  EXPECT_EQ(load.used(), load.limit());
+  // Spent: what is cached is still handed out, nothing else is read.
+  EXPECT_EQ(cache->addImage("a.png"), cached);
+  writePng("d.png", texturetest::solidImage(1, 1, {0, 0, 0, 255}));
+  EXPECT_EQ(cache->addImage("d.png"), nullptr);
+  EXPECT_TRUE(log.contains("would take layout.bmml over")) << log.text();
+}
+
+TEST_F(TextureCacheTest, AnAsynchronousLoadIsChargedToTheLoadThatAskedForIt) {
+  writePng("small.png", texturetest::solidImage(4, 4, {0, 0, 255, 255}));
+  writePng("large.png", texturetest::solidImage(16, 16, {0, 255, 0, 255}));
+  std::vector<std::pair<std::string, Ptr<CCTexture2D>>> answers;
+  LogCapture log;
+  {
+    platform::LoadBudget load("more-games list", 4 * 4 * 4);
+    for (const char* name : {"small.png", "large.png"})
+      cache->addImageAsync(name, [&answers, name](CCTexture2D* texture) { answers.emplace_back(name, texture); });
+  }
+  ASSERT_TRUE(pumpUntil([&] { return answers.size() == 2; }));
+  EXPECT_EQ(answers[0].first, "small.png");
+  EXPECT_NE(answers[0].second, nullptr);
+  EXPECT_EQ(answers[1].second, nullptr);
+  EXPECT_TRUE(log.contains("would take more-games list over")) << log.text();
 }
 
 TEST_F(TextureCacheTest, TwoAsynchronousRequestsLoadOnceAndAnswerOnTheDirectorThread) {

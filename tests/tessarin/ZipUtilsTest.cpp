@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -160,6 +161,13 @@ TEST(ZipUtils, ReadsGzipFilesAndRefusesBrokenOnes) {
     if (size) {
       EXPECT_EQ(memcmp(raw, data.data(), size), 0);
     }
+    // Only the start, when that is all the caller needs.
+    unsigned char* start = nullptr;
+    ASSERT_EQ(ccInflateGZipFile(path.c_str(), &start, 100), static_cast<int>(std::min<size_t>(size, 100)));
+    Buffer startOut(start);
+    if (size) {
+      EXPECT_EQ(memcmp(start, data.data(), std::min<size_t>(size, 100)), 0);
+    }
   }
 
   {
@@ -202,6 +210,12 @@ TEST(ZipUtils, ReadsCczFiles) {
     ASSERT_EQ(length, 70000) << "version " << version;
     EXPECT_EQ(memcmp(raw, data.data(), data.size()), 0);
   }
+  // Only the start, when that is all the caller needs.
+  const std::string path = dir.write("start.ccz", asString(cczFile(body, 0, 2, 70000)));
+  unsigned char* raw = nullptr;
+  ASSERT_EQ(ccInflateCCZFile(path.c_str(), &raw, 100), 100);
+  Buffer out(raw);
+  EXPECT_EQ(memcmp(raw, data.data(), 100), 0);
 }
 
 TEST(ZipUtils, EachBadCczFileIsLoggedAndRefused) {

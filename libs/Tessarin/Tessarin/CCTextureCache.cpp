@@ -16,6 +16,7 @@
 #include "ccMacros.h"
 #include "platform/GLSurface.h"
 #include "platform/Image.h"
+#include "platform/LoadBudget.h"
 #include "platform/OperationQueue.h"
 
 OBJECT_DEFINE_CLASS(CCTextureCache, platform::Object)
@@ -178,8 +179,11 @@ void CCTextureCache::addImageAsync(const std::string& path, Callback block) {
 }
 
 void CCTextureCache::loadAsync(const std::string& key, Callback deliver) {
-  // The cache outlives its queued loads: its destructor waits for them.
-  loadingQueue_->addOperation([this, key, deliver = std::move(deliver)]() mutable {
+  // The cache outlives its queued loads: its destructor waits for them. The
+  // load that asked for the picture pays for it on the loading thread too.
+  platform::LoadBudget::Handle load = platform::LoadBudget::current();
+  loadingQueue_->addOperation([this, key, deliver = std::move(deliver), load = std::move(load)]() mutable {
+    platform::LoadBudget::Scope budget(load);
     platform::Ptr<CCTexture2D> texture;
     std::shared_ptr<platform::GLFence> fence;
     if (!loaderContext_ || !loaderContext_->makeCurrent()) {

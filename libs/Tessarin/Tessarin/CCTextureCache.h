@@ -56,7 +56,8 @@ class CCTextureCache : public platform::Object {
   // texture or null on the director's thread, or at once on the calling thread
   // when the file is already cached. Every request is answered, also when the
   // load fails or its loader throws. The target is kept alive until then and
-  // released on the director's thread.
+  // released on the director's thread. The picture is charged to the load
+  // budget open on the calling thread when it was asked for.
   void addImageAsync(const std::string& path, platform::Object* target, const std::string& selector);
   // The same with a block.
   void addImageAsync(const std::string& path, Callback block);

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "CCConfiguration.h"
 #include "CCTexture2D.h"
@@ -13,6 +14,8 @@
 #include "Support/ZipUtils.h"
 #include "ccGLStateCache.h"
 #include "ccMacros.h"
+#include "platform/ImageIO.h"
+#include "platform/LoadBudget.h"
 
 OBJECT_DEFINE_CLASS(CCTexturePVR, platform::Object)
 
@@ -92,6 +95,20 @@ const V3Format kV3Formats[] = {
     {3, kRowPVRTC4RGBA},
 };
 
+const V2Format* findV2Format(uint32_t pixelType) {
+  for (const V2Format& f : kV2Formats) {
+    if (f.type == pixelType) return &f;
+  }
+  return nullptr;
+}
+
+const V3Format* findV3Format(uint64_t pixelFormat) {
+  for (const V3Format& f : kV3Formats) {
+    if (f.format == pixelFormat) return &f;
+  }
+  return nullptr;
+}
+
 uint32_t readU32(const unsigned char* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
@@ -117,8 +134,53 @@ uint64_t bytesGLReads(const ccPVRTexturePixelFormatInfo& info, unsigned width, u
 
 unsigned halve(unsigned v) { return std::max(v >> 1, 1u); }
 
-bool endsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+// Bytes the first `levels` levels of a chain from `width` x `height` occupy.
+uint64_t chainSize(const ccPVRTexturePixelFormatInfo& info, unsigned width, unsigned height, unsigned levels) {
+  uint64_t bytes = 0;
+  for (unsigned i = 0; i < levels; ++i, width = halve(width), height = halve(height))
+    bytes += levelSize(info, width, height);
+  return bytes;
+}
+
+// What a file's header says: the texture's size and the most bytes of the
+// file that the readers can use for it (header, metadata and levels).
+struct PVRHeader {
+  unsigned width;
+  unsigned height;
+  uint64_t fileBytes;
+};
+
+// The header of a version 2 or 3 file; nothing for other data. A pixel format
+// the readers refuse is counted as the largest one.
+std::optional<PVRHeader> readHeader(const unsigned char* data, unsigned len) {
+  if (!data || len < kHeaderLength) return std::nullopt;
+  if (std::memcmp(data + 44, "PVR!", 4) == 0) {
+    const V2Format* format = findV2Format(readU32(data + 16) & 0xFF);
+    const ccPVRTexturePixelFormatInfo& info = kPixelFormatInfo[format ? format->row : kRowRGBA8888];
+    const unsigned width = readU32(data + 8), height = readU32(data + 4);
+    // The version 2 reader takes levels until the data ends, and refuses the
+    // sixteenth.
+    const uint64_t levels = std::min<uint64_t>(readU32(data + 20), chainSize(info, width, height, CC_PVRMIPMAP_MAX));
+    return PVRHeader{width, height, kHeaderLength + levels};
+  }
+  if (data[0] == 'P' && data[1] == 'V' && data[2] == 'R' && data[3] == 3) {
+    const V3Format* format = findV3Format(readU64(data + 8));
+    const ccPVRTexturePixelFormatInfo& info = kPixelFormatInfo[format ? format->row : kRowRGBA8888];
+    const unsigned width = readU32(data + 28), height = readU32(data + 24);
+    const unsigned levels = std::min<unsigned>(readU32(data + 44), CC_PVRMIPMAP_MAX);
+    return PVRHeader{width, height,
+                     kHeaderLength + uint64_t(readU32(data + 48)) + chainSize(info, width, height, levels)};
+  }
+  return std::nullopt;
+}
+
+// Reads at most `maxBytes` bytes of a PVR file, inflated when its (lower-case)
+// name says it is wrapped. The length read, or -1.
+long readPVRFile(const std::string& path, const std::string& lower, uint64_t maxBytes, unsigned char** data) {
+  const size_t limit = static_cast<size_t>(std::min<uint64_t>(maxBytes, SIZE_MAX));
+  if (lower.ends_with(".ccz")) return ccInflateCCZFile(path.c_str(), data, limit);
+  if (lower.ends_with(".gz")) return ccInflateGZipFile(path.c_str(), data, limit);
+  return ccLoadFileIntoMemory(path.c_str(), data, limit);
 }
 
 std::string lastPathComponent(const std::string& path) {
@@ -168,14 +230,26 @@ bool CCTexturePVR::initWithContentsOfFile(const std::string& path) {
   std::string lower = path;
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
 
+  // The header is read first: a file is neither inflated nor held before the
+  // size it claims is accepted, as a PNG's would be, and charged to the load
+  // it belongs to. Data of neither version gets only the header's bytes, all
+  // the readers look at to refuse it.
   unsigned char* data = nullptr;
-  long length = -1;
-  if (endsWith(lower, ".ccz"))
-    length = ccInflateCCZFile(path.c_str(), &data);
-  else if (endsWith(lower, ".gz"))
-    length = ccInflateGZipFile(path.c_str(), &data);
-  else
-    length = ccLoadFileIntoMemory(path.c_str(), &data);
+  long length = readPVRFile(path, lower, kHeaderLength, &data);
+  const std::optional<PVRHeader> header = length > 0 ? readHeader(data, static_cast<unsigned>(length)) : std::nullopt;
+  std::free(data);
+  data = nullptr;
+  if (length < 0) return false;
+  if (header) {
+    if (!platform::imageSizeAccepted(header->width, header->height,
+                                     CCConfiguration::sharedConfiguration()->maxTextureSize(), path))
+      return false;
+    if (!platform::LoadBudget::charge(header->fileBytes, path)) {
+      CCLOG("CCTexturePVR: not loading %s: the load it belongs to has used up what it may cost", path.c_str());
+      return false;
+    }
+  }
+  length = readPVRFile(path, lower, header ? header->fileBytes : kHeaderLength, &data);
   if (length < 0 || (length > 0 && !data)) {
     std::free(data);
     return false;
@@ -237,13 +311,7 @@ bool CCTexturePVR::unpackPVRv2Data(const unsigned char* data, unsigned int len) 
     return false;
   }
   const uint32_t pixelType = readU32(data + 16) & 0xFF;
-  const V2Format* found = nullptr;
-  for (const V2Format& f : kV2Formats) {
-    if (f.type == pixelType) {
-      found = &f;
-      break;
-    }
-  }
+  const V2Format* found = findV2Format(pixelType);
   if (!found) {
     CCLOGWARN(kMethod, "WARNING: Unsupported PVR Pixel Format: 0x%2x. Re-encode it with a OpenGL pixel format variant",
               pixelType);
@@ -293,13 +361,7 @@ bool CCTexturePVR::unpackPVRv3Data(const unsigned char* data, unsigned int len) 
     return false;
   }
   const uint64_t pixelFormat = readU64(data + 8);
-  const V3Format* found = nullptr;
-  for (const V3Format& f : kV3Formats) {
-    if (f.format == pixelFormat) {
-      found = &f;
-      break;
-    }
-  }
+  const V3Format* found = findV3Format(pixelFormat);
   if (!found) {
     CCLOG("WARNING: unsupported pvr pixelformat: %llx", static_cast<unsigned long long>(pixelFormat));
     return false;

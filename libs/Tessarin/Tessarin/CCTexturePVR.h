@@ -5,7 +5,10 @@
 // compressed (PVRTC) or not. The object lives only while the file is loaded:
 // CCTexture2D takes its GL name (setRetainName(true)), size, format and level
 // count and releases it. Level addresses point into the file's bytes and are
-// stale once initialisation has returned.
+// stale once initialisation has returned. A file's header is read first: its
+// size must pass the pixel limit of any picture (platform::imageSizeAccepted),
+// what its levels take is charged to the open load budget, and only the bytes
+// the header says the texture uses are inflated and read.
 
 #include <GLES2/gl2.h>
 

@@ -182,6 +182,7 @@ bool CCMenuItemButton::CreateAni(int frameCount, const std::string& imagePath) {
   }
   aniIndex_ = frameCount;
   imagePath_ = imagePath;
+  frameBudget_ = platform::LoadBudget::current();
   aniCount_ = 0;
   std::vector<platform::Ptr<CCFiniteTimeAction>> steps;
   steps.reserve(size_t(frameCount) * 2);
@@ -205,6 +206,7 @@ void CCMenuItemButton::createAction() {
     std::string localized = replaceAll(path, ".png", language + ".png");
     if (platform::fileExists(localized)) path = std::move(localized);
   }
+  platform::LoadBudget::Scope budget(frameBudget_);
   sprite->setTexture(CCTextureCache::sharedTextureCache()->addImage(path).get());
   ++aniIndex_;
 }

@@ -16,6 +16,7 @@
 #include "CCLabelFX/CCShadowLabel.h"
 #include "CCMenuItem.h"
 #include "ClickMonitor.h"
+#include "platform/LoadBudget.h"
 
 class CCMenuItemButton : public CCMenuItemImage, public CCClickRoutedItem {
  public:
@@ -77,7 +78,8 @@ class CCMenuItemButton : public CCMenuItemImage, public CCClickRoutedItem {
   // image is cleaned up. The action keeps the button alive until then. False
   // with a log line for a frame count outside 1 to kMaxAnimationFrames or a
   // normal image that is not a sprite. Calling it again adds a second
-  // animation beside the first.
+  // animation beside the first. The frames, read as they are first shown, are
+  // charged to the load budget open when the animation was made (a layout's).
   bool CreateAni(int frameCount, const std::string& imagePath);
   // Shows the next frame (registered as "createAction" for call-backs).
   void createAction();
@@ -103,6 +105,8 @@ class CCMenuItemButton : public CCMenuItemImage, public CCClickRoutedItem {
   int aniIndex_ = 0;
   int aniCount_ = 0;
   std::string imagePath_;
+  // The budget of the load that made the animation, or null.
+  platform::LoadBudget::Handle frameBudget_;
   // Kept (besides being a child) so that a caption that other code removes
   // from the button is never used after it is freed.
   platform::Ptr<CCShadowLabel> label_;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "CCSprite.h"
 #include "TextDrawFixture.h"
 #include "platform/ImageIO.h"
+#include "platform/LoadBudget.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -209,6 +211,7 @@ TEST_F(MenuItemButtonTest, FrameAnimationCyclesHalfSecondFramesWithLanguageVaria
     std::vector<std::string> files;  // besides start.png
     const char* language;            // first preferred language, or none
     std::vector<std::string> shown;  // mid-frame, every 0.5 s
+    uint64_t loadBytes = 0;          // the budget of the load that makes the button, or none
   };
   const Case cases[] = {
       {"three frames",
@@ -228,6 +231,14 @@ TEST_F(MenuItemButtonTest, FrameAnimationCyclesHalfSecondFramesWithLanguageVaria
        "fr",
        {"start", "start2", "start3", "start"}},
       {"a missing frame", 3, {"start3.png"}, nullptr, {"start", "none", "start3", "start"}},
+      // Two frames of 40 x 20 pixels fit; the third, read later, is charged
+      // to the same load and refused like a missing one.
+      {"a frame past the budget of the load that made the button",
+       3,
+       {"start2.png", "start3.png"},
+       nullptr,
+       {"start", "start2", "none", "start", "start2", "none"},
+       2 * 40 * 20 * 4},
   };
   const std::map<std::string, Rgba> colours{
       {"start", kRed}, {"start2", kGreen}, {"start3", kBlue}, {"start2en", kYellow}, {"starten", kGrey}};
@@ -246,10 +257,13 @@ TEST_F(MenuItemButtonTest, FrameAnimationCyclesHalfSecondFramesWithLanguageVaria
     const std::string first = image("start.png", kRed);
     for (const std::string& file : c.files) image(file, colours.at(file.substr(0, file.size() - 4)));
 
+    std::optional<platform::LoadBudget> load;  // over once the button is made, as a layout's
+    if (c.loadBytes) load.emplace("layout.bmml", c.loadBytes);
     Ptr<CCMenuItemButton> button = CCMenuItemButton::itemWithNormalImage(first, "", target.get(), "onTap:");
     ASSERT_NE(button, nullptr);
     centre(button.get());
     ASSERT_TRUE(button->CreateAni(c.frames, first));
+    load.reset();
     auto* sprite = static_cast<CCSprite*>(button->normalImage());
 
     director->startAnimation();

@@ -286,7 +286,7 @@ void CCFileUtils::setiPadRetinaDisplaySuffix(const std::string& suffix) {
   iPadRetinaDisplaySuffix_ = suffix;
 }
 
-long ccLoadFileIntoMemory(const char* filename, unsigned char** out) {
+long ccLoadFileIntoMemory(const char* filename, unsigned char** out, size_t maxBytes) {
   CCAssert(out, "ccLoadFileIntoMemory: invalid 'out' parameter");
   *out = nullptr;
   FILE* file = fopen(filename, "rb");
@@ -300,6 +300,7 @@ long ccLoadFileIntoMemory(const char* filename, unsigned char** out) {
     fclose(file);
     return -1;
   }
+  if (static_cast<unsigned long>(size) > maxBytes) size = static_cast<long>(maxBytes);
   auto* buffer = static_cast<unsigned char*>(malloc(size ? size : 1));
   size_t read = buffer ? fread(buffer, 1, size, file) : 0;
   fclose(file);

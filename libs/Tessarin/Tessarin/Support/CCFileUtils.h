@@ -8,6 +8,8 @@
 // the device. Both answers are cached per name; the caches are guarded, since
 // the texture loader's thread resolves names too.
 
+#include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -108,6 +110,7 @@ class CCFileUtils {
   std::string iPadRetinaDisplaySuffix_ = "-ipadhd";
 };
 
-// Reads a whole file into a new buffer (*out, freed with free()). Returns its
-// size, or -1 with *out NULL when the file cannot be opened or fully read.
-long ccLoadFileIntoMemory(const char* filename, unsigned char** out);
+// Reads a whole file, or its first `maxBytes` bytes when it is longer, into a
+// new buffer (*out, freed with free()). Returns the size read, or -1 with *out
+// NULL when the file cannot be opened or fully read.
+long ccLoadFileIntoMemory(const char* filename, unsigned char** out, size_t maxBytes = SIZE_MAX);

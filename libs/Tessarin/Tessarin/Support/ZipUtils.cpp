@@ -117,7 +117,7 @@ unsigned int ccInflateBuffer(const unsigned char* in, unsigned int inLength, uns
   return ccInflateBufferWithHint(in, inLength, out, kCCInflateDefaultHint);
 }
 
-int ccInflateGZipFile(const char* filename, unsigned char** out) {
+int ccInflateGZipFile(const char* filename, unsigned char** out, size_t maxBytes) {
   CCAssert(out, "ccInflateGZipFile: invalid 'out' parameter");
   gzFile file = gzopen(filename, "rb");
   if (!file) {
@@ -125,7 +125,11 @@ int ccInflateGZipFile(const char* filename, unsigned char** out) {
     return -1;
   }
 
-  const size_t limit = std::max<size_t>(ccInflateOutputLimit(), 1);
+  // Reading stops at `maxBytes` when the caller needs no more; the output
+  // limit instead refuses a file that goes on past it.
+  const size_t outputLimit = std::max<size_t>(ccInflateOutputLimit(), 1);
+  const bool prefixOnly = maxBytes < outputLimit;
+  const size_t limit = prefixOnly ? std::max<size_t>(maxBytes, 1) : outputLimit;
   size_t requestSize = std::min<size_t>(kGZipFirstRead, limit);
   size_t totalSize = requestSize;
   size_t offset = 0;
@@ -154,6 +158,7 @@ int ccInflateGZipFile(const char* filename, unsigned char** out) {
     // Each new request exactly fills the space added for it.
     requestSize = std::min(requestSize * 2, limit - totalSize);
     if (requestSize == 0) {
+      if (prefixOnly) break;
       unsigned char probe;
       if (gzread(file, &probe, 1) != 0) return fail("ZipUtils: gzip file inflates past the size limit");
       break;
@@ -174,7 +179,7 @@ int ccInflateGZipFile(const char* filename, unsigned char** out) {
   return static_cast<int>(offset);
 }
 
-int ccInflateCCZFile(const char* filename, unsigned char** out) {
+int ccInflateCCZFile(const char* filename, unsigned char** out, size_t maxBytes) {
   CCAssert(out, "ccInflateCCZFile: invalid 'out' parameter");
 
   unsigned char* compressed = nullptr;
@@ -195,20 +200,32 @@ int ccInflateCCZFile(const char* filename, unsigned char** out) {
   if (readBigEndian(compressed + 4, 2) != 0) return reject("CCZ Unsupported compression method");
 
   const uint32_t length = readBigEndian(compressed + 12, 4);
-  if (length > ccInflateOutputLimit()) return reject("CCZ: Failed to allocate memory for texture");
-  *out = static_cast<unsigned char*>(malloc(length ? length : 1));
+  const size_t wanted = std::min<size_t>(length, maxBytes);
+  if (wanted > ccInflateOutputLimit()) return reject("CCZ: Failed to allocate memory for texture");
+  *out = static_cast<unsigned char*>(malloc(wanted ? wanted : 1));
   if (!*out) return reject("CCZ: Failed to allocate memory for texture");
 
-  uLongf destLength = length;
-  int ret = uncompress(*out, &destLength, compressed + kHeaderSize, static_cast<uLong>(fileLength - kHeaderSize));
+  z_stream stream{};
+  stream.next_in = compressed + kHeaderSize;
+  stream.avail_in = static_cast<uInt>(std::min<long>(fileLength - kHeaderSize, UINT_MAX));
+  stream.next_out = *out;
+  stream.avail_out = static_cast<uInt>(wanted);
+  int ret = inflateInit(&stream);
+  if (ret == Z_OK) {
+    ret = inflate(&stream, Z_FINISH);
+    inflateEnd(&stream);
+  }
   free(compressed);
-  // A body that inflates to less than the header's length would leave the rest
-  // of the buffer unwritten: refuse it like a body that does not fit.
-  if (ret != Z_OK || destLength != length) {
+  // The whole body must inflate to exactly the header's length: less would
+  // leave the rest of the buffer unwritten, more does not fit. A part of it
+  // only has to fill what was asked.
+  const bool filled = stream.avail_out == 0;
+  const bool complete = ret == Z_STREAM_END || (wanted < length && (ret == Z_OK || ret == Z_BUF_ERROR));
+  if (!filled || !complete) {
     CCLOG("CCZ: Failed to uncompress data");
     free(*out);
     *out = nullptr;
     return -1;
   }
-  return static_cast<int>(length);
+  return static_cast<int>(wanted);
 }

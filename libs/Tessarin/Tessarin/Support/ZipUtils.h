@@ -5,6 +5,7 @@
 // free(). The functions keep no state and may run on any thread.
 
 #include <cstddef>
+#include <cstdint>
 
 // Size hint used by ccInflateBuffer.
 constexpr unsigned int kCCInflateDefaultHint = 256 * 1024;
@@ -27,15 +28,18 @@ unsigned int ccInflateBufferWithHintAndLimit(const unsigned char* in, unsigned i
 // ccInflateBufferWithHint with the 256 KB hint.
 unsigned int ccInflateBuffer(const unsigned char* in, unsigned int inLength, unsigned char** out);
 
-// Reads and inflates a whole gzip file. Returns the number of bytes, or -1 (and
-// *out NULL once the read has started) when the file cannot be opened, is
-// corrupt or truncated, or inflates past the output limit.
-int ccInflateGZipFile(const char* filename, unsigned char** out);
+// Reads and inflates a whole gzip file, or only its first `maxBytes` inflated
+// bytes when that is below the output limit (the rest is not inflated).
+// Returns the number of bytes, or -1 (and *out NULL once the read has started)
+// when the file cannot be opened, is corrupt or truncated, or inflates past
+// the output limit.
+int ccInflateGZipFile(const char* filename, unsigned char** out, size_t maxBytes = SIZE_MAX);
 
 // Reads a ".ccz" file. Returns the length in its header, or -1 when the file
 // cannot be read, its header is short or unsupported, or its body does not
-// inflate to exactly that length.
-int ccInflateCCZFile(const char* filename, unsigned char** out);
+// inflate to exactly that length. With a `maxBytes` below that length only
+// that many bytes are inflated and returned.
+int ccInflateCCZFile(const char* filename, unsigned char** out, size_t maxBytes = SIZE_MAX);
 
 // The largest output any of the functions above will produce. Returns the
 // previous limit; tests lower it.
