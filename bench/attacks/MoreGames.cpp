@@ -113,7 +113,9 @@ bool writeLargePicture(const std::string& path, int seed) {
 
 }  // namespace
 
-LOAD_ATTACK(MoreGamesLongList, "a saved more-games list of 7,000 games (994 KB), More Games open for 240 frames") {
+LOAD_ATTACK(
+    MoreGamesLongList,
+    "a saved more-games list of 7,000 games (994 KB): More Games built and drawn (CPU), then open for 240 frames") {
   startTheApp();
   // Every picture is missing and its address answers nothing: a spinner and a
   // download for every game the screen takes.

@@ -132,8 +132,13 @@ bool MoreGamesButtonLayer::loadButtonInfo() {
   scrollLayer_->setMoveHeight(headHeight_ + buttonHeight_ * (static_cast<float>(pages.size()) - 2) + endHeight_ -
                               winSize.height);
   addChild(scrollLayer_, 0);
-  platform::LoadBudget budget("the more-games list", pictureBudgetBytes_);
-  pictureBudget_ = budget.handle();
+  // The games' pictures are one load of their own, charged as each arrives
+  // (pictureOf), apart from any load this screen is built in; what the screen
+  // draws from the package, such as the spinner, is charged to none.
+  {
+    platform::LoadBudget::Scope apart(nullptr);
+    pictureBudget_ = platform::LoadBudget("the more-games list", pictureBudgetBytes_).handle();
+  }
   pictures_.assign(buttonArray_.size(), nullptr);
   drawResources();
   return true;
