@@ -11,7 +11,6 @@
 // reuses its memory and shows a smaller peak.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
-#include <zlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -102,19 +101,6 @@ void setUp() {
 
 // --- TMX maps
 
-// A layer of width x height cells all holding `gid`, zlib-compressed.
-std::string layer(const std::string& name, int width, int height, uint32_t gid) {
-  std::string cells(size_t(width) * size_t(height) * 4, '\0');
-  for (size_t i = 0; i < cells.size(); i += 4) cells[i] = char(gid);
-  uLongf length = compressBound(uLong(cells.size()));
-  std::string packed(length, '\0');
-  compress2(reinterpret_cast<Bytef*>(packed.data()), &length, reinterpret_cast<const Bytef*>(cells.data()),
-            uLong(cells.size()), 9);
-  packed.resize(length);
-  return "<layer name=\"" + name + "\" width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
-         "\"><data encoding=\"base64\" compression=\"zlib\">" + tilemaptest::base64Bytes(packed) + "</data></layer>";
-}
-
 std::string tileset(uint32_t firstGid) {
   return "<tileset firstgid=\"" + std::to_string(firstGid) +
          "\" name=\"t\" tilewidth=\"8\" tileheight=\"8\"><image source=\"tiles.png\"/></tileset>";
@@ -139,19 +125,19 @@ void buildMap(benchmark::State& state, const std::string& xml) {
 
 void BM_MapFourEmptyMegaLayers(benchmark::State& state) {
   std::string layers;
-  for (int i = 0; i < 4; ++i) layers += layer("l" + std::to_string(i), 1024, 1024, 0);
+  for (int i = 0; i < 4; ++i) layers += tilemaptest::compressedLayer("l" + std::to_string(i), 1024, 1024, 0);
   buildMap(state, map(tileset(1) + layers));
 }
 void BM_MapAtTheLimitEmpty(benchmark::State& state) {
-  buildMap(state, map(tileset(1) + layer("l", 1024, int(kCCTMXMaxMapCells / 1024), 0)));
+  buildMap(state, map(tileset(1) + tilemaptest::compressedLayer("l", 1024, int(kCCTMXMaxMapCells / 1024), 0)));
 }
 void BM_MapAtTheLimitFull(benchmark::State& state) {
-  buildMap(state, map(tileset(1) + layer("l", 1024, int(kCCTMXMaxMapCells / 1024), 1)));
+  buildMap(state, map(tileset(1) + tilemaptest::compressedLayer("l", 1024, int(kCCTMXMaxMapCells / 1024), 1)));
 }
 void BM_MapManyTilesets(benchmark::State& state) {
   std::string tilesets;
   for (int i = 0; i < 4000; ++i) tilesets += tileset(1 + 64 * i);
-  buildMap(state, map(tilesets + layer("l", 1024, int(kCCTMXMaxMapCells / 1024), 0)));
+  buildMap(state, map(tilesets + tilemaptest::compressedLayer("l", 1024, int(kCCTMXMaxMapCells / 1024), 0)));
 }
 // The largest text of small elements the reader takes: tile properties.
 void BM_MapTextOfTileProperties(benchmark::State& state) {
