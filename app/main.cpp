@@ -12,11 +12,10 @@
 #include "platform/LeakCheck.h"
 #include "platform/Log.h"
 #include "platform/Memory.h"
+#include "platform/SanitizerOptions.h"
 
-#if defined(__SANITIZE_ADDRESS__)
 // Sanitizer builds check for leaks when main returns (platform/LeakCheck.h).
-extern "C" const char* __lsan_default_options() { return "leak_check_at_exit=0"; }
-#endif
+QUORVIN_SANITIZER_OPTIONS("leak_check_at_exit=0")
 
 namespace {
 

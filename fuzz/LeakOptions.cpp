@@ -1,4 +1,7 @@
-// The leak checker's settings for the libFuzzer harnesses (LeakOptions.h).
+// The sanitizers' settings for the libFuzzer harnesses (LeakOptions.h says
+// which leaks they suppress, platform/SanitizerOptions.h the rest).
 #include "LeakOptions.h"
 
-extern "C" const char* __lsan_default_options() { return QUORVIN_FUZZ_LEAK_SUPPRESSIONS; }
+#include "platform/SanitizerOptions.h"
+
+QUORVIN_SANITIZER_OPTIONS(QUORVIN_FUZZ_LEAK_SUPPRESSIONS)

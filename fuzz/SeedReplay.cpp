@@ -17,9 +17,10 @@
 #include "LeakOptions.h"
 #include "platform/LeakCheck.h"
 #include "platform/Paths.h"
+#include "platform/SanitizerOptions.h"
 
 // The leak check runs at the end of main (platform/LeakCheck.h).
-extern "C" const char* __lsan_default_options() { return QUORVIN_FUZZ_LEAK_SUPPRESSIONS ":leak_check_at_exit=0"; }
+QUORVIN_SANITIZER_OPTIONS(QUORVIN_FUZZ_LEAK_SUPPRESSIONS ":leak_check_at_exit=0")
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 

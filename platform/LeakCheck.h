@@ -1,10 +1,11 @@
 #pragma once
 // The leak check of sanitizer builds, run at the end of main rather than at
-// exit: by exit the GL driver's own exit handlers are stopping its worker
-// threads, and the leak checker's thread-stopping tracer can fault on a thread
-// that is half gone. Checking earlier loses nothing: the singletons still
-// alive then are reachable, and anything lost is reported. Each executable
-// turns the check at exit off itself (__lsan_default_options).
+// exit, while the GL driver's worker threads are still whole: by exit its own
+// exit handlers are stopping them. Checking earlier loses nothing: the
+// singletons still alive then are reachable, and anything lost is reported.
+// Each executable turns the check at exit off itself, with the options of
+// platform/SanitizerOptions.h (which also keep the checker's tracer from
+// misreading threads' thread-local storage).
 
 namespace platform {
 

@@ -40,6 +40,10 @@
 #include "platform/DisplayLink.h"
 #include "platform/Log.h"
 #include "platform/Memory.h"
+#include "platform/SanitizerOptions.h"
+
+// Sanitizer builds check for leaks at exit, as the runtime does by default.
+QUORVIN_SANITIZER_OPTIONS("")
 
 namespace {
 

@@ -44,19 +44,10 @@ int run(const std::string& executable, const std::string& arguments, const tests
   const std::string command = "cd '" + dir.path() + "' && env -u QUORVIN_RESOURCES QUORVIN_HOME='" + dir.file("home") +
                               "' " + environment + " '" + QUORVIN_BINARY_DIR + "/" + executable + "' " + arguments +
                               " >/dev/null 2>'" + logPath + "'";
-  for (int attempt = 0;; ++attempt) {
-    const int status = std::system(command.c_str());
-    std::ifstream in(logPath);
-    log.assign(std::istreambuf_iterator<char>(in), {});
-    // LeakSanitizer's own tracer, which stops the threads for the leak check
-    // at exit, now and then dies of a segmentation fault on a loaded machine;
-    // that says nothing of the game, so such a run is made once more.
-    if (attempt == 0 && log.find("Tracer caught signal") != std::string::npos) {
-      std::fprintf(stderr, "%s: LeakSanitizer's tracer failed at exit; running it again\n", executable.c_str());
-      continue;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  const int status = std::system(command.c_str());
+  std::ifstream in(logPath);
+  log.assign(std::istreambuf_iterator<char>(in), {});
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // The app's settings file in a home folder given as QUORVIN_HOME.

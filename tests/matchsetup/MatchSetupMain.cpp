@@ -31,10 +31,14 @@
 #include "platform/AutoreleasePool.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/SanitizerOptions.h"
 #include "platform/TaskQueue.h"
 #include "platform/UserDefaults.h"
 #include "platform/headless/HeadlessDisplay.h"
 #include "platform/headless/HeadlessSurface.h"
+
+// Sanitizer builds check for leaks at exit, as the runtime does by default.
+QUORVIN_SANITIZER_OPTIONS("")
 
 namespace {
 

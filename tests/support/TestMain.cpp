@@ -7,11 +7,10 @@
 
 #include "platform/AutoreleasePool.h"
 #include "platform/LeakCheck.h"
+#include "platform/SanitizerOptions.h"
 
-#if defined(__SANITIZE_ADDRESS__)
 // The leak check runs at the end of main (platform/LeakCheck.h).
-extern "C" const char* __lsan_default_options() { return "leak_check_at_exit=0"; }
-#endif
+QUORVIN_SANITIZER_OPTIONS("leak_check_at_exit=0")
 
 int main(int argc, char** argv) {
   // Whatever a test writes to the app's folders or user defaults without an
