@@ -29,11 +29,7 @@ int32_t int32At(const std::array<uint8_t, 432>& b, size_t offset) {
 // Runs a shell command and returns what it printed.
 std::string run(const std::string& command) {
   std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    pclose(pipe);
-  }
+  testsupport::runShell(command, out);
   return out;
 }
 

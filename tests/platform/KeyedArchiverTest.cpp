@@ -29,11 +29,7 @@ Value archiveWith(const Value& top, const Value::Array& objects, const char* arc
 
 std::string runCommand(const std::string& command) {
   std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buf[256];
-  while (size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
-  ::pclose(pipe);
+  testsupport::runShell(command, out);
   return out;
 }
 

@@ -3,10 +3,10 @@
 // module's thread-local storage, each starting 16 bytes past a page boundary.
 // Without intercept_tls_get_addr=0 the leak checker's tracer dies there.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
+
+#include "support/Programs.h"
 
 namespace {
 
@@ -18,14 +18,9 @@ constexpr bool kSanitized = false;
 
 // The probe's exit status and everything it printed.
 int runProbe(std::string& output) {
-  const std::string command = std::string("'") + QUORVIN_BINARY_DIR + "/TlsLeakCheckProbe' '" + QUORVIN_BINARY_DIR +
-                              "/libTlsProbeModule.so' 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  char buffer[512];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return testsupport::runShell(std::string("'") + QUORVIN_BINARY_DIR + "/TlsLeakCheckProbe' '" + QUORVIN_BINARY_DIR +
+                                   "/libTlsProbeModule.so' 2>&1",
+                               output);
 }
 
 }  // namespace

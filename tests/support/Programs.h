@@ -13,4 +13,8 @@ namespace testsupport {
 // Use as ASSERT_TRUE(testsupport::installed("python3")).
 ::testing::AssertionResult installed(const std::string& program);
 
+// Runs `command` with the shell and appends what it printed on its standard
+// output to `output`; its exit status, or -1 when it did not exit.
+int runShell(const std::string& command, std::string& output);
+
 }  // namespace testsupport
