@@ -125,7 +125,13 @@ void buildMap(benchmark::State& state, const std::string& xml) {
 
 void BM_MapFourEmptyMegaLayers(benchmark::State& state) {
   std::string layers;
-  for (int i = 0; i < 4; ++i) layers += tilemaptest::compressedLayer("l" + std::to_string(i), 1024, 1024, 0);
+  for (int i = 0; i < 4; ++i) {
+    // Appended rather than "l" + std::to_string(i), which g++ 12 warns of
+    // wrongly at -O2 (-Wrestrict).
+    std::string name = "l";
+    name += std::to_string(i);
+    layers += tilemaptest::compressedLayer(name, 1024, 1024, 0);
+  }
   buildMap(state, map(tileset(1) + layers));
 }
 void BM_MapAtTheLimitEmpty(benchmark::State& state) {

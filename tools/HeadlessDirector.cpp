@@ -11,12 +11,9 @@
 namespace tools {
 
 HeadlessDirector startHeadlessDirector() {
+  // The phone's 320 x 480 points at twice the pixels (the defaults), in RGBA.
   platform::SurfaceConfig config;
-  config.widthPoints = 320;
-  config.heightPoints = 480;
-  config.scale = 2;
   config.color = platform::ColorFormat::RGBA8;
-  config.depth = platform::DepthFormat::None;
   HeadlessDirector headless;
   headless.surface = platform::headless::createSurface(config);
   if (!headless.surface) {

@@ -111,11 +111,8 @@ int run(int argc, char** argv) {
     else
       return 2;
   }
-  platform::SurfaceConfig config;
-  config.widthPoints = 320;
-  config.heightPoints = 480;
-  config.scale = 2;
-  std::unique_ptr<platform::GLSurface> surface = platform::headless::createSurface(config);
+  // The phone's 320 x 480 points at twice the pixels: the defaults.
+  std::unique_ptr<platform::GLSurface> surface = platform::headless::createSurface(platform::SurfaceConfig{});
   if (!surface) return 1;
   platform::mainQueue().setOwnerThread(std::this_thread::get_id());
   auto* director = static_cast<CCDirectorIOS*>(CCDirector::sharedDirector());

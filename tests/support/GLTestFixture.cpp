@@ -15,12 +15,9 @@
 namespace testsupport {
 
 platform::SurfaceConfig GLTestFixture::surfaceConfig() const {
+  // The phone's 320 x 480 points at twice the pixels (the defaults), in RGBA.
   platform::SurfaceConfig config;
-  config.widthPoints = 320;
-  config.heightPoints = 480;
-  config.scale = 2;
   config.color = platform::ColorFormat::RGBA8;
-  config.depth = platform::DepthFormat::None;
   return config;
 }
 
