@@ -336,12 +336,7 @@ class ScreenLayoutsTest : public testsupport::DirectorTestFixture, public ::test
     DirectorTestFixture::SetUp();
     if (HasFatalFailure()) return;
     platform::Bundle::overrideResourcePath(kRoot);
-    platform::Value::Array languages{GetParam().language};
-    platform::UserDefaults::standardUserDefaults().setObject(platform::Value(languages), "AppleLanguages");
-    BalsamiqLayerGlobals::shared().reset();
-    CCBalsamiqLayer::setBalsamiqCommonDir(device().common);
-    CCBalsamiqLayer::setBalsamiqRootDir(device().game);
-    CCBalsamiqLayer::setBalsamiqConfigWithPropertyListFile("BalsamiqConfig.plist");
+    registerPackage(GetParam().language);
     scene = CCScene::node();
     director->runWithScene(scene.get());
   }
@@ -357,6 +352,18 @@ class ScreenLayoutsTest : public testsupport::DirectorTestFixture, public ::test
 
   const DeviceFolders& device() const { return GetParam().device; }
   bool tablet() const { return device().width > 320; }
+
+  // The device set to the language, and the package's folders and style
+  // registered for it.
+  void registerPackage(const char* language) {
+    platform::Device::configure(platform::DeviceConfig{tablet(), {}, {}, std::vector<std::string>{language}});
+    platform::Value::Array languages{language};
+    platform::UserDefaults::standardUserDefaults().setObject(platform::Value(languages), "AppleLanguages");
+    BalsamiqLayerGlobals::shared().reset();
+    CCBalsamiqLayer::setBalsamiqCommonDir(device().common);
+    CCBalsamiqLayer::setBalsamiqRootDir(device().game);
+    CCBalsamiqLayer::setBalsamiqConfigWithPropertyListFile("BalsamiqConfig.plist");
+  }
 
   // Draws the layer alone on the screen; true when the frame is not one
   // colour. Writes the preview when asked to.
@@ -435,6 +442,110 @@ TEST_P(ScreenLayoutsTest, EveryLayoutBuildsForItsScreensWithEveryPlaceholderAndP
 
 INSTANTIATE_TEST_SUITE_P(DevicesAndLanguages, ScreenLayoutsTest, ::testing::ValuesIn(settings()),
                          [](const ::testing::TestParamInfo<Setting>& info) { return info.param.name(); });
+
+// The white titles on the screens' top bars. Their shadow is white too, one
+// point below the text, so it closes whatever gap of less than a point the
+// text leaves: between an i's dot and its stem, or between two letters.
+class WhiteTitleTest : public ScreenLayoutsTest {
+ protected:
+  struct Drawn {
+    platform::Image pixels;  // the frame round the label
+    int marks = 0;           // separate patches of the label's colour in it
+  };
+
+  // The label of the layout as the screen's layout draws it in the language.
+  Drawn drawnLabel(const char* screenClass, const std::string& layout, const std::string& name, const char* language) {
+    registerPackage(language);
+    Ptr<RecordingScreen> screen =
+        platform::ptr_cast<RecordingScreen>(platform::ClassInfo::classNamed(screenClass)->createInstance());
+    Ptr<CCBalsamiqLayer> layer = CCBalsamiqLayer::layerWithBalsamiqFile(layout, screen.get(), screen.get());
+    if (!layer) return {};
+    auto found = std::find_if(screen->labels.begin(), screen->labels.end(),
+                              [&](const auto& label) { return label.first == name; });
+    if (found == screen->labels.end()) return {};
+    const ccColor3B fill = found->second->fillColor();
+    const CGRect box = worldBox(found->second);
+    const float scale = retina ? 2 : 1;
+    scene->addChild(layer.get());
+    director->drawScene();
+    scene->removeChild(layer.get(), true);
+    Drawn drawn;
+    // The box with two points round it, for the text drawn above its shadow.
+    drawn.pixels = surface().readPixels(int((box.origin.x - 2) * scale), int((box.origin.y - 2) * scale),
+                                        int((box.size.width + 4) * scale), int((box.size.height + 4) * scale));
+    drawn.marks = marksOf(drawn.pixels, fill);
+    return drawn;
+  }
+
+  // The 4-connected patches of pixels nearer the colour than halfway from the
+  // background (the top-left pixel's colour).
+  static int marksOf(const platform::Image& frame, ccColor3B colour) {
+    if (frame.width == 0 || frame.height == 0) return 0;
+    auto distance = [&](const uint8_t* p) {
+      return std::abs(p[0] - colour.r) + std::abs(p[1] - colour.g) + std::abs(p[2] - colour.b);
+    };
+    const int background = distance(frame.pixel(0, 0));
+    std::vector<bool> unseen(size_t(frame.width) * size_t(frame.height));
+    auto at = [&](int x, int y) { return unseen[size_t(y) * size_t(frame.width) + size_t(x)]; };
+    for (int y = 0; y < frame.height; ++y) {
+      for (int x = 0; x < frame.width; ++x) at(x, y) = 2 * distance(frame.pixel(x, y)) < background;
+    }
+    int marks = 0;
+    std::vector<std::pair<int, int>> open;
+    for (int y = 0; y < frame.height; ++y) {
+      for (int x = 0; x < frame.width; ++x) {
+        if (!at(x, y)) continue;
+        ++marks;
+        at(x, y) = false;
+        open.emplace_back(x, y);
+        while (!open.empty()) {
+          const auto [px, py] = open.back();
+          open.pop_back();
+          for (auto [nx, ny] :
+               {std::pair{px - 1, py}, std::pair{px + 1, py}, std::pair{px, py - 1}, std::pair{px, py + 1}}) {
+            if (nx < 0 || ny < 0 || nx >= frame.width || ny >= frame.height || !at(nx, ny)) continue;
+            at(nx, ny) = false;
+            open.emplace_back(nx, ny);
+          }
+        }
+      }
+    }
+    return marks;
+  }
+};
+
+// Each letter of a white title is its own mark, an i's dot one more, in
+// every language.
+TEST_P(WhiteTitleTest, EachLetterAndEachDotOfTheTitlesStandsApart) {
+  struct Title {
+    const char* screenClass;
+    const char* layout;
+    const char* name;
+    const char* language;
+    int marks;
+  };
+  const Title titles[] = {
+      {"RecordingGame", "4-Game.bmml", "GameTitle", "en", 8},                       // Quorvin, the i's dot
+      {"RecordingGame", "4-Game.bmml", "GameTitle", "de", 8},                       // the same
+      {"RecordingMoreGames", "6-MoreGamesScene.bmml", "MoreGamesTitle", "en", 9},   // More Games
+      {"RecordingMoreGames", "6-MoreGamesScene.bmml", "MoreGamesTitle", "de", 11},  // Mehr Spiele, the i's dot
+  };
+  for (const auto& title : titles) {
+    SCOPED_TRACE(std::string(title.name) + " in " + title.language);
+    EXPECT_EQ(drawnLabel(title.screenClass, title.layout, title.name, title.language).marks, title.marks);
+  }
+}
+
+// The game's name is drawn alike in every language, whatever factor a
+// language gives the layouts' text sizes.
+TEST_P(WhiteTitleTest, TheGameTitleIsDrawnAlikeInEveryLanguage) {
+  const Drawn english = drawnLabel("RecordingGame", "4-Game.bmml", "GameTitle", "en");
+  ASSERT_GT(english.pixels.width, 0);
+  const Drawn german = drawnLabel("RecordingGame", "4-Game.bmml", "GameTitle", "de");
+  EXPECT_EQ(german.pixels.width, english.pixels.width);
+  EXPECT_EQ(german.pixels.height, english.pixels.height);
+  EXPECT_TRUE(german.pixels.rgba == english.pixels.rgba) << "the German title is drawn otherwise than the English one";
+}
 
 // The game screen keeping the seat-name labels its layout hands it.
 class NamesKeepingGameScreen : public LudoLayer {
@@ -611,5 +722,8 @@ std::vector<Setting> english() {
 
 INSTANTIATE_TEST_SUITE_P(Devices, GameBoardOnDeviceTest, ::testing::ValuesIn(english()),
                          [](const ::testing::TestParamInfo<Setting>& info) { return info.param.name(); });
+
+INSTANTIATE_TEST_SUITE_P(Devices, WhiteTitleTest, ::testing::ValuesIn(english()),
+                         [](const ::testing::TestParamInfo<Setting>& info) { return info.param.device.name; });
 
 }  // namespace

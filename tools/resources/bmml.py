@@ -13,10 +13,19 @@ PREFIX = "com.balsamiq.mockups::"
 # point of text size.
 LINE_HEIGHT = 1.17
 _TEXT_ESCAPES = {" ": "%20", "!": "%21", "?": "%3F", ":": "%3A", "&": "%26"}
+# The custom data's markup is escaped twice by the mock-up tool; the kit turns
+# back these.
+_DATA_ESCAPES = {"<": "%253C", ">": "%253E", ":": "%253A", "?": "%253F", "=": "%253D", ",": "%252C"}
 
 
 def escape_text(text):
     return "".join(_TEXT_ESCAPES.get(ch, ch) for ch in text)
+
+
+def custom_data(entries):
+    """A control's custom data: the entries (key -> text) in one DATA element."""
+    markup = "<DATA>" + "".join(f"<{key}>{value}</{key}>" for key, value in entries.items()) + "</DATA>"
+    return "".join(_DATA_ESCAPES.get(ch, ch) for ch in markup)
 
 
 class Layout:
@@ -47,15 +56,20 @@ class Layout:
             props["size"] = str(round(size))
         self.add("Image", x, y, w, h, None, **props)
 
-    def label(self, name, text, x, y, w, h, size, color, align="center", middle=False):
+    def label(self, name, text, x, y, w, h, size, color, align="center", middle=False, fixed_size=False):
         """A label; the kit draws its text from the top of the box, so with
-        `middle` the box shrinks to one line of text centred where it was."""
+        `middle` the box shrinks to one line of text centred where it was.
+        With `fixed_size` its custom data gives the size, which the kit takes
+        as it is instead of scaling it by the language's factor."""
         if middle:
             line = math.ceil(size * LINE_HEIGHT)
             y, h = y + (h - line) / 2, line
         self.captions[name] = text
-        self.add("Label", x, y, w, h, None, customID=name, text=escape_text(text),
-                 size=str(round(size)), align=align, color=str(color[0] << 16 | color[1] << 8 | color[2]))
+        props = {"customID": name, "text": escape_text(text), "size": str(round(size)), "align": align,
+                 "color": str(color[0] << 16 | color[1] << 8 | color[2])}
+        if fixed_size:
+            props["customData"] = custom_data({"FONTSIZE": round(size)})
+        self.add("Label", x, y, w, h, None, **props)
 
     def canvas(self, name, x, y, w, h, color=(255, 255, 255), alpha=0.0):
         self.add("Canvas", x, y, w, h, None, customID=name,

@@ -198,7 +198,11 @@ def write_common_screens(kit):
                       im.strip((110, 110, 220), (70, 70, 180)))
     lay.image("image_title", src, 0, 0, W, round(50 * u))
     kit.add_button(lay, folder, "Back", 44 * u, 25 * u, 72 * u, 32 * u, "blue", "Back", 14)
-    lay.label("MoreGamesTitle", "More Games", 84 * u, 0, W - 168 * u, 50 * u, 20 * u, WHITE, middle=True)
+    # The white titles are drawn at their own size in every language: the
+    # labels' white shadow one point below fills what lies between an i's dot
+    # and its stem once the language's factor makes the text smaller.
+    lay.label("MoreGamesTitle", "More Games", 84 * u, 0, W - 168 * u, 50 * u, 20 * u, WHITE, middle=True,
+              fixed_size=True)
     kit.write(folder, "6-MoreGamesScene.bmml", lay)
 
     head_h = round(110 * u)
@@ -318,7 +322,9 @@ def write_game(kit):
     bar_y = dev.top_bar / 2
     kit.add_button(lay, folder, "Back", 44 * u, bar_y, 76 * u, 32 * u, "blue", "Back", 14)
     kit.add_button(lay, folder, "Menu", W - 44 * u, bar_y, 76 * u, 32 * u, "purple", "Menu", 14)
-    lay.label("GameTitle", "Quorvin", W / 2 - 60 * u, 0, 120 * u, dev.top_bar, 20 * u, WHITE, middle=True)
+    # The game's name, drawn alike in every language (see the more-games title).
+    lay.label("GameTitle", "Quorvin", W / 2 - 60 * u, 0, 120 * u, dev.top_bar, 20 * u, WHITE, middle=True,
+              fixed_size=True)
     low = (dev.board_y + dev.board_size + dev.seat_band + H) / 2
     kit.add_button(lay, folder, "New", 60 * u, low, 100 * u, 34 * u, "green", "New game", 14)
     kit.add_button(lay, folder, "Roll", W / 2 + 20 * u, low, 110 * u, 34 * u, "orange", "Roll", 15)
