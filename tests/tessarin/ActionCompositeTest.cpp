@@ -397,15 +397,14 @@ TEST_F(ActionCompositeTest, AnInfiniteActionNeverFinishesAndWhatFollowsItNeverRu
   const float inf = std::numeric_limits<float>::infinity();
   int calls = 0;
   auto call = [&] { return CCCallBlock::actionWithBlock([&] { ++calls; }); };
-  struct Case {
-    const char* name;
-    Ptr<CCFiniteTimeAction> action;
-  };
-  const Case cases[] = {
-      {"sequence(delay(inf), call)", CCSequence::actions({CCDelayTime::actionWithDuration(inf), call()})},
-      {"sequence(moveBy(inf), call)", CCSequence::actions({CCMoveBy::actionWithDuration(inf, ccp(10, 0)), call()})},
-  };
-  for (const Case& c : cases) {
+  std::vector<Wrapped> cases = aloneAndWrapped("sequence(delay(inf), call)", [&] {
+    return CCSequence::actions({CCDelayTime::actionWithDuration(inf), call()});
+  });
+  const std::vector<Wrapped> moves = aloneAndWrapped("sequence(moveBy(inf), call)", [&] {
+    return CCSequence::actions({CCMoveBy::actionWithDuration(inf, ccp(10, 0)), call()});
+  });
+  cases.insert(cases.end(), moves.begin(), moves.end());
+  for (const Wrapped& c : cases) {
     calls = 0;
     node->setPosition(ccp(0, 0));
     run(c.action.get());
@@ -484,6 +483,7 @@ TEST_F(ActionCompositeTest, AFiniteActionBeforeOrBesideAnInfiniteOneRunsItsOwnDu
   };
   auto delay = [&] { return CCDelayTime::actionWithDuration(inf); };
   auto then = [&] { return CCCallBlock::actionWithBlock([&] { ++after; }); };
+  auto infiniteThen = [&] { return platform::ptr_cast<CCActionInterval>(CCSequence::actions({delay(), then()})); };
   struct Case {
     const char* name;
     Ptr<CCFiniteTimeAction> action;
@@ -495,6 +495,15 @@ TEST_F(ActionCompositeTest, AFiniteActionBeforeOrBesideAnInfiniteOneRunsItsOwnDu
        CCSequence::actions({finite(), CCMoveBy::actionWithDuration(inf, ccp(0, 10)), then()})},
       {"sequence(spawn(move, delay(inf)), call)", CCSequence::actions({CCSpawn::actions({finite(), delay()}), then()})},
       {"sequence(spawn(delay(inf), move), call)", CCSequence::actions({CCSpawn::actions({delay(), finite()}), then()})},
+      // The infinite one driven by progress: its own first action never ends.
+      {"sequence(move, easeIn(sequence(delay(inf), call)))",
+       CCSequence::actions({finite(), CCEaseIn::actionWithAction(infiniteThen().get(), 2)})},
+      {"sequence(move, repeat(sequence(delay(inf), call), 2))",
+       CCSequence::actions({finite(), CCRepeat::actionWithAction(infiniteThen().get(), 2)})},
+      {"sequence(move, targeted(sequence(delay(inf), call)))",
+       CCSequence::actions({finite(), CCTargetedAction::actionWithTarget(node.get(), infiniteThen().get())})},
+      {"spawn(move, easeIn(sequence(delay(inf), call)))",
+       CCSpawn::actions({finite(), CCEaseIn::actionWithAction(infiniteThen().get(), 2)})},
   };
   for (const Case& c : cases) {
     done = after = 0;
