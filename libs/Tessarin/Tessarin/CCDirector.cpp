@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "CCActionManager.h"
@@ -151,6 +152,12 @@ void CCDirector::popToRootScene() {
     end();
     return;
   }
+  // A running scene that a pending replace took off the stack is not among
+  // the scenes let go below, and it never comes back: it leaves at the switch
+  // and is cleaned up there, as the replace would have done.
+  const bool runningReplaced =
+      std::none_of(scenesStack_.begin(), scenesStack_.end(),
+                   [&](const platform::Ptr<CCScene>& scene) { return scene == runningScene_; });
   while (scenesStack_.size() > 1) {
     CCScene* top = scenesStack_.back().get();
     if (top->isRunning()) {
@@ -161,7 +168,7 @@ void CCDirector::popToRootScene() {
     scenesStack_.pop_back();
   }
   nextScene_ = scenesStack_.back().get();
-  sendCleanupToScene_ = false;
+  sendCleanupToScene_ = runningReplaced;
 }
 
 void CCDirector::setNextScene() {
