@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <string>
 #include <utility>
@@ -70,6 +71,27 @@ class ActionCompositeTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) manager->update(dt);
   }
   bool running() const { return manager->numberOfRunningActionsInTarget(node.get()) > 0; }
+
+  struct Wrapped {
+    std::string name;
+    Ptr<CCAction> action;
+  };
+  // The action that `make` makes, alone and inside each composite that drives
+  // an inner action: by progress (eases, a repeat, a targeted action on the
+  // same node) and by time (a speed, an endless repeat).
+  std::vector<Wrapped> aloneAndWrapped(const std::string& name, const std::function<Ptr<CCFiniteTimeAction>()>& make) {
+    auto interval = [&] { return platform::ptr_cast<CCActionInterval>(make()); };
+    return {
+        {name, make()},
+        {"easeIn(" + name + ")", CCEaseIn::actionWithAction(interval().get(), 2)},
+        {"easeExponentialIn(" + name + ")", CCEaseExponentialIn::actionWithAction(interval().get())},
+        {"easeElasticOut(" + name + ")", CCEaseElasticOut::actionWithAction(interval().get())},
+        {"repeat(" + name + ", 2)", CCRepeat::actionWithAction(make().get(), 2)},
+        {"targeted(" + name + ")", CCTargetedAction::actionWithTarget(node.get(), make().get())},
+        {"speed(" + name + ", 2)", CCSpeed::actionWithAction(interval().get(), 2)},
+        {"repeatForever(" + name + ")", CCRepeatForever::actionWithAction(interval().get())},
+    };
+  }
 
   Ptr<CCActionManager> manager = platform::makeObject<CCActionManager>();
   Ptr<CCNode> node = CCNode::node();
@@ -375,15 +397,14 @@ TEST_F(ActionCompositeTest, AnInfiniteActionNeverFinishesAndWhatFollowsItNeverRu
   const float inf = std::numeric_limits<float>::infinity();
   int calls = 0;
   auto call = [&] { return CCCallBlock::actionWithBlock([&] { ++calls; }); };
-  struct Case {
-    const char* name;
-    Ptr<CCFiniteTimeAction> action;
-  };
-  const Case cases[] = {
-      {"sequence(delay(inf), call)", CCSequence::actions({CCDelayTime::actionWithDuration(inf), call()})},
-      {"sequence(moveBy(inf), call)", CCSequence::actions({CCMoveBy::actionWithDuration(inf, ccp(10, 0)), call()})},
-  };
-  for (const Case& c : cases) {
+  std::vector<Wrapped> cases = aloneAndWrapped("sequence(delay(inf), call)", [&] {
+    return CCSequence::actions({CCDelayTime::actionWithDuration(inf), call()});
+  });
+  const std::vector<Wrapped> moves = aloneAndWrapped("sequence(moveBy(inf), call)", [&] {
+    return CCSequence::actions({CCMoveBy::actionWithDuration(inf, ccp(10, 0)), call()});
+  });
+  cases.insert(cases.end(), moves.begin(), moves.end());
+  for (const Wrapped& c : cases) {
     calls = 0;
     node->setPosition(ccp(0, 0));
     run(c.action.get());
@@ -393,6 +414,61 @@ TEST_F(ActionCompositeTest, AnInfiniteActionNeverFinishesAndWhatFollowsItNeverRu
     EXPECT_EQ(node->position(), ccp(0, 0)) << c.name;
     EXPECT_TRUE(running()) << c.name;
     manager->removeAllActions();
+  }
+}
+
+// A duration of minus infinity is a negative one: the action ends in its first
+// step at its end state, and what follows it in a sequence runs then.
+TEST_F(ActionCompositeTest, ANegativeInfiniteDurationCountsAsANegativeOne) {
+  const float inf = std::numeric_limits<float>::infinity();
+  int calls = 0;
+  auto call = [&] { return CCCallBlock::actionWithBlock([&] { ++calls; }); };
+  struct Outcome {
+    int calls;
+    float x;
+    bool running;
+  };
+  auto outcome = [&](CCAction* action) {
+    calls = 0;
+    node->setPosition(ccp(0, 0));
+    run(action);
+    frames(3, 0.1f);
+    frames(2, 1e30f);
+    const Outcome result{calls, node->position().x, running()};
+    manager->removeAllActions();
+    return result;
+  };
+  struct Kind {
+    const char* name;
+    float x;  // where it leaves the node, alone
+    std::function<Ptr<CCFiniteTimeAction>(float)> make;
+  };
+  const Kind kinds[] = {
+      {"sequence(delay(d), call)", 0,
+       [&](float d) {
+         return CCSequence::actions({CCDelayTime::actionWithDuration(d), call()});
+       }},
+      {"sequence(moveBy(d, (100, 0)), call)", 100,
+       [&](float d) {
+         return CCSequence::actions({CCMoveBy::actionWithDuration(d, ccp(100, 0)), call()});
+       }},
+  };
+  for (const auto& [name, x, make] : kinds) {
+    const std::vector<Wrapped> infinite = aloneAndWrapped(name, [&] { return make(-inf); });
+    const std::vector<Wrapped> finite = aloneAndWrapped(name, [&] { return make(-1); });
+    for (size_t i = 0; i < infinite.size(); ++i) {
+      const Outcome expected = outcome(finite[i].action.get());
+      const Outcome got = outcome(infinite[i].action.get());
+      EXPECT_GE(expected.calls, 1) << finite[i].name;
+      EXPECT_EQ(got.calls, expected.calls) << infinite[i].name;
+      EXPECT_EQ(got.x, expected.x) << infinite[i].name;
+      EXPECT_EQ(got.running, expected.running) << infinite[i].name;
+    }
+    // Alone: one call, and the move reaches its end.
+    const Outcome alone = outcome(make(-inf).get());
+    EXPECT_EQ(alone.calls, 1) << name;
+    EXPECT_EQ(alone.x, x) << name;
+    EXPECT_FALSE(alone.running) << name;
   }
 }
 
@@ -407,6 +483,7 @@ TEST_F(ActionCompositeTest, AFiniteActionBeforeOrBesideAnInfiniteOneRunsItsOwnDu
   };
   auto delay = [&] { return CCDelayTime::actionWithDuration(inf); };
   auto then = [&] { return CCCallBlock::actionWithBlock([&] { ++after; }); };
+  auto infiniteThen = [&] { return platform::ptr_cast<CCActionInterval>(CCSequence::actions({delay(), then()})); };
   struct Case {
     const char* name;
     Ptr<CCFiniteTimeAction> action;
@@ -418,6 +495,15 @@ TEST_F(ActionCompositeTest, AFiniteActionBeforeOrBesideAnInfiniteOneRunsItsOwnDu
        CCSequence::actions({finite(), CCMoveBy::actionWithDuration(inf, ccp(0, 10)), then()})},
       {"sequence(spawn(move, delay(inf)), call)", CCSequence::actions({CCSpawn::actions({finite(), delay()}), then()})},
       {"sequence(spawn(delay(inf), move), call)", CCSequence::actions({CCSpawn::actions({delay(), finite()}), then()})},
+      // The infinite one driven by progress: its own first action never ends.
+      {"sequence(move, easeIn(sequence(delay(inf), call)))",
+       CCSequence::actions({finite(), CCEaseIn::actionWithAction(infiniteThen().get(), 2)})},
+      {"sequence(move, repeat(sequence(delay(inf), call), 2))",
+       CCSequence::actions({finite(), CCRepeat::actionWithAction(infiniteThen().get(), 2)})},
+      {"sequence(move, targeted(sequence(delay(inf), call)))",
+       CCSequence::actions({finite(), CCTargetedAction::actionWithTarget(node.get(), infiniteThen().get())})},
+      {"spawn(move, easeIn(sequence(delay(inf), call)))",
+       CCSpawn::actions({finite(), CCEaseIn::actionWithAction(infiniteThen().get(), 2)})},
   };
   for (const Case& c : cases) {
     done = after = 0;

@@ -207,6 +207,98 @@ TEST_F(DirectorTest, PopToRootSceneCleansUpEverySceneAbove) {
   EXPECT_EQ(log, (std::vector<std::string>{"A enter", "A enterDidFinish", "A draw"}));
 }
 
+TEST_F(DirectorTest, PopToRootSceneAfterAReplaceCleansUpAndFreesTheReplacedScene) {
+  Ptr<ProbeScene> a = ProbeScene::probe(&log, "A");
+  Ptr<ProbeScene> b = ProbeScene::probe(&log, "B");
+  Ptr<ProbeScene> c = ProbeScene::probe(&log, "C");
+  director->runWithScene(a.get());
+  director->startAnimation();
+  director->pushScene(b.get());
+  refresh(5.0);
+  // Its scheduled update holds B in the scheduler until B is cleaned up.
+  b->scheduleUpdate();
+  director->replaceScene(c.get());
+  b.reset();
+  c.reset();
+  log.clear();
+  director->popToRootScene();
+  // C never ran and is gone with the stack; B, replaced while running, leaves
+  // at the switch, once, and is gone with the director's hold.
+  refresh(5.1);
+  EXPECT_EQ(log, (std::vector<std::string>{"C cleanup", "C gone", "B exitWillStart", "B exit", "B cleanup", "B gone",
+                                           "A enter", "A enterDidFinish", "A draw"}));
+}
+
+TEST_F(DirectorTest, TwoSceneChangesInOneFrameCleanUpTheRunningSceneOnce) {
+  enum class Change { Replace, Push, Pop, PopToRoot };
+  using Log = std::vector<std::string>;
+  struct Row {
+    const char* name;
+    Change first, second;  // a replace or push is given a new scene: C, then D
+    Log log;
+  };
+  // B runs over A with an update scheduled, which holds it in the scheduler
+  // until it is cleaned up. A scene that leaves the stack never comes back: it
+  // is cleaned up, once, whatever change comes after; one that stays is
+  // cleaned up when the last change says so.
+  const Row rows[] = {
+      {"replace, then push", Change::Replace, Change::Push,
+       Log{"B exitWillStart", "B exit", "B cleanup", "B gone", "D enter", "D enterDidFinish", "D draw"}},
+      {"replace, then replace", Change::Replace, Change::Replace,
+       Log{"C gone", "B exitWillStart", "B exit", "B cleanup", "B gone", "D enter", "D enterDidFinish", "D draw"}},
+      {"push, then replace", Change::Push, Change::Replace,
+       Log{"C gone", "B exitWillStart", "B exit", "B cleanup", "D enter", "D enterDidFinish", "D draw"}},
+      {"replace, then pop", Change::Replace, Change::Pop,
+       Log{"C gone", "B exitWillStart", "B exit", "B cleanup", "B gone", "A enter", "A enterDidFinish", "A draw"}},
+      {"pop, then push", Change::Pop, Change::Push,
+       Log{"B exitWillStart", "B exit", "B cleanup", "B gone", "C enter", "C enterDidFinish", "C draw"}},
+      {"pop to root, then replace", Change::PopToRoot, Change::Replace,
+       Log{"B exitWillStart", "B exit", "B cleanup", "A gone", "B gone", "C enter", "C enterDidFinish", "C draw"}},
+      {"pop to root, then push", Change::PopToRoot, Change::Push,
+       Log{"B exitWillStart", "B exit", "B cleanup", "B gone", "C enter", "C enterDidFinish", "C draw"}},
+  };
+  for (const Row& row : rows) {
+    CCDirector::purgeSharedDirector();
+    director = static_cast<CCDirectorDisplayLink*>(CCDirector::sharedDirector());
+    Ptr<ProbeScene> a = ProbeScene::probe(&log, "A");
+    Ptr<ProbeScene> b = ProbeScene::probe(&log, "B");
+    std::vector<Ptr<ProbeScene>> given;
+    director->runWithScene(a.get());
+    director->startAnimation();
+    director->pushScene(b.get());
+    refresh(5.0);
+    b->scheduleUpdate();
+    log.clear();
+    auto newScene = [&] {
+      given.push_back(ProbeScene::probe(&log, given.empty() ? "C" : "D"));
+      return given.back().get();
+    };
+    auto change = [&](Change what) {
+      switch (what) {
+        case Change::Replace:
+          return director->replaceScene(newScene());
+        case Change::Push:
+          return director->pushScene(newScene());
+        case Change::Pop:
+          return director->popScene();
+        case Change::PopToRoot:
+          return director->popToRootScene();
+      }
+    };
+    change(row.first);
+    change(row.second);
+    // The scenes the stack let go are gone now; the others when the director
+    // lets them go.
+    a.reset();
+    b.reset();
+    given.clear();
+    refresh(5.1);
+    EXPECT_EQ(log, row.log) << row.name;
+    CCDirector::purgeSharedDirector();
+    log.clear();
+  }
+}
+
 TEST_F(DirectorTest, FrameIntervalFollowsTheAnimationInterval) {
   captureLog();
   director->startAnimation();

@@ -1,7 +1,7 @@
 #pragma once
-// A scene that writes each life-cycle message it receives to a log the test
-// owns, as "<name> <message>", for the director and transition tests to
-// compare with the order they expect.
+// A scene that writes each life-cycle message it receives, and its end
+// ("gone"), to a log the test owns, as "<name> <message>", for the director
+// and transition tests to compare with the order they expect.
 
 #include <string>
 #include <utility>
@@ -35,6 +35,8 @@ class LifecycleRecordingScene : public CCScene {
   }
 
  protected:
+  ~LifecycleRecordingScene() override { record("gone"); }
+
   // Made by a subclass's factory, which names the scene and gives it the log.
   template <class Scene>
   static platform::Ptr<Scene> recording(std::vector<std::string>* log, std::string name) {

@@ -2,13 +2,17 @@
 // markers that keep size and radius, lives too short to step and changes
 // beyond the float range (neither may make a rate infinite), an invisible
 // system that fills without ageing, a reset that kills every live particle,
-// and the mode-specific properties guarded by mode.
+// the mode-specific properties guarded by mode, and time steps that are not
+// finite numbers.
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "ParticleTestSupport.h"
 #include "platform/Assert.h"
+#include "support/LogCapture.h"
 
 using namespace particletest;
 
@@ -234,6 +238,48 @@ TEST_F(ParticleSystemTest, AutoRemovalAtTheLastDeathLeavesTheParent) {
   fill(s.get(), 5);
   s->update(0.1f);
   EXPECT_EQ(s->parent(), nullptr);
+}
+
+TEST_F(ParticleSystemTest, AStepThatIsNotAFiniteNumberLeavesTheSystemAsItWas) {
+  const float inf = std::numeric_limits<float>::infinity();
+  // Ten births a second for ten seconds.
+  auto emitter = [&] {
+    Ptr<RecordingSystem> s = keep(CCParticleSystem::particleWithTotalParticles<RecordingSystem>(100));
+    s->setLife(100);
+    s->setEmissionRate(10);
+    s->setDuration(10);
+    return s;
+  };
+  for (float bad : {inf, -inf, std::numeric_limits<float>::quiet_NaN()}) {
+    SCOPED_TRACE(bad);
+    // The twin never sees the bad step.
+    Ptr<RecordingSystem> s = emitter();
+    Ptr<RecordingSystem> twin = emitter();
+    for (int i = 0; i < 3; ++i) {
+      s->update(0.25f);
+      twin->update(0.25f);
+    }
+    const unsigned count = s->particleCount();
+    const float elapsed = s->elapsed();
+    const std::vector<sCCParticle> before(s->particles(), s->particles() + count);
+    s->drawn.clear();
+    testsupport::LogCapture logs;
+    s->update(bad);
+    EXPECT_TRUE(logs.contains("CCParticleSystem: time step")) << logs.text();
+    EXPECT_TRUE(s->isActive());
+    EXPECT_EQ(s->elapsed(), elapsed);
+    EXPECT_EQ(s->particleCount(), count);
+    EXPECT_EQ(std::memcmp(before.data(), s->particles(), count * sizeof(sCCParticle)), 0);
+    EXPECT_TRUE(s->drawn.empty());
+    // The finite steps after it emit as if it had never come.
+    for (int i = 0; i < 8; ++i) {
+      s->update(0.25f);
+      twin->update(0.25f);
+    }
+    EXPECT_GT(s->particleCount(), count);
+    EXPECT_EQ(s->particleCount(), twin->particleCount());
+    EXPECT_EQ(s->elapsed(), twin->elapsed());
+  }
 }
 
 }  // namespace

@@ -54,9 +54,6 @@ class SceneChangeProbe : public tessarintest::LifecycleRecordingScene {
   }
 
   std::vector<std::string> touches;
-
- protected:
-  ~SceneChangeProbe() override { record("gone"); }
 };
 
 OBJECT_DEFINE_CLASS(SceneChangeProbe, CCScene)

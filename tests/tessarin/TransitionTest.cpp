@@ -43,9 +43,6 @@ class TransitionProbeScene : public tessarintest::LifecycleRecordingScene {
     scene->addChild(CCLayerColor::layerWithColor(color).get());
     return scene;
   }
-
- protected:
-  ~TransitionProbeScene() override { record("gone"); }
 };
 
 OBJECT_DEFINE_CLASS(TransitionProbeScene, CCScene)

@@ -45,6 +45,8 @@ bool CCActionInterval::initWithDuration(ccTime duration) {
   // its own duration and finishes once. Only when such a sequence or spawn is
   // driven by progress alone (inside an ease, a repeat, a reversed time or a
   // targeted action) does the action before the infinite one still end at once.
+  // Minus infinity is a negative duration like any other: the action ends in
+  // its first step, at its end state inside a sequence.
   duration_ = duration == 0 || std::isnan(duration) ? FLT_EPSILON : duration;
   elapsed_ = 0;
   firstTick_ = true;
@@ -106,8 +108,10 @@ float durationDivisor(ccTime duration) { return duration > FLT_EPSILON ? duratio
 
 // Whether a composite of this duration hands the time step itself to its
 // inner actions: an infinite whole has no progress to share out. A NaN step
-// goes by progress, which ends the composite as it ends any interval action.
-bool passesStepsOn(ccTime duration, ccTime dt) { return std::isinf(duration) && !std::isnan(dt); }
+// goes by progress, which ends the composite as it ends any interval action,
+// and so does a duration of minus infinity, which is a negative one: the
+// composite ends in its first step with each inner action at its end.
+bool passesStepsOn(ccTime duration, ccTime dt) { return duration > 0 && std::isinf(duration) && !std::isnan(dt); }
 
 CCNode* nodeTarget(const CCAction& action) {
   CCNode* node = action.targetAs<CCNode>();

@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "CCActionManager.h"
@@ -120,17 +121,17 @@ void CCDirector::runWithScene(CCScene* scene) {
 void CCDirector::replaceScene(CCScene* scene) {
   CCAssert(runningScene_ != nullptr, "Use runWithScene: instead to start the director");
   CCAssert(scene != nullptr, "Argument must be non-nil");
-  sendCleanupToScene_ = true;
   // The stack lets the replaced scene go; it never enters when it was pending.
   scenesStack_.back() = scene;
   nextScene_ = scene;
+  decideCleanupOfRunningScene(true);
 }
 
 void CCDirector::pushScene(CCScene* scene) {
   CCAssert(scene != nullptr, "Argument must be non-nil");
-  sendCleanupToScene_ = false;
   scenesStack_.emplace_back(scene);
   nextScene_ = scene;
+  decideCleanupOfRunningScene(false);
 }
 
 void CCDirector::popScene() {
@@ -139,8 +140,8 @@ void CCDirector::popScene() {
   if (scenesStack_.empty()) {
     end();
   } else {
-    sendCleanupToScene_ = true;
     nextScene_ = scenesStack_.back().get();
+    decideCleanupOfRunningScene(true);
   }
 }
 
@@ -161,7 +162,19 @@ void CCDirector::popToRootScene() {
     scenesStack_.pop_back();
   }
   nextScene_ = scenesStack_.back().get();
-  sendCleanupToScene_ = false;
+  decideCleanupOfRunningScene(false);
+}
+
+void CCDirector::decideCleanupOfRunningScene(bool changeCleansUp) {
+  // Several changes may come before one switch. A running scene that one of
+  // them took off the stack never comes back, so it is cleaned up at the
+  // switch whatever the later changes say, or what it has scheduled or
+  // running holds it for good; one still on the stack is cleaned up when the
+  // last change says so. One that left already (popToRootScene let it go and
+  // cleaned it up) is not cleaned up again.
+  const bool offTheStack = std::none_of(scenesStack_.begin(), scenesStack_.end(),
+                                        [&](const platform::Ptr<CCScene>& scene) { return scene == runningScene_; });
+  sendCleanupToScene_ = runningScene_ && runningScene_->isRunning() && (changeCleansUp || offTheStack);
 }
 
 void CCDirector::setNextScene() {

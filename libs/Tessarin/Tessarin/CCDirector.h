@@ -182,6 +182,9 @@ class CCDirector : public platform::Object {
 
   // Performs the pending scene switch; called by drawScene.
   virtual void setNextScene();
+  // Sets sendCleanupToScene_ after a change of the stack; `changeCleansUp`
+  // is what the change itself asks for the scene that leaves.
+  void decideCleanupOfRunningScene(bool changeCleansUp);
   // Counts frames, updates and draws the statistics, resets ccDrawCallCount.
   virtual void showStats();
   // Seconds the frame's work took, for the statistics.

@@ -355,6 +355,13 @@ void CCParticleSystem::initParticle(sCCParticle* particle) {
 }
 
 void CCParticleSystem::update(ccTime dt) {
+  // A step that is not a finite number would make the owed emission and the
+  // clock infinite or NaN for good (never emitting again, or never stopping),
+  // and every live particle's state with them: it changes nothing.
+  if (!std::isfinite(dt)) {
+    CCLOG("CCParticleSystem: time step %g ignored", static_cast<double>(dt));
+    return;
+  }
   if (active_ && emissionRate_ != 0) {
     const float rate = 1.0f / emissionRate_;
     if (particleCount_ < totalParticles_) emitCounter_ += dt;
