@@ -13,9 +13,20 @@ OBJECT_DEFINE_CLASS(UIAlertView, UIView)
 namespace {
 
 constexpr float kBoxWidth = 270;
-constexpr float kTitleHeight = 44;
-constexpr float kMessageHeight = 60;
+constexpr float kTextInset = 8;     // on each side of the title and the message
+constexpr float kTitleTop = 10;     // above the title's first line
+constexpr float kTitleHeight = 44;  // the title's band with one line
+constexpr float kTitleFontSize = 17;
+constexpr float kMessageFontSize = 13;
+constexpr float kMessageBottom = 12;  // between the message and the buttons
 constexpr float kButtonHeight = 44;
+constexpr float kScreenMargin = 10;  // the box keeps this far from the host's edges
+// Text is broken into lines once, measured at two pixels a point (the
+// retina phone's scale), and each line is drawn whole on its own, so a device
+// of another scale never breaks it again or drops a line.
+constexpr float kLayoutScale = 2;
+
+const Color kInk{0, 0, 0, 1};
 
 UIView* gHost = nullptr;
 
@@ -23,6 +34,38 @@ std::vector<Ptr<UIAlertView>>& shownAlerts() {
   static std::vector<Ptr<UIAlertView>> alerts;
   return alerts;
 }
+
+// The lines `text` needs in the box in the system font of `size` points;
+// `lineHeight` gets the distance between their baselines in points.
+std::vector<std::string> linesInBox(const std::string& text, float size, float& lineHeight) {
+  const Font* font = BitmapCanvas::systemFont(size * kLayoutScale);
+  if (!font) {
+    lineHeight = size;
+    return {text};
+  }
+  lineHeight = font->lineHeight() / kLayoutScale;
+  return font->linesOfText(text, (kBoxWidth - 2 * kTextInset) * kLayoutScale, LineBreakMode::WordWrap);
+}
+
+// Lines already broken, one under the other from `top`, each centred in the
+// box's width starting at `left`.
+void drawLines(BitmapCanvas& canvas, const std::vector<std::string>& lines, float size, float lineHeight, float left,
+               float top) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    canvas.drawText(lines[i], size, {left, top + float(i) * lineHeight, kBoxWidth, lineHeight}, kInk,
+                    TextAlignment::Center, LineBreakMode::Clip);
+  }
+}
+
+// The message's lines, as tall as they are; it sits in a scroll view.
+class MessageView : public UIView {
+ public:
+  std::vector<std::string> lines;
+  float lineHeight = 0;
+
+ protected:
+  void draw(BitmapCanvas& canvas) const override { drawLines(canvas, lines, kMessageFontSize, lineHeight, 0, 0); }
+};
 
 }  // namespace
 
@@ -39,6 +82,21 @@ Ptr<UIAlertView> UIAlertView::alertWithTitle(const std::string& title, const std
   if (alert->hasCancel_) alert->buttons_.push_back(*cancelButtonTitle);
   alert->buttons_.insert(alert->buttons_.end(), otherButtonTitles.begin(), otherButtonTitles.end());
   alert->setBackgroundColor(Color{0, 0, 0, 0.4f});
+  alert->titleLines_ = linesInBox(title, kTitleFontSize, alert->titleLineHeight_);
+  if (alert->hasMessage()) {
+    auto text = makeObject<MessageView>();
+    text->lines = linesInBox(*message, kMessageFontSize, alert->messageLineHeight_);
+    text->lineHeight = alert->messageLineHeight_;
+    const float height = float(text->lines.size()) * text->lineHeight;
+    text->setFrame({0, 0, kBoxWidth, height});
+    alert->messageScroll_ = UIScrollView::scrollViewWithFrame({0, 0, kBoxWidth, height});
+    if (!alert->messageScroll_) return nullptr;
+    // The text goes under the scroll view's edge shadows.
+    alert->messageScroll_->insertSubview(text.get(), 0);
+    alert->messageScroll_->setContentHeight(height);
+    alert->addSubview(alert->messageScroll_.get());
+    alert->messageHeight_ = height;
+  }
   return alert;
 }
 
@@ -70,8 +128,26 @@ void UIAlertView::show() {
   if (gHost) {
     const Rect host = gHost->bounds();
     setFrame({0, 0, host.width, host.height});
+    layOutMessage();
     gHost->addSubview(this);
   }
+}
+
+void UIAlertView::layOutMessage() {
+  if (!messageScroll_) return;
+  // The message gets what the host's height leaves of it beside the title
+  // and the buttons (at least a line), and scrolls when that is less.
+  const float content = messageScroll_->contentHeight();
+  const float others = titleHeight() + kMessageBottom + kButtonHeight * float(buttons_.size());
+  const float room = frame().height - 2 * kScreenMargin - others;
+  messageHeight_ = std::min(content, std::max(room, messageLineHeight_));
+  const Rect box = boxFrame();
+  messageScroll_->setFrame({box.x, box.y + titleHeight(), kBoxWidth, messageHeight_});
+  messageScroll_->setContentOffset(0);
+  // The text is the scroll view's first subview; the edge shadows above it
+  // show only when there is more to scroll to.
+  const std::vector<Ptr<UIView>>& subviews = messageScroll_->subviews();
+  for (size_t i = 1; i < subviews.size(); ++i) subviews[i]->setHidden(messageHeight_ >= content);
 }
 
 void UIAlertView::dismissWithClickedButtonIndex(int index) {
@@ -86,8 +162,13 @@ void UIAlertView::dismissWithClickedButtonIndex(int index) {
   removeFromSuperview();
 }
 
+float UIAlertView::titleHeight() const {
+  return kTitleHeight + float(std::max<size_t>(titleLines_.size(), 1) - 1) * titleLineHeight_;
+}
+
 Rect UIAlertView::boxFrame() const {
-  const float height = kTitleHeight + (hasMessage() ? kMessageHeight : 0) + kButtonHeight * float(buttons_.size());
+  const float height =
+      titleHeight() + (messageScroll_ ? messageHeight_ + kMessageBottom : 0) + kButtonHeight * float(buttons_.size());
   const Rect view = frame();
   return {(view.width - kBoxWidth) / 2, (view.height - height) / 2, kBoxWidth, height};
 }
@@ -123,15 +204,10 @@ void UIAlertView::touchesEnded(const TouchSet& touches, const TouchEvent&) {
 void UIAlertView::draw(BitmapCanvas& canvas) const {
   const Rect box = boxFrame();
   const Color panel{0.95f, 0.95f, 0.95f, 1};
-  const Color ink{0, 0, 0, 1};
   const Color link{0.0f, 0.48f, 1.0f, 1};
   canvas.fillRect(box, panel);
-  canvas.drawText(title_, 17, {box.x + 8, box.y + 10, box.width - 16, kTitleHeight - 10}, ink, TextAlignment::Center,
-                  LineBreakMode::TailTruncation);
-  if (hasMessage()) {
-    canvas.drawText(*message_, 13, {box.x + 8, box.y + kTitleHeight, box.width - 16, kMessageHeight}, ink,
-                    TextAlignment::Center, LineBreakMode::WordWrap);
-  }
+  // The message is drawn by its scroll view, above the box.
+  drawLines(canvas, titleLines_, kTitleFontSize, titleLineHeight_, box.x, box.y + kTitleTop);
   for (int i = 0; i < int(buttons_.size()); ++i) {
     const Rect b = buttonFrame(i);
     canvas.fillRect({b.x, b.y, b.width, 1}, Color{0.75f, 0.75f, 0.75f, 1});

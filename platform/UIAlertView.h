@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/UIScrollView.h"
 #include "platform/UIView.h"
 
 namespace platform {
@@ -84,6 +85,9 @@ class UIAlertView : public UIView {
 
  private:
   bool hasMessage() const { return message_ && !message_->empty(); }
+  // Places the message in the box for the alert's frame.
+  void layOutMessage();
+  float titleHeight() const;
   Rect boxFrame() const;
   Rect buttonFrame(int index) const;
   int indexUnder(const TouchSet& touches) const;
@@ -91,6 +95,11 @@ class UIAlertView : public UIView {
   std::string title_;
   std::optional<std::string> message_;
   std::vector<std::string> buttons_;
+  std::vector<std::string> titleLines_;  // the title as broken for the box
+  float titleLineHeight_ = 0;
+  Ptr<UIScrollView> messageScroll_;  // holds the message's lines; none without a message
+  float messageLineHeight_ = 0;
+  float messageHeight_ = 0;  // the part of the message shown at once
   bool hasCancel_ = false;
   bool visible_ = false;
   int pressed_ = -1;

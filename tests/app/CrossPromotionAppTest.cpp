@@ -35,9 +35,11 @@
 #include "platform/URLOpener.h"
 #include "platform/UserDefaults.h"
 #include "platform/Value.h"
+#include "support/AlertInk.h"
 #include "support/AppPackage.h"
 #include "support/GLTestFixture.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "support/TouchInjector.h"
 
@@ -210,7 +212,78 @@ class TabletCrossPromotionAppTest : public CrossPromotionAppTest {
   }
 };
 
+// The update notice on a device in a language, chosen as a user does: the
+// tablet when the game starts, the language by the locale's variables (a
+// locale every machine has, whose own language is none, and the languages'
+// priority list).
+struct NoticeCase {
+  const char* name;
+  bool tablet;
+  const char* languages;  // LANGUAGE
+  const char* title;      // the package's "AlertUpdateToLatestVersion" in that language
+};
+
+class UpdateNoticeAppTest : public CrossPromotionAppTest, public ::testing::WithParamInterface<NoticeCase> {
+ protected:
+  void SetUp() override {
+    locale.emplace("LC_ALL", "C.UTF-8");
+    languages.emplace("LANGUAGE", GetParam().languages);
+    CrossPromotionAppTest::SetUp();
+    if (GetParam().tablet) platform::Device::configure(platform::UserInterfaceIdiom::Pad);
+  }
+  platform::SurfaceConfig surfaceConfig() const override {
+    platform::SurfaceConfig config = GLTestFixture::surfaceConfig();
+    if (GetParam().tablet) {
+      config.widthPoints = 768;
+      config.heightPoints = 1024;
+      config.scale = 1;
+    }
+    return config;
+  }
+
+  std::optional<testsupport::ScopedEnv> locale;
+  std::optional<testsupport::ScopedEnv> languages;
+};
+
 }  // namespace
+
+// The package's configuration server is the loopback server, whose reply
+// names version 2.0: the menu's update notice shows its whole title in the
+// user's language, as much ink as the title drawn whole, on the screen.
+TEST_P(UpdateNoticeAppTest, TheUpdateNoticeReadsWhole) {
+  testsupport::TempDir served;
+  testsupport::LoopbackHttpServer server;
+  ASSERT_TRUE(server.start(served.path()));
+  served.write("api/get.php", "<REPLY><LATESTVERSION>2.0</LATESTVERSION></REPLY>");
+  testsupport::TempDir package;
+  ASSERT_TRUE(testsupport::makeAppPackage(package, {server.url(),
+                                                    "",
+                                                    {"UI-Common", "UI-Quorvin", "UI-Common-iPad", "UI-Quorvin-iPad",
+                                                     "en.lproj", "de.lproj", "DejaVuSans-Bold.ttf"},
+                                                    {}}));
+
+  launch();
+  settle(false);
+  ASSERT_NE(toTheMenu(), nullptr);
+  ASSERT_EQ(platform::UIAlertView::visibleAlerts().size(), 1u);
+  platform::Ptr<platform::UIAlertView> notice = platform::UIAlertView::visibleAlerts().back();
+  EXPECT_EQ(notice->title(), GetParam().title);
+  stepFrames(1);
+  const testsupport::AlertPanel panel = testsupport::alertPanelOnScreen(surface(), *notice);
+  ASSERT_GT(panel.box.height, 0) << "the notice is on the screen";
+  EXPECT_GT(panel.box.y, 0);
+  EXPECT_LT(panel.box.y + panel.box.height, surface().pointHeight());
+  const int whole = testsupport::inkOfAlertText(*notice, float(surface().scale()));
+  EXPECT_NEAR(panel.textInk, whole, whole / 25) << "the title drawn whole, without an ellipsis";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DevicesAndLanguages, UpdateNoticeAppTest,
+    ::testing::Values(NoticeCase{"PhoneEnglish", false, "en_US:en", "A new version of Quorvin is available."},
+                      NoticeCase{"PhoneGerman", false, "de_DE:de", "Eine neue Version von Quorvin ist da."},
+                      NoticeCase{"TabletEnglish", true, "en_GB:en", "A new version of Quorvin is available."},
+                      NoticeCase{"TabletGerman", true, "de_AT:de", "Eine neue Version von Quorvin ist da."}),
+    [](const ::testing::TestParamInfo<NoticeCase>& info) { return std::string(info.param.name); });
 
 // The shipped package names no configuration server, so the request fails
 // at once and the package's list is all there is: its three games, of which

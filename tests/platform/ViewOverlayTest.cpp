@@ -2,7 +2,8 @@
 // scene in the frame that is read back, given the touches that land on them
 // instead of the touch dispatcher, and gone (pixels and touches) once removed.
 // Text fields draw typed text and end editing on return; web views show a
-// page's text and images and scroll with a drag.
+// page's text and images and scroll with a drag. Alerts show their whole
+// title and message, a message too tall for the screen scrolling with a drag.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,9 +14,13 @@
 #include "CCScene.h"
 #include "Platforms/CCTouchDispatcher.h"
 #include "platform/BitmapCanvas.h"
+#include "platform/Bundle.h"
 #include "platform/ImageIO.h"
+#include "platform/Paths.h"
+#include "platform/UIAlertView.h"
 #include "platform/UITextField.h"
 #include "platform/UIWebView.h"
+#include "support/AlertInk.h"
 #include "support/DirectorTestFixture.h"
 #include "support/TempDir.h"
 #include "support/TouchInjector.h"
@@ -60,6 +65,8 @@ class ViewOverlayTest : public testsupport::DirectorTestFixture {
     director->runWithScene(scene.get());
   }
   void TearDown() override {
+    platform::UIAlertView::removeAllAlerts();
+    platform::UIAlertView::setHostView(nullptr);
     touches.reset();
     scene.reset();
     DirectorTestFixture::TearDown();
@@ -79,10 +86,30 @@ class ViewOverlayTest : public testsupport::DirectorTestFixture {
     return dark;
   }
 
+  // Shows an alert over the scene and draws the frame.
+  Ptr<platform::UIAlertView> showAlert(const std::string& title, const std::optional<std::string>& message,
+                                       const std::vector<std::string>& buttons) {
+    platform::UIAlertView::setHostView(view->overlayRoot());
+    Ptr<platform::UIAlertView> alert = platform::UIAlertView::alertWithTitle(title, message, nullptr, buttons.front(),
+                                                                             {buttons.begin() + 1, buttons.end()});
+    alert->show();
+    draw();
+    return alert;
+  }
+
   std::optional<testsupport::TouchInjector> touches;
   Ptr<CCScene> scene;
   Ptr<EngineTouches> engine;
 };
+
+// The package's string table for a language.
+platform::Value::Dictionary packageStrings(const std::string& language) {
+  const std::string path = std::string(QUORVIN_SOURCE_DIR) + "/Resources/" + language + ".lproj/Localizable.strings";
+  const auto bytes = platform::readFileBytes(path);
+  const auto table = bytes ? platform::Bundle::parseStringsFile(*bytes) : std::nullopt;
+  EXPECT_TRUE(table) << path;
+  return table.value_or(platform::Value::Dictionary{});
+}
 
 const Rgba kRed{255, 0, 0, 255};
 const Rgba kBlue{0, 0, 255, 255};
@@ -357,6 +384,85 @@ TEST_F(ViewOverlayTest, ClearWebViewShowsPageFromItsBaseURLOverTheScene) {
     if (at(20, float(y) + 0.5f) == kGreen) greenRow = y;
   }
   EXPECT_GT(greenRow, 100);
+}
+
+// The update notice in both of the package's languages, a long title over a
+// long message and a leaderboard of ten scores: the panel shows every line of
+// the title and the message whole (as much ink as the text drawn whole) and
+// grows to hold them, on the screen.
+TEST_F(ViewOverlayTest, AlertShowsItsWholeTitleAndMessageInAPanelThatGrows) {
+  std::string leaderboard;
+  for (int rank = 1; rank <= 10; ++rank)
+    leaderboard += platform::format("%d. Playtime G:10%02d %d\n", rank, rank, 5000 - rank);
+  struct Case {
+    std::string name;
+    std::string title;
+    std::optional<std::string> message;
+    std::vector<std::string> buttons;
+  };
+  std::vector<Case> cases;
+  for (const std::string language : {"en", "de"}) {
+    platform::Value::Dictionary strings = packageStrings(language);
+    cases.push_back({language + " update notice",
+                     strings["AlertUpdateToLatestVersion"].stringValue(),
+                     std::nullopt,
+                     {strings["AlertCancel"].stringValue(), strings["AlertUpdate"].stringValue(),
+                      strings["AlertRemind"].stringValue()}});
+  }
+  cases.push_back({"long title and message",
+                   "Invalid or missing URL scheme in the package's settings",
+                   "Invalid or missing URL scheme. You cannot run the app until you set up a valid URL scheme in "
+                   "your .plist.",
+                   {"OK"}});
+  cases.push_back({"leaderboard", "Leaderboard", leaderboard, {"Done"}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.title.empty());
+    Ptr<platform::UIAlertView> alert = showAlert(c.title, c.message, c.buttons);
+    const testsupport::AlertPanel panel = testsupport::alertPanelOnScreen(surface(), *alert);
+    ASSERT_GT(panel.box.height, 0) << "the panel is on the screen";
+    EXPECT_GT(panel.box.y, 0);
+    EXPECT_LT(panel.box.y + panel.box.height, 480);
+    const int whole = testsupport::inkOfAlertText(*alert, 2);
+    EXPECT_NEAR(panel.textInk, whole, whole / 25) << "the text drawn whole, without an ellipsis";
+    EXPECT_NEAR(panel.box.y + panel.box.height - panel.buttonsTop, 44.0f * float(c.buttons.size()), 1);
+    platform::UIAlertView::removeAllAlerts();
+  }
+}
+
+// A message taller than the screen: the panel stays on the screen with its
+// button, and a drag on the message scrolls it to its last line.
+TEST_F(ViewOverlayTest, AlertMessageTallerThanTheScreenScrollsToItsLastLine) {
+  std::string message;
+  for (int line = 1; line <= 40; ++line) message += platform::format("Line %d\n", line);
+  const std::string last = "The last line, at the end.";
+  message += last;
+  Ptr<platform::UIAlertView> alert = showAlert("Scores", message, {"Done"});
+  testsupport::AlertPanel panel = testsupport::alertPanelOnScreen(surface(), *alert);
+  ASSERT_GT(panel.box.height, 0);
+  EXPECT_GT(panel.box.y, 0);
+  EXPECT_LT(panel.box.y + panel.box.height, 480);
+  EXPECT_NEAR(panel.box.height, 480 - 2 * 10, 1) << "as tall as the screen lets it be";
+  const int lastInk = testsupport::inkOfText(last, 13, 2);
+  EXPECT_LT(panel.lastLineInk, lastInk / 2) << "the last line is further down";
+
+  // Drags up from the bottom of the message until the last line shows.
+  const auto lastLineShown = [&] { return std::abs(panel.lastLineInk - lastInk) <= lastInk / 25; };
+  for (int drags = 0; drags < 5 && !lastLineShown(); ++drags) {
+    const float x = 160, from = panel.buttonsTop - 14;
+    touches->began(x, from);
+    for (float y = from - 20; y >= 0; y -= 20) touches->moved(x, y);
+    touches->ended(x, 0);
+    draw();
+    panel = testsupport::alertPanelOnScreen(surface(), *alert);
+  }
+  EXPECT_TRUE(lastLineShown()) << panel.lastLineInk << " of " << lastInk;
+  EXPECT_TRUE(alert->isVisible());
+  EXPECT_TRUE(engine->calls.empty());
+
+  // Its button still answers.
+  touches->tap(160, panel.buttonsTop + 22);
+  EXPECT_FALSE(alert->isVisible());
 }
 
 }  // namespace
