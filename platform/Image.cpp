@@ -209,13 +209,24 @@ std::shared_ptr<CGImage> CGImage::imageWithContentsOfFile(const std::string& pat
     logLine(format("Image: %s has an unsupported file size of %lld bytes", path.c_str(), (long long)length));
     return nullptr;
   }
-  std::vector<uint8_t> bytes(static_cast<size_t>(length));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), length)) {
-    logLine(format("Image: cannot read %s", path.c_str()));
+  // The file is held whole while it is decoded, so its bytes count against the
+  // load it belongs to before they are read: a small picture followed by a
+  // long tail is refused unread. They are given back once decoded, leaving
+  // the load charged with the pixels it keeps.
+  if (!LoadBudget::charge(uint64_t(length), path)) {
+    logLine(format("Image: not reading %s: the load it belongs to has used up what it may cost", path.c_str()));
     return nullptr;
   }
-  return imageWithData(bytes.data(), bytes.size(), path, maxSide);
+  std::shared_ptr<CGImage> image;
+  std::vector<uint8_t> bytes(static_cast<size_t>(length));
+  in.seekg(0);
+  if (in.read(reinterpret_cast<char*>(bytes.data()), length)) {
+    image = imageWithData(bytes.data(), bytes.size(), path, maxSide);
+  } else {
+    logLine(format("Image: cannot read %s", path.c_str()));
+  }
+  LoadBudget::refund(uint64_t(length));
+  return image;
 }
 
 std::shared_ptr<CGImage> CGImage::imageWithData(const void* data, size_t size, const std::string& what, int maxSide) {
