@@ -209,24 +209,24 @@ std::shared_ptr<CGImage> CGImage::imageWithContentsOfFile(const std::string& pat
     logLine(format("Image: %s has an unsupported file size of %lld bytes", path.c_str(), (long long)length));
     return nullptr;
   }
-  // The file is held whole while it is decoded, so its bytes count against the
-  // load it belongs to before they are read: a small picture followed by a
-  // long tail is refused unread. They are given back once decoded, leaving
-  // the load charged with the pixels it keeps.
+  // The file is read whole, so its bytes must fit in what the load it belongs
+  // to may still cost before they are read: a small picture followed by a long
+  // tail is refused unread. They are given back once read, and the decode
+  // charges the pixels the load keeps; like the copies a texture makes while it
+  // is uploaded, the file is held only for a moment beside them.
   if (!LoadBudget::charge(uint64_t(length), path)) {
     logLine(format("Image: not reading %s: the load it belongs to has used up what it may cost", path.c_str()));
     return nullptr;
   }
-  std::shared_ptr<CGImage> image;
   std::vector<uint8_t> bytes(static_cast<size_t>(length));
   in.seekg(0);
-  if (in.read(reinterpret_cast<char*>(bytes.data()), length)) {
-    image = imageWithData(bytes.data(), bytes.size(), path, maxSide);
-  } else {
-    logLine(format("Image: cannot read %s", path.c_str()));
-  }
+  const bool read = bool(in.read(reinterpret_cast<char*>(bytes.data()), length));
   LoadBudget::refund(uint64_t(length));
-  return image;
+  if (!read) {
+    logLine(format("Image: cannot read %s", path.c_str()));
+    return nullptr;
+  }
+  return imageWithData(bytes.data(), bytes.size(), path, maxSide);
 }
 
 std::shared_ptr<CGImage> CGImage::imageWithData(const void* data, size_t size, const std::string& what, int maxSide) {

@@ -265,7 +265,9 @@ TEST_F(ImageTest, AFileCountsAgainstTheOpenLoadBudgetsBeforeItIsRead) {
     EXPECT_EQ(log.contains("Image: not reading " + path), !c.read) << log.text();
     // What stays charged is the pixels kept; a refused file leaves nothing.
     for (const std::optional<platform::LoadBudget>* budget : {&outer, &inner}) {
-      if (*budget) EXPECT_EQ((*budget)->used(), c.read ? kPixels : 0);
+      if (*budget) {
+        EXPECT_EQ((*budget)->used(), c.read ? kPixels : 0);
+      }
     }
   }
 }
