@@ -81,7 +81,8 @@ LOAD_ATTACK(LayoutOfLargePictures, "a downloaded layout naming 32 distinct 4096x
   attack::measure([&] { CCBalsamiqLayer::layerWithBalsamiqFile("layout.bmml", screen.get(), nullptr); });
 }
 
-LOAD_ATTACK(LayoutPictureWithLongTail, "a downloaded layout naming a 16x16 PNG followed by 120 MiB of zeros, as a layer") {
+LOAD_ATTACK(LayoutPictureWithLongTail,
+            "a downloaded layout naming a 16x16 PNG followed by 120 MiB of zeros, as a layer") {
   attack::startDirector();
   const std::string ad = attack::folder() + "/ad";
   std::filesystem::create_directories(ad);

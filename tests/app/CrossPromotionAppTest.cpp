@@ -171,8 +171,8 @@ class CrossPromotionAppTest : public testsupport::GLTestFixture {
                       const std::string& more = "") {
     // The layouts and the captions' font are copied: the bundle refuses links
     // that lead out of the package.
-    ASSERT_TRUE(testsupport::makeAppPackage(package,
-                                            {server.url(), "", {"UI-Common", "UI-Quorvin", "DejaVuSans-Bold.ttf"}, {}}));
+    ASSERT_TRUE(testsupport::makeAppPackage(
+        package, {server.url(), "", {"UI-Common", "UI-Quorvin", "DejaVuSans-Bold.ttf"}, {}}));
     served.write("api/get.php", "<REPLY><SETTINGS><MOREGAMES><VERSION>2</VERSION><LINKS>" +
                                     server.url("/lists/LinkInfo.plist") + "</LINKS></MOREGAMES></SETTINGS>" + more +
                                     "</REPLY>");
@@ -183,7 +183,8 @@ class CrossPromotionAppTest : public testsupport::GLTestFixture {
   // The scroll layer's spinners (its children at z 1).
   static int spinners(MoreGamesButtonLayer* list) {
     int count = 0;
-    for (platform::Object* child : *list->scrollLayer()->children()) count += static_cast<CCNode*>(child)->zOrder() == 1;
+    for (platform::Object* child : *list->scrollLayer()->children())
+      count += static_cast<CCNode*>(child)->zOrder() == 1;
     return count;
   }
 
@@ -369,7 +370,6 @@ TEST_F(CrossPromotionAppTest, TheServersNewerListVersionAndAddressReachTheScreen
   for (const std::string& line : server.requests()) fetched = fetched || line == "/pics/fresh-b-hd.png";
   EXPECT_TRUE(fetched);
 }
-
 
 // The games' pictures are one load on the real screen too: fetched from the
 // server, the first that arrives fits the screen's budget and shows, and each
