@@ -209,9 +209,20 @@ std::shared_ptr<CGImage> CGImage::imageWithContentsOfFile(const std::string& pat
     logLine(format("Image: %s has an unsupported file size of %lld bytes", path.c_str(), (long long)length));
     return nullptr;
   }
+  // The file is read whole, so its bytes must fit in what the load it belongs
+  // to may still cost before they are read: a small picture followed by a long
+  // tail is refused unread. They are given back once read, and the decode
+  // charges the pixels the load keeps; like the copies a texture makes while it
+  // is uploaded, the file is held only for a moment beside them.
+  if (!LoadBudget::charge(uint64_t(length), path)) {
+    logLine(format("Image: not reading %s: the load it belongs to has used up what it may cost", path.c_str()));
+    return nullptr;
+  }
   std::vector<uint8_t> bytes(static_cast<size_t>(length));
   in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), length)) {
+  const bool read = bool(in.read(reinterpret_cast<char*>(bytes.data()), length));
+  LoadBudget::refund(uint64_t(length));
+  if (!read) {
     logLine(format("Image: cannot read %s", path.c_str()));
     return nullptr;
   }

@@ -7,7 +7,8 @@
 // A mask (an image without a colour space, 8 bits of alpha a pixel) can be
 // made in code. Every size read from a file is checked against the caller's
 // limit, and what the decode will hold is charged to the load budget open on
-// the thread (platform::LoadBudget), before any pixel buffer is allocated; a
+// the thread (platform::LoadBudget), before any pixel buffer is allocated (a
+// file's bytes must fit in what is left before it is read); a
 // JPEG with more scans than its size allows is stopped while it is read;
 // truncated or corrupt files are refused with a log line.
 

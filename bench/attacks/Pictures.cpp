@@ -1,6 +1,7 @@
 // Pictures from outside, each loaded the way the game loads it: a JPEG whose
-// last scan repeats, the pictures one downloaded layout names, and a PVR file
-// that claims more pixels than any picture may have.
+// last scan repeats, the pictures one downloaded layout names, a small picture
+// whose file goes on long past its end, and a PVR file that claims more pixels
+// than any picture may have.
 #include <png.h>
 
 #include <csetjmp>
@@ -75,6 +76,24 @@ LOAD_ATTACK(LayoutOfLargePictures, "a downloaded layout naming 32 distinct 4096x
   }
   std::ofstream(ad + "/layout.bmml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><mockup><controls>" << controls
                                      << "</controls></mockup>";
+  bench::indexDownloadedLayouts(attack::folder(), ad);
+  auto screen = platform::makeObject<CCNode>();
+  attack::measure([&] { CCBalsamiqLayer::layerWithBalsamiqFile("layout.bmml", screen.get(), nullptr); });
+}
+
+LOAD_ATTACK(LayoutPictureWithLongTail,
+            "a downloaded layout naming a 16x16 PNG followed by 120 MiB of zeros, as a layer") {
+  attack::startDirector();
+  const std::string ad = attack::folder() + "/ad";
+  std::filesystem::create_directories(ad);
+  const std::string picture = ad + "/tail.png";
+  writeSolidPng(picture, 16, 16, 200, 40, 90);
+  std::filesystem::resize_file(picture, std::filesystem::file_size(picture) + (uintmax_t{120} << 20));
+  std::ofstream(ad + "/layout.bmml")
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><mockup><controls><control "
+         "controlTypeID=\"com.balsamiq.mockups::Image\" x=\"0\" y=\"0\" w=\"16\" h=\"16\" zOrder=\"1\">"
+         "<controlProperties><customID>image_tail</customID><src>tail.png</src></controlProperties></control>"
+         "</controls></mockup>";
   bench::indexDownloadedLayouts(attack::folder(), ad);
   auto screen = platform::makeObject<CCNode>();
   attack::measure([&] { CCBalsamiqLayer::layerWithBalsamiqFile("layout.bmml", screen.get(), nullptr); });

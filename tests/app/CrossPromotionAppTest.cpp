@@ -16,6 +16,7 @@
 #include "BalsamiqLayerGlobals.h"
 #include "CCBalsamiqLayer.h"
 #include "CCMenuEX/CCMenuItemButton.h"
+#include "CCScrollLayer.h"
 #include "CCSprite.h"
 #include "CCTransition.h"
 #include "GameMainLayer.h"
@@ -162,6 +163,31 @@ class CrossPromotionAppTest : public testsupport::GLTestFixture {
     }
     EXPECT_EQ(client->netWorkQueue().unfinishedCount(), 0u);
     stepFrames(2);
+  }
+
+  // A package whose configuration server is `server`, serving `served`: its
+  // reply (with `more` after the settings) announces version 2 of the list,
+  // whose games are `rows`.
+  void serveNewerList(const testsupport::TempDir& package, const testsupport::TempDir& served,
+                      const testsupport::LoopbackHttpServer& server, const Value::Array& rows,
+                      const std::string& more = "") {
+    // The layouts and the captions' font are copied: the bundle refuses links
+    // that lead out of the package.
+    ASSERT_TRUE(testsupport::makeAppPackage(
+        package, {server.url(), "", {"UI-Common", "UI-Quorvin", "DejaVuSans-Bold.ttf"}, {}}));
+    served.write("api/get.php", "<REPLY><SETTINGS><MOREGAMES><VERSION>2</VERSION><LINKS>" +
+                                    server.url("/lists/LinkInfo.plist") + "</LINKS></MOREGAMES></SETTINGS>" + more +
+                                    "</REPLY>");
+    fs::create_directories(served.file("lists"));
+    ASSERT_TRUE(Value(Value::Dictionary{{"Version", 9}, {"CopyDir", "MoreGames"}, {"MoreGame", rows}})
+                    .writeToFile(served.file("lists/LinkInfo.plist")));
+  }
+  // The scroll layer's spinners (its children at z 1).
+  static int spinners(MoreGamesButtonLayer* list) {
+    int count = 0;
+    for (platform::Object* child : *list->scrollLayer()->children())
+      count += static_cast<CCNode*>(child)->zOrder() == 1;
+    return count;
   }
 
   // The colour at the centre of a picture file.
@@ -340,17 +366,6 @@ TEST_F(CrossPromotionAppTest, TheServersNewerListVersionAndAddressReachTheScreen
   testsupport::TempDir served;
   testsupport::LoopbackHttpServer server;
   ASSERT_TRUE(server.start(served.path()));
-  testsupport::TempDir package;
-  // The layouts and the captions' font are copied: the bundle refuses links
-  // that lead out of the package.
-  ASSERT_TRUE(
-      testsupport::makeAppPackage(package, {server.url(), "", {"UI-Common", "UI-Quorvin", "DejaVuSans-Bold.ttf"}, {}}));
-
-  served.write("api/get.php", "<REPLY><SETTINGS><MOREGAMES><VERSION>2</VERSION><LINKS>" +
-                                  server.url("/lists/LinkInfo.plist") +
-                                  "</LINKS></MOREGAMES></SETTINGS><RATEID>4242</RATEID>"
-                                  "<LINK>https://store.example/quorvin-2.0</LINK>"
-                                  "<LATESTVERSION>2.0</LATESTVERSION></REPLY>");
   struct Game {
     const char* stem;
     uint8_t green;
@@ -368,9 +383,11 @@ TEST_F(CrossPromotionAppTest, TheServersNewerListVersionAndAddressReachTheScreen
     // The phone draws at two pixels a point: its pictures are the "-hd" ones.
     ASSERT_TRUE(platform::writePng(served.file("pics/" + std::string(g.stem) + "-hd.png"), image));
   }
-  fs::create_directories(served.file("lists"));
-  ASSERT_TRUE(Value(Value::Dictionary{{"Version", 9}, {"CopyDir", "MoreGames"}, {"MoreGame", rows}})
-                  .writeToFile(served.file("lists/LinkInfo.plist")));
+  testsupport::TempDir package;
+  serveNewerList(package, served, server, rows,
+                 "<RATEID>4242</RATEID><LINK>https://store.example/quorvin-2.0</LINK>"
+                 "<LATESTVERSION>2.0</LATESTVERSION>");
+  if (HasFatalFailure()) return;
 
   // The logo asks the server and takes the newer list.
   launch();
@@ -425,4 +442,56 @@ TEST_F(CrossPromotionAppTest, TheServersNewerListVersionAndAddressReachTheScreen
   bool fetched = false;
   for (const std::string& line : server.requests()) fetched = fetched || line == "/pics/fresh-b-hd.png";
   EXPECT_TRUE(fetched);
+}
+
+// The games' pictures are one load on the real screen too: fetched from the
+// server, the first that arrives fits the screen's budget and shows, and each
+// later one, refused by the budget, shows as the game whose download failed
+// does: its button hidden, no badge, a spinner in its place.
+TEST_F(CrossPromotionAppTest, PicturesOverTheScreensBudgetShowAsAFailedDownloadDoes) {
+  testsupport::TempDir served;
+  testsupport::LoopbackHttpServer server;
+  ASSERT_TRUE(server.start(served.path()));
+  // Each picture costs the whole budget decoded: the first to arrive takes it.
+  platform::Image large;
+  large.width = 4096;
+  large.height = 2048;
+  ASSERT_EQ(uint64_t(large.width) * uint64_t(large.height) * 4, MoreGamesButtonLayer::kPictureBudget);
+  large.rgba.assign(size_t(large.width) * size_t(large.height) * 4, 255);
+  fs::create_directories(served.file("pics"));
+  ASSERT_TRUE(platform::writePng(served.file("pics/large.png"), large));
+  constexpr int kGames = 5;
+  constexpr int kFailed = 2;  // its picture is not on the server
+  Value::Array rows;
+  for (int g = 0; g < kGames; ++g) {
+    const std::string stem = "large-" + std::to_string(g);
+    rows.push_back(Value::Array{"Game" + stem, stem + ".png", "", "com.example." + stem,
+                                server.url("/pics/" + stem + ".png"), true});
+    if (g != kFailed) fs::copy_file(served.file("pics/large.png"), served.file("pics/" + stem + "-hd.png"));
+  }
+  testsupport::TempDir package;
+  serveNewerList(package, served, server, rows);
+  if (HasFatalFailure()) return;
+
+  launch();
+  settle(false);
+  ASSERT_NE(toTheMenu(), nullptr);
+  MoreGamesButtonLayer* list = openMoreGames();
+  ASSERT_NE(list, nullptr);
+  settle(true);
+  const std::vector<CCMenuItemButton*> buttons = gameButtons(list);
+  ASSERT_EQ(buttons.size(), size_t(kGames));
+  EXPECT_FALSE(buttons[kFailed]->visible()) << "the failed download";
+  EXPECT_EQ(list->imageArray()[kFailed]->opacity(), 0);
+  int shown = 0;
+  for (int k = 0; k < kGames; ++k) {
+    SCOPED_TRACE(k);
+    shown += buttons[size_t(k)]->visible();
+    if (!buttons[size_t(k)]->visible()) {
+      EXPECT_EQ(list->imageArray()[size_t(k)]->opacity(), 0);
+    }
+  }
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(spinners(list), kGames - 1);
+  EXPECT_TRUE(platform::fileExists(platform::Paths::documentsDirectory() + "/large-4-hd.png")) << "downloaded";
 }

@@ -1,7 +1,10 @@
 // Decoding PNG and JPEG files into the platform's images: premultiplied alpha,
-// opaque images, truncated files and sizes over the caller's limit.
+// opaque images, truncated files, sizes over the caller's limit, and what a
+// decode and a file's bytes cost the load they belong to.
 #include <gtest/gtest.h>
 #include <zlib.h>
+
+#include <optional>
 
 #include "TextureFixtures.h"
 #include "platform/Image.h"
@@ -222,6 +225,50 @@ TEST_F(ImageTest, DecodingChargesTheOpenLoadBudgetBeforeTheBuffersAreMade) {
     EXPECT_EQ(load.used(), 0u);
     EXPECT_TRUE(log.contains(std::string("LoadBudget: ") + c.what + " would take layout.bmml over")) << log.text();
     EXPECT_TRUE(log.contains(std::string("Image: not decoding ") + c.what)) << log.text();
+  }
+}
+
+TEST_F(ImageTest, AFileCountsAgainstTheOpenLoadBudgetsBeforeItIsRead) {
+  // A 16 x 16 picture costs 1 KiB decoded, whatever follows its end: with a
+  // tail of 8 MiB its file is refused unread by any open budget it does not
+  // fit in, and read as before when no budget is open.
+  constexpr uint64_t kPixels = 16 * 16 * 4;
+  constexpr uint64_t kTail = uint64_t{8} << 20;
+  ASSERT_TRUE(platform::writePng(dir.file("p.png"), texturetest::solidImage(16, 16, {1, 2, 3, 255})));
+  texturetest::writeBytes(dir.file("p.jpg"), texturetest::jpegBytes(16, 16, 1, 2, 3));
+  const struct Case {
+    const char* file;
+    uint64_t tail;
+    std::optional<uint64_t> outer, inner;  // the budgets open, around the read
+    bool read;
+  } cases[] = {
+      {"p.png", 0, std::nullopt, uint64_t{1} << 20, true},
+      {"p.png", kTail, std::nullopt, uint64_t{1} << 20, false},
+      {"p.jpg", kTail, std::nullopt, uint64_t{1} << 20, false},
+      {"p.png", kTail, uint64_t{1} << 20, uint64_t{64} << 20, false},  // the outer one refuses
+      {"p.png", kTail, uint64_t{64} << 20, std::nullopt, true},
+      {"p.png", kTail, std::nullopt, std::nullopt, true},  // the game's own package
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.file(std::string("tail-") + std::to_string(c.tail) + "-" + c.file);
+    SCOPED_TRACE(path + (c.outer ? " outer " + std::to_string(*c.outer) : "") +
+                 (c.inner ? " inner " + std::to_string(*c.inner) : ""));
+    std::vector<uint8_t> bytes = texturetest::readBytes(dir.file(c.file));
+    bytes.resize(bytes.size() + c.tail);
+    texturetest::writeBytes(path, bytes);
+    LogCapture log;
+    std::optional<platform::LoadBudget> outer, inner;
+    if (c.outer) outer.emplace("outer.bmml", *c.outer);
+    if (c.inner) inner.emplace("inner.bmml", *c.inner);
+    const std::shared_ptr<CGImage> image = CGImage::imageWithContentsOfFile(path);
+    EXPECT_EQ(image != nullptr, c.read) << log.text();
+    EXPECT_EQ(log.contains("Image: not reading " + path), !c.read) << log.text();
+    // What stays charged is the pixels kept; a refused file leaves nothing.
+    for (const std::optional<platform::LoadBudget>* budget : {&outer, &inner}) {
+      if (*budget) {
+        EXPECT_EQ((*budget)->used(), c.read ? kPixels : 0);
+      }
+    }
   }
 }
 

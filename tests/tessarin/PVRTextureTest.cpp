@@ -308,3 +308,19 @@ TEST_F(PVRTextureTest, TheOpenLoadBudgetIsChargedBeforeTheFileIsRead) {
   EXPECT_TRUE(
       logged("Tessarin: CCTexturePVR: not loading " + big + ": the load it belongs to has used up what it may cost"));
 }
+
+TEST_F(PVRTextureTest, ACczContainerCountsAgainstTheOpenLoadBudgetBeforeItIsRead) {
+  // A 4 x 4 texture whose container goes on for 8 MiB past its compressed data.
+  Bytes file = ccz(pvr2(0x12, 4, 4, 64, 0xFF));
+  file.resize(file.size() + (size_t(8) << 20));
+  const std::string path = write("tail.pvr.ccz", file);
+  {
+    platform::LoadBudget budget("layout.bmml", 1 << 20);
+    EXPECT_EQ(CCTexturePVR::pvrTextureWithContentsOfFile(path), nullptr);
+    EXPECT_EQ(budget.used(), 0u);
+    EXPECT_TRUE(loggedContaining("CCZ: not reading " + path + ": the load it belongs to has used up what it may cost"))
+        << logCapture->text();
+  }
+  // With no load open (the game's own package) it is read as before.
+  EXPECT_NE(CCTexturePVR::pvrTextureWithContentsOfFile(path), nullptr) << logCapture->text();
+}

@@ -207,12 +207,14 @@ TEST_F(TextureCacheTest, OnlyPicturesNotYetCachedAreChargedToTheOpenLoadBudget) 
 }
 
 TEST_F(TextureCacheTest, AnAsynchronousLoadIsChargedToTheLoadThatAskedForIt) {
-  writePng("small.png", texturetest::solidImage(4, 4, {0, 0, 255, 255}));
+  const std::string small = writePng("small.png", texturetest::solidImage(4, 4, {0, 0, 255, 255}));
   writePng("large.png", texturetest::solidImage(16, 16, {0, 255, 0, 255}));
   std::vector<std::pair<std::string, Ptr<CCTexture2D>>> answers;
   LogCapture log;
   {
-    platform::LoadBudget load("more-games list", 4 * 4 * 4);
+    // What the small picture costs: its file must fit before it is read, and
+    // its pixels are what stays charged.
+    platform::LoadBudget load("more-games list", 4 * 4 * 4 + texturetest::readBytes(small).size());
     for (const char* name : {"small.png", "large.png"})
       cache->addImageAsync(name, [&answers, name](CCTexture2D* texture) { answers.emplace_back(name, texture); });
   }

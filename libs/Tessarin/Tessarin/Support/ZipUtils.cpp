@@ -1,5 +1,6 @@
 #include "Support/ZipUtils.h"
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "Support/CCFileUtils.h"
 #include "ccMacros.h"
+#include "platform/LoadBudget.h"
 
 namespace {
 
@@ -182,8 +184,27 @@ int ccInflateGZipFile(const char* filename, unsigned char** out, size_t maxBytes
 int ccInflateCCZFile(const char* filename, unsigned char** out, size_t maxBytes) {
   CCAssert(out, "ccInflateCCZFile: invalid 'out' parameter");
 
+  // The container is read whole, so its bytes must fit in what the load it
+  // belongs to may still cost before they are read, as a picture file's do: a
+  // small texture followed by a long tail is refused unread. They are given
+  // back once inflated.
+  struct stat info;
+  if (stat(filename, &info) != 0 || !S_ISREG(info.st_mode)) {
+    CCLOG("Error loading CCZ compressed file");
+    return -1;
+  }
+  const uint64_t fileBytes = uint64_t(info.st_size);
+  if (!platform::LoadBudget::charge(fileBytes, filename)) {
+    CCLOG("CCZ: not reading %s: the load it belongs to has used up what it may cost", filename);
+    return -1;
+  }
+  struct Refund {
+    uint64_t bytes;
+    ~Refund() { platform::LoadBudget::refund(bytes); }
+  } refund{fileBytes};
+
   unsigned char* compressed = nullptr;
-  long fileLength = ccLoadFileIntoMemory(filename, &compressed);
+  long fileLength = ccLoadFileIntoMemory(filename, &compressed, size_t(fileBytes));
   if (fileLength < 0) {
     CCLOG("Error loading CCZ compressed file");
     return -1;
