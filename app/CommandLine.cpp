@@ -24,7 +24,15 @@ std::string CommandLine::usage() {
          "  --tablet             be a tablet instead of a phone\n"
          "  --help               show this text\n"
          "Signals: SIGUSR1 sends the game a memory warning; SIGTERM and SIGINT end it\n"
-         "as closing the window does.\n";
+         "as closing the window does.\n"
+         "Language: the first set of LC_ALL, LC_MESSAGES and LANG names it (LANG=de_DE.UTF-8\n"
+         "gives German); LANGUAGE, a list such as de:en, comes first unless that locale\n"
+         "is unset, C or POSIX. The package's texts are in English (en) and German (de);\n"
+         "with neither in the list, none of them is found. Default: English.\n"
+         "Configuration server: the package's Info.plist, \"Ad Server\" -> \"BaseURL\", an\n"
+         "http or https address without a trailing slash (http://127.0.0.1:8080) to\n"
+         "which the game sends BaseURL/api/get.php?... Empty, as shipped: no request is\n"
+         "sent and the package's \"Default AD Settings\" apply.\n";
 }
 
 std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& args) {

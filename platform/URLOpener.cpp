@@ -2,6 +2,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -93,8 +94,17 @@ bool URLOpener::openURL(const std::string& url) {
   std::string program = "xdg-open";
   std::string argument = url;
   char* argv[] = {program.data(), argument.data(), nullptr};
+  // The opener gets the standard streams and nothing else: the game's other
+  // descriptors (sockets, open files), unless each was opened close-on-exec,
+  // would stay open in it and in the browser it may become, for as long as
+  // that runs.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const bool closing = posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1) == 0;
   pid_t pid = 0;
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+  const bool spawned = closing && posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv, environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  if (!spawned) {
     logLine("URLOpener: cannot run xdg-open for " + url);
     return false;
   }

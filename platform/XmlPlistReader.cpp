@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/Log.h"
+#include "platform/LogExcerpt.h"
 #include "platform/XmlAttributeScan.h"
 
 namespace platform {
@@ -362,8 +363,10 @@ class Reader {
     if (reader->error_.empty() && message) reader->error_ = std::string(trimmed(message));
   }
 
+  // The reason may quote a name from the text (libxml2 takes names of 50,000
+  // bytes): the log keeps a reason of a usual length whole and cuts the rest.
   std::nullopt_t fail(const std::string& why) {
-    logLine("Value: not an XML property list: " + why);
+    logLine("Value: not an XML property list: " + logExcerpt(why, 200));
     return std::nullopt;
   }
   bool refuse(const std::string& why) {

@@ -14,6 +14,7 @@
 #include "platform/Device.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/Log.h"
+#include "platform/LogExcerpt.h"
 #include "platform/UserDefaults.h"
 
 OBJECT_DEFINE_CLASS(LudoPlayerController, platform::Object, [](platform::ClassInfo& c) {
@@ -59,15 +60,10 @@ std::optional<int> parseNumber(const std::string& text) {
 
 int numberArgument(const std::vector<std::string>& parts) { return parts.size() > 1 ? std::stoi(parts[1]) : 0; }
 
-// A command as the log shows it: a peer's text may hold line breaks or be long.
-std::string printable(const std::string& text) {
-  std::string out;
-  for (char c : text.substr(0, 64)) out += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
-  return text.size() > 64 ? out + "..." : out;
-}
-
+// A peer's text may hold line breaks or be long: the log quotes an excerpt.
 void logRefusal(const std::string& command, const std::string& why) {
-  platform::logLine("LudoPlayerController: command \"" + printable(command) + "\" refused: " + printable(why));
+  platform::logLine("LudoPlayerController: command \"" + platform::logExcerpt(command) +
+                    "\" refused: " + platform::logExcerpt(why));
 }
 
 // Printable form of a peer's bytes for the log: hex and Base64.

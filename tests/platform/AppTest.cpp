@@ -335,6 +335,11 @@ TEST(QuorvinTest, BadArgumentsAndBadTouchFilesFail) {
   std::string log;
   EXPECT_EQ(runQuorvin("--frames many", dir, &log), 2);
   EXPECT_NE(log.find("Usage"), std::string::npos);
+  // The usage says how to choose the language and the configuration server.
+  for (const char* told : {"LC_ALL, LC_MESSAGES and LANG", "LANGUAGE", "English (en) and German (de)",
+                           "\"Ad Server\" -> \"BaseURL\"", "BaseURL/api/get.php"}) {
+    EXPECT_NE(log.find(told), std::string::npos) << told << "\n" << log;
+  }
   EXPECT_EQ(runQuorvin("--bogus", dir), 2);
   for (const char* bad : {"--seed", "--seed -1", "--seed 1x", "--screenshot-at 2.png", "--screenshot-at -1:a.png",
                           "--screenshot-at 1:", "--screenshot-at nan:a.png"}) {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -105,9 +107,11 @@ TEST(OperationQueue, SerialQueueRunsInOrderOffTheCallingThreadAndCancels) {
 // process id and arguments, sleeps two seconds (as xdg-open does while it runs
 // the browser itself on a desktop without a desktop environment), then ends,
 // failing for an address with "fail" in it. openURL returns at once, each
-// stand-in gets the address as its one argument, a failure is logged once it
-// ends, and every stand-in is reaped: no zombie of this process stays behind.
-// Without an xdg-open to start, openURL logs and answers false.
+// stand-in gets the address as its one argument and, of this process's
+// descriptors, only the standard streams (the test holds an inheritable pair
+// of connected sockets open meanwhile), a failure is logged once it ends, and
+// every stand-in is reaped: no zombie of this process stays behind. Without an
+// xdg-open to start, openURL logs and answers false.
 TEST(URLOpener, WebAddressesOpenWithoutWaitingAndTheOpenerIsReaped) {
   using Clock = std::chrono::steady_clock;
   const auto waitUntil = [](const std::function<bool()>& done) {
@@ -119,21 +123,27 @@ TEST(URLOpener, WebAddressesOpenWithoutWaitingAndTheOpenerIsReaped) {
   const std::string notes = dir.file("notes");
   std::filesystem::create_directory(notes);
   const std::string body =
-      "printf '%s\\n%s\\n%s\\n' $$ $# \"$1\" >.$$ && mv .$$ $$\n"
+      "printf '%s\\n%s\\n%s\\n' $$ $# \"$1\" >.$$\n"
+      "(for fd in /proc/$$/fd/*; do echo \"${fd##*/} $(readlink \"$fd\")\"; done) >>.$$ && mv .$$ $$\n"
       "sleep 2\n"
       "case \"$1\" in *fail*) exit 3 ;; esac\n";
   const std::string opener = dir.write("bin/xdg-open", "#!/bin/sh\ncd '" + notes + "'\n" + body);
   std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+  const std::string script = std::filesystem::canonical(opener).string();
   testsupport::ScopedEnv path("PATH", (dir.file("bin") + ":" + std::getenv("PATH")).c_str());
   testsupport::LogCapture log;
+  int inherited[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, inherited), 0);
 
   const std::vector<std::string> urls = {"https://example.com/a?b=1&c='d e'", "http://example.com/fail"};
   const auto start = Clock::now();
   for (const std::string& url : urls) EXPECT_TRUE(platform::URLOpener::shared().openURL(url)) << url;
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
 
-  // Each stand-in's notes: its process id, its number of arguments, the first.
+  // Each stand-in's notes: its process id, its number of arguments, the first,
+  // then its descriptors other than the standard streams and its own script.
   std::map<std::string, std::pair<std::string, std::string>> opened;
+  std::map<std::string, std::vector<std::string>> extraDescriptors;
   ASSERT_TRUE(waitUntil([&] {
     opened.clear();
     for (const auto& entry : std::filesystem::directory_iterator(notes)) {
@@ -144,12 +154,19 @@ TEST(URLOpener, WebAddressesOpenWithoutWaitingAndTheOpenerIsReaped) {
       std::getline(in, count);
       std::getline(in, argument);
       opened[argument] = {pid, count};
+      extraDescriptors[argument].clear();
+      for (std::string line; std::getline(in, line);) {
+        const std::string fd = line.substr(0, line.find(' '));
+        if (fd != "0" && fd != "1" && fd != "2" && line != fd + " " + script)
+          extraDescriptors[argument].push_back(line);
+      }
     }
     return opened.size() == urls.size();
   }));
   ASSERT_TRUE(opened.count(urls[0]) && opened.count(urls[1]));
   for (const std::string& url : urls) {
     EXPECT_EQ(opened[url].second, "1") << url;
+    EXPECT_EQ(extraDescriptors[url], std::vector<std::string>{}) << url;
     // A zombie keeps its /proc entry until it is reaped.
     const std::string proc = "/proc/" + opened[url].first;
     EXPECT_TRUE(waitUntil([&] { return !std::filesystem::exists(proc); })) << url << " left a zombie";
@@ -160,4 +177,6 @@ TEST(URLOpener, WebAddressesOpenWithoutWaitingAndTheOpenerIsReaped) {
   testsupport::ScopedEnv noOpener("PATH", dir.file("notes").c_str());
   EXPECT_FALSE(platform::URLOpener::shared().openURL(urls[0]));
   EXPECT_TRUE(log.contains("URLOpener: cannot run xdg-open for " + urls[0])) << log.text();
+  ::close(inherited[0]);
+  ::close(inherited[1]);
 }

@@ -134,6 +134,8 @@ TEST(XmlPlistReader, BadDocumentsAreRefusedWithALogLine) {
       {"key without a value", kHead + "<dict><key>a</key></dict></plist>", "without a value"},
       {"two top values", kHead + "<true/><false/></plist>", "more than one value"},
       {"unknown element", kHead + "<set/></plist>", "unknown element"},
+      {"unknown element of a 40,000-byte name", kHead + "<" + std::string(40000, 's') + "/></plist>",
+       "unknown element <sss"},
       {"element inside a string", kHead + "<string>a<b/></string></plist>", "markup inside"},
       {"text outside a value", kHead + "<array>loose</array></plist>", "text outside"},
       {"bad integer", kHead + "<integer>12x</integer></plist>", "bad <integer>"},
@@ -149,6 +151,8 @@ TEST(XmlPlistReader, BadDocumentsAreRefusedWithALogLine) {
     testsupport::LogCapture log;
     EXPECT_FALSE(parse(c.xml)) << c.what;
     EXPECT_TRUE(log.contains(c.logged)) << c.what << "\n" << log.text();
+    // A refusal quotes no more of the text than a short excerpt.
+    for (const std::string& line : log.lines()) EXPECT_LE(line.size(), 300u) << c.what << "\n" << line.substr(0, 500);
   }
 }
 

@@ -351,6 +351,39 @@ TEST_F(TMXMapInfoTest, HostileFilesAreRefusedWithoutACrash) {
   EXPECT_TRUE(missing->tilesets().empty());
 }
 
+// A refused map may be megabytes on one line: the log and the assertion quote
+// a short excerpt of it, and still say why it was refused.
+TEST_F(TMXMapInfoTest, RefusalsOfALargeMapQuoteOnlyAnExcerpt) {
+  const std::string big(1 << 20, 'v');
+  const std::string commented = map("<!--" + big + "-->");
+  const struct {
+    const char* name;
+    std::string text;
+    const char* why;
+  } cases[] = {
+      {"a document type",
+       "<?xml version=\"1.0\"?><!DOCTYPE map [<!ENTITY e \"x\">]>" + commented.substr(commented.find("?>") + 2),
+       "Error on XML Parse: a document type declaration is not accepted in a map"},
+      {"not well-formed", map("<!--" + big + "--><layer>"), "Error on XML Parse: "},
+      {"a property without a name", map("<properties><property value=\"" + big + "\"/></properties>"),
+       "a property without a name is dropped (value 'vvvv"},
+      {"a property outside any element", "<property name=\"" + big + "\" value=\"" + big + "\"/>",
+       "Cannot add property named 'vvvv"},
+  };
+  constexpr size_t kShort = 400;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    logCapture->clear();
+    try {
+      read(c.text);
+    } catch (const platform::AssertionFailure& failure) {
+      EXPECT_LE(std::strlen(failure.what()), kShort) << std::string(failure.what()).substr(0, 1000);
+    }
+    EXPECT_TRUE(loggedContaining(c.why)) << logCapture->text().substr(0, 1000);
+    for (const std::string& line : logCapture->lines()) EXPECT_LE(line.size(), kShort) << line.substr(0, 1000);
+  }
+}
+
 // The attribute scan reads bytes as ASCII, while libxml2 follows a byte-order
 // mark or the declared encoding: a map whose markup is not ASCII (UTF-7 spells
 // '<' "+ADw-", hiding a crowded tag) is not read. Maps in the ASCII-based

@@ -18,6 +18,7 @@
 #include "Support/base64.h"
 #include "ccMacros.h"
 #include "platform/LoadBudget.h"
+#include "platform/LogExcerpt.h"
 #include "platform/XmlAttributeScan.h"
 
 OBJECT_DEFINE_CLASS(CCTMXTilesetInfo, platform::Object)
@@ -30,6 +31,10 @@ using Attributes = std::map<std::string, std::string>;
 
 enum ParentElement { kNone = 0, kMap = 1, kLayer = 2, kObjectGroup = 3, kObject = 4, kTile = 5 };
 enum LayerAttribs { kAttribNone = 1, kAttribBase64 = 2, kAttribGzip = 4, kAttribZlib = 8 };
+
+// libxml2's messages quote names from the map, which may be long; this keeps
+// every message about names of a usual length whole.
+constexpr size_t kLoggedParseErrorBytes = 200;
 
 const std::string* attribute(const Attributes& attributes, const char* key) {
   auto found = attributes.find(key);
@@ -330,8 +335,9 @@ void CCTMXMapInfo::parseXMLData(const std::string& data) {
   if (refused_) return;
   if (state.refusedDocumentType) message = "a document type declaration is not accepted in a map";
   if (!wellFormed || state.refusedDocumentType) {
-    CCLOG("Error on XML Parse: %s", message.c_str());
-    CCAssert(false, platform::format("Error parsing TMX data: %s.", data.c_str()));
+    // The log and the assertion quote the map, which may be megabytes long.
+    CCLOG("Error on XML Parse: %s", platform::logExcerpt(message, kLoggedParseErrorBytes).c_str());
+    CCAssert(false, platform::format("Error parsing TMX data: %s.", platform::logExcerpt(data).c_str()));
   }
 }
 
@@ -533,7 +539,7 @@ void CCTMXMapInfo::startProperty(const Attributes& attributes) {
   const std::string* valueText = attribute(attributes, "value");
   const std::string value = valueText ? *valueText : std::string();
   if (!key) {
-    CCLOG("TMX tile map: a property without a name is dropped (value '%s')", value.c_str());
+    CCLOG("TMX tile map: a property without a name is dropped (value '%s')", platform::logExcerpt(value).c_str());
     return;
   }
   if (parentElement_ != kNone && !charge(ccTMXPropertyBytes(*key, value), kPropertyItem)) return;
@@ -555,8 +561,8 @@ void CCTMXMapInfo::startProperty(const Attributes& attributes) {
       tileProperties_[parentGID_][*key] = value;
       break;
     default:
-      CCLOG("TMX tile map: Parent element is unsupported. Cannot add property named '%s' with value '%s'", key->c_str(),
-            value.c_str());
+      CCLOG("TMX tile map: Parent element is unsupported. Cannot add property named '%s' with value '%s'",
+            platform::logExcerpt(*key).c_str(), platform::logExcerpt(value).c_str());
       break;
   }
 }
