@@ -389,7 +389,9 @@ TEST_F(TMXMapInfoTest, RefusalsOfALargeMapQuoteOnlyAnExcerpt) {
       Ptr<CCTMXMapInfo> info = read(c.text);
       // A tile of a tileset whose image is narrower than a tile is logged.
       for (const Ptr<CCTMXTilesetInfo>& tileset : info->tilesets()) tileset->rectForGID(tileset->firstGid_);
-      if (c.built) EXPECT_TRUE(CCTMXTiledMap::tiledMapWithXML(c.text, dataDir()));
+      if (c.built) {
+        EXPECT_TRUE(CCTMXTiledMap::tiledMapWithXML(c.text, dataDir()));
+      }
     } catch (const platform::AssertionFailure& failure) {
       EXPECT_LE(std::strlen(failure.what()), kShort) << std::string(failure.what()).substr(0, 1000);
     }
