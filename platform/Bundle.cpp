@@ -1,5 +1,6 @@
 #include "platform/Bundle.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -110,6 +111,24 @@ bool isInside(const std::string& root, const std::string& candidate) {
   std::string resolved = canonicalOrEmpty(candidate);
   return !resolved.empty() && resolved.size() > root.size() && resolved.compare(0, root.size(), root) == 0 &&
          resolved[root.size()] == '/';
+}
+
+// Whether the package has a folder "<code>.lproj" for a language code (Base
+// is no language; a code with a '/' names no folder of the package).
+bool hasLanguageFolder(const std::string& root, const std::string& code) {
+  if (root.empty() || code.empty() || code == "Base" || code.find('/') != std::string::npos) return false;
+  std::error_code ec;
+  return fs::is_directory(root + "/" + code + ".lproj", ec);
+}
+
+bool hasAnyLanguageFolder(const std::string& root) {
+  std::error_code ec;
+  for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& path = it->path();
+    std::error_code kind;
+    if (path.extension() == ".lproj" && path.stem() != "Base" && it->is_directory(kind)) return true;
+  }
+  return false;
 }
 
 // The text form of a string table: "key" = "value"; entries, /* */ and //
@@ -261,6 +280,25 @@ std::string Bundle::version() const { return state()->info["CFBundleVersion"].st
 
 std::string Bundle::shortVersion() const { return state()->info["CFBundleShortVersionString"].stringValue(); }
 
+std::vector<std::string> Bundle::preferredLocalizations() const {
+  auto s = state();
+  const std::vector<std::string> user = Device::preferredLanguages();
+  const std::string& region = s->info["CFBundleDevelopmentRegion"].asString();
+  std::vector<std::string> out;
+  for (const std::string& code : user) {
+    if (hasLanguageFolder(s->root, code) && std::find(out.begin(), out.end(), code) == out.end()) out.push_back(code);
+  }
+  // A package without language folders (a small test package) has nothing to
+  // resolve against: the user's list stays. The development region's folder,
+  // when there, answers that without listing the package.
+  if (out.empty() && !hasLanguageFolder(s->root, region) && !hasAnyLanguageFolder(s->root)) out = user;
+  if (!region.empty() && std::find(out.begin(), out.end(), region) == out.end()) out.push_back(region);
+  // No language of the user's and no development region: the user's list, as
+  // nothing better is known.
+  if (out.empty()) out = user;
+  return out;
+}
+
 std::string Bundle::pathForResource(const std::string& name, const std::string& type,
                                     const std::string& directory) const {
   auto s = state();
@@ -273,7 +311,7 @@ std::string Bundle::pathForResource(const std::string& name, const std::string& 
   }
   std::string sub = directory.empty() ? file : directory + "/" + file;
   std::vector<std::string> candidates{s->root + "/" + sub};
-  for (const std::string& language : Device::preferredLanguages()) {
+  for (const std::string& language : preferredLocalizations()) {
     candidates.push_back(s->root + "/" + language + ".lproj/" + sub);
   }
   candidates.push_back(s->root + "/Base.lproj/" + sub);

@@ -43,9 +43,21 @@ class Bundle {
   std::string version() const;
   std::string shortVersion() const;
 
+  // The languages the app is shown in, most preferred first, as a phone
+  // resolves an app's localizations: the user's languages
+  // (Device::preferredLanguages) that the package has a "<code>.lproj" folder
+  // for, in the user's order, then the package's development region
+  // ("CFBundleDevelopmentRegion") when it is not among them. A package without
+  // any language folder keeps the user's whole list (then the development
+  // region), as does one without a development region that has none of the
+  // user's languages. So a language the package lacks gives the development
+  // region's texts instead of none.
+  std::vector<std::string> preferredLocalizations() const;
+
   // Path of the resource `name` (with `type` as extension when not empty) in
   // `directory` below the package, or, failing that, in the folder
-  // "<language>.lproj" of a preferred language. Empty when it does not exist.
+  // "<language>.lproj" of a preferred localization (preferredLocalizations),
+  // then in "Base.lproj". Empty when it does not exist.
   // Absolute names and ".." components are refused, and a path that resolves
   // (through links) outside the package is never returned.
   std::string pathForResource(const std::string& name, const std::string& type = "",

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/Device.h"
+#include "platform/Bundle.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 
@@ -74,7 +74,7 @@ Value UserDefaults::objectForKey(const std::string& key) const {
   }
   if (key == kAppleLanguages) {
     Value::Array languages;
-    for (const std::string& code : Device::preferredLanguages()) languages.emplace_back(code);
+    for (const std::string& code : Bundle::mainBundle().preferredLocalizations()) languages.emplace_back(code);
     return Value(std::move(languages));
   }
   return Value();

@@ -6,7 +6,8 @@
 //
 // Look-ups fall back, in order, to the app's own values, then the registered
 // defaults, then the system's read-only values ("AppleLanguages": the
-// preferred languages of Device).
+// main bundle's preferred localizations, the user's languages that the app
+// package has texts for).
 
 #include <mutex>
 #include <string>

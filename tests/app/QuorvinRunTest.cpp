@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -91,6 +92,36 @@ TEST(QuorvinRunTest, HeadlessRunWritesTheFramesAskedFor) {
   EXPECT_EQ(
       run("QuorvinStandInMenu", "--headless --frames 3 --screenshot-at '5:" + dir.file("late.png") + "'", dir, log), 1);
   EXPECT_NE(log.find("late.png"), std::string::npos) << log;
+}
+
+// A player whose language the package has no texts for (French; the package
+// has English and German) sees the English menu, captions and all, as a phone
+// shows an app in its development language: the menu, settled, is the same
+// frame as an English player's, each from a fresh home folder.
+TEST(QuorvinRunTest, ALanguageThePackageLacksShowsTheEnglishMenu) {
+  testsupport::TempDir dir;
+  std::map<std::string, platform::Image> menus;
+  for (const char* locale : {"en_US.UTF-8", "fr_FR.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    const std::string menu = dir.file(std::string(locale) + ".png");
+    std::string log;
+    // Empty locale variables count as unset, so LANG alone names the language.
+    ASSERT_EQ(run("Quorvin", "--headless --seed 3 --frames 400 --screenshot '" + menu + "'", dir, log,
+                  "QUORVIN_HOME='" + dir.file(locale) + "' LANGUAGE= LC_ALL= LC_MESSAGES= LANG=" + locale),
+              0)
+        << log;
+    auto image = platform::readPng(menu);
+    ASSERT_TRUE(image) << log;
+    menus[locale] = std::move(*image);
+  }
+  const platform::Image& english = menus["en_US.UTF-8"];
+  const platform::Image& french = menus["fr_FR.UTF-8"];
+  ASSERT_EQ(french.width, english.width);
+  ASSERT_EQ(french.height, english.height);
+  size_t differing = 0;
+  for (size_t i = 0; i < english.rgba.size(); i += 4)
+    differing += !std::equal(&english.rgba[i], &english.rgba[i] + 4, &french.rgba[i]);
+  EXPECT_EQ(differing, 0u) << "pixels of the French menu unlike the English one's";
 }
 
 // The all-in-one edition without its game-list screen stops at the logo's

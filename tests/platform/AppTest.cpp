@@ -336,8 +336,9 @@ TEST(QuorvinTest, BadArgumentsAndBadTouchFilesFail) {
   EXPECT_EQ(runQuorvin("--frames many", dir, &log), 2);
   EXPECT_NE(log.find("Usage"), std::string::npos);
   // The usage says how to choose the language and the configuration server.
-  for (const char* told : {"LC_ALL, LC_MESSAGES and LANG", "LANGUAGE", "English (en) and German (de)",
-                           "\"Ad Server\" -> \"BaseURL\"", "BaseURL/api/get.php"}) {
+  for (const char* told :
+       {"LC_ALL, LC_MESSAGES and LANG", "LANGUAGE", "English (en) and German (de)",
+        "a language it lacks is passed over", "\"Ad Server\" -> \"BaseURL\"", "BaseURL/api/get.php"}) {
     EXPECT_NE(log.find(told), std::string::npos) << told << "\n" << log;
   }
   EXPECT_EQ(runQuorvin("--bogus", dir), 2);

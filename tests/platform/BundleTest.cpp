@@ -108,6 +108,49 @@ TEST_F(BundleInFolder, ResourcePathsResolveInsideThePackageOnly) {
   EXPECT_EQ(b.pathForResource("secret.txt", "", dir_.path()), "");
 }
 
+// The languages the app sees are the user's that the package has texts for,
+// then the package's development region: a language it lacks gives the
+// development region's texts rather than none.
+TEST(Bundle, PreferredLocalizationsAreTheUsersLanguagesThePackageHasThenItsDevelopmentRegion) {
+  using List = std::vector<std::string>;
+  const struct {
+    List user;
+    List folders;        // "<code>.lproj" folders of the package
+    const char* region;  // CFBundleDevelopmentRegion, "" for none
+    List expected;
+    const char* shown;  // the string table's text, each folder's naming its own code
+  } cases[] = {
+      {{"fr"}, {"en", "de"}, "en", {"en"}, "en"},
+      {{"fr", "de"}, {"en", "de"}, "en", {"de", "en"}, "de"},
+      {{"de", "en"}, {"en", "de"}, "en", {"de", "en"}, "de"},
+      {{"en", "fr", "de"}, {"en", "de"}, "en", {"en", "de"}, "en"},
+      {{"ja", "fr"}, {"de", "Base"}, "en", {"en"}, "Base"},  // the region's own folder may be missing
+      {{"fr", "de"}, {"en", "de"}, "", {"de"}, "de"},
+      {{"fr"}, {"de"}, "", {"fr"}, "Lang"},                  // nothing to resolve to: the user's list
+      {{"fr", "de"}, {}, "en", {"fr", "de", "en"}, "Lang"},  // no language folders: the user's list
+      {{"fr", "en"}, {"Base"}, "en", {"fr", "en"}, "Base"},  // Base is no language
+      {{"zh-Hans", "de"}, {"zh-Hans", "de"}, "de", {"zh-Hans", "de"}, "zh-Hans"},
+  };
+  for (const auto& c : cases) {
+    testsupport::TempDir dir;
+    platform::Value::Dictionary info{{"CFBundleIdentifier", "Ab.Cd"}};
+    if (*c.region) info["CFBundleDevelopmentRegion"] = c.region;
+    dir.write("Info.plist", platform::Value(info).toXML());
+    for (const std::string& folder : c.folders) {
+      dir.write(folder + ".lproj/Localizable.strings", "\"Lang\" = \"" + folder + "\";");
+    }
+    Bundle::overrideResourcePath(dir.path());
+    platform::DeviceConfig config;
+    config.preferredLanguages = c.user;
+    platform::Device::configure(config);
+    EXPECT_EQ(Bundle::mainBundle().preferredLocalizations(), c.expected)
+        << ::testing::PrintToString(c.user) << " in " << ::testing::PrintToString(c.folders) << " / " << c.region;
+    EXPECT_EQ(Bundle::mainBundle().localizedStringForKey("Lang"), c.shown) << ::testing::PrintToString(c.user);
+  }
+  Bundle::overrideResourcePath("");
+  platform::Device::resetConfiguration();
+}
+
 TEST(Bundle, StringTablesInTextAndPropertyListForm) {
   auto bytesOf = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
   auto table = Bundle::parseStringsFile(

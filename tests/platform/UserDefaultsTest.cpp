@@ -101,6 +101,14 @@ TEST_F(UserDefaultsTest, AppleLanguagesComesFromTheDeviceUnlessTheAppSetsIt) {
   config.preferredLanguages = std::vector<std::string>{"de", "en"};
   platform::Device::configure(config);
   EXPECT_EQ(d.arrayForKey("AppleLanguages"), (Value::Array{"de", "en"}));
+  // The package has English and German texts, English its own: a language it
+  // lacks is passed over.
+  config.preferredLanguages = std::vector<std::string>{"fr", "de"};
+  platform::Device::configure(config);
+  EXPECT_EQ(d.arrayForKey("AppleLanguages"), (Value::Array{"de", "en"}));
+  config.preferredLanguages = std::vector<std::string>{"fr"};
+  platform::Device::configure(config);
+  EXPECT_EQ(d.arrayForKey("AppleLanguages"), (Value::Array{"en"}));
   ASSERT_TRUE(d.synchronize());
   EXPECT_FALSE(onDisk().find("AppleLanguages"));
 

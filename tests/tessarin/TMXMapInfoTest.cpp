@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CCTMXTiledMap.h"
 #include "CCTMXXMLParser.h"
 #include "TileMapTestSupport.h"
 #include "platform/Assert.h"
@@ -351,8 +352,8 @@ TEST_F(TMXMapInfoTest, HostileFilesAreRefusedWithoutACrash) {
   EXPECT_TRUE(missing->tilesets().empty());
 }
 
-// A refused map may be megabytes on one line: the log and the assertion quote
-// a short excerpt of it, and still say why it was refused.
+// A refused map may be megabytes on one line, and so may a name in it: the
+// log and the assertion quote a short excerpt, and still say why.
 TEST_F(TMXMapInfoTest, RefusalsOfALargeMapQuoteOnlyAnExcerpt) {
   const std::string big(1 << 20, 'v');
   const std::string commented = map("<!--" + big + "-->");
@@ -360,6 +361,7 @@ TEST_F(TMXMapInfoTest, RefusalsOfALargeMapQuoteOnlyAnExcerpt) {
     const char* name;
     std::string text;
     const char* why;
+    bool built = false;  // also built as a tiled map
   } cases[] = {
       {"a document type",
        "<?xml version=\"1.0\"?><!DOCTYPE map [<!ENTITY e \"x\">]>" + commented.substr(commented.find("?>") + 2),
@@ -369,13 +371,27 @@ TEST_F(TMXMapInfoTest, RefusalsOfALargeMapQuoteOnlyAnExcerpt) {
        "a property without a name is dropped (value 'vvvv"},
       {"a property outside any element", "<property name=\"" + big + "\" value=\"" + big + "\"/>",
        "Cannot add property named 'vvvv"},
+      {"a layer too large, by a long name",
+       map(tileset() + "<layer name=\"" + big + "\" width=\"100000\" height=\"100000\"/>"), "TMX: layer 'vvvv"},
+      {"a layer without tiles, by a long name", map(tileset() + layer(big, 3, 2, {0, 0, 0, 0, 0, 0})),
+       "Warning: TMX Layer 'vvvv", true},
+      {"a tileset without an image, by a long name",
+       map("<tileset firstgid=\"1\" name=\"" + big + "\" tilewidth=\"8\" tileheight=\"8\"/>"),
+       "the image of tileset 'vvvv"},
+      {"a map of a long version", "<map version=\"" + big + "\" orientation=\"orthogonal\"/>",
+       "Unsupported TMX version: vvvv"},
   };
   constexpr size_t kShort = 400;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     logCapture->clear();
     try {
-      read(c.text);
+      Ptr<CCTMXMapInfo> info = read(c.text);
+      // A tile of a tileset whose image is narrower than a tile is logged.
+      for (const Ptr<CCTMXTilesetInfo>& tileset : info->tilesets()) tileset->rectForGID(tileset->firstGid_);
+      if (c.built) {
+        EXPECT_TRUE(CCTMXTiledMap::tiledMapWithXML(c.text, dataDir()));
+      }
     } catch (const platform::AssertionFailure& failure) {
       EXPECT_LE(std::strlen(failure.what()), kShort) << std::string(failure.what()).substr(0, 1000);
     }

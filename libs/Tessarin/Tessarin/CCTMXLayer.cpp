@@ -14,6 +14,7 @@
 #include "Support/CCArray.h"
 #include "Support/CGPointExtension.h"
 #include "ccMacros.h"
+#include "platform/LogExcerpt.h"
 
 OBJECT_DEFINE_CLASS(CCTMXLayer, CCSpriteBatchNode)
 
@@ -103,7 +104,7 @@ void CCTMXLayer::setupTiles() {
   parseInternalProperties();
   // A record made by hand may come without cells: no quads to build.
   if (!tiles_) {
-    CCLOG("TMX: layer '%s' has no cells to set up", layerName_.c_str());
+    CCLOG("TMX: layer '%s' has no cells to set up", platform::logExcerpt(layerName_).c_str());
     return;
   }
 

@@ -6,6 +6,7 @@
 #include "Support/CCArray.h"
 #include "ccMacros.h"
 #include "platform/LoadBudget.h"
+#include "platform/LogExcerpt.h"
 
 OBJECT_DEFINE_CLASS(CCTMXTiledMap, CCNode)
 
@@ -107,7 +108,7 @@ CCTMXTilesetInfo* CCTMXTiledMap::tilesetForLayer(CCTMXLayerInfo* layerInfo, CCTM
       if (largestId >= (*it)->firstGid_) return it->get();
     }
   }
-  CCLOG("Warning: TMX Layer '%s' has no tiles", layerInfo->name_.c_str());
+  CCLOG("Warning: TMX Layer '%s' has no tiles", platform::logExcerpt(layerInfo->name_).c_str());
   return nullptr;
 }
 

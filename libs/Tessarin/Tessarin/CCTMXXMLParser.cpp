@@ -169,7 +169,8 @@ void onInternalSubset(void* user, const xmlChar*, const xmlChar*, const xmlChar*
 }
 
 xmlParserInputPtr refuseEntity(void*, const xmlChar*, const xmlChar* systemId) {
-  CCLOG("TMX: external entity %s refused", systemId ? reinterpret_cast<const char*>(systemId) : "(none)");
+  CCLOG("TMX: external entity %s refused",
+        systemId ? platform::logExcerpt(reinterpret_cast<const char*>(systemId)).c_str() : "(none)");
   return nullptr;
 }
 
@@ -190,7 +191,7 @@ CGRect CCTMXTilesetInfo::rectForGID(uint32_t gid) const {
   if (!std::isfinite(columnsF) || columnsF < 1.0f) {
     if (!warnedNoColumns_) {
       CCLOG("TMX: the image of tileset '%s' (%.0f pixels wide) is narrower than one tile; its tiles are empty",
-            name_.c_str(), double(imageSize_.width));
+            platform::logExcerpt(name_).c_str(), double(imageSize_.width));
       warnedNoColumns_ = true;
     }
     return CGRectZero;
@@ -296,7 +297,7 @@ void CCTMXMapInfo::parseXMLData(const std::string& data) {
   if (!platform::xmlMarkupIsAscii(data)) {
     const std::string named(platform::xmlDeclaredEncoding(data));
     const std::string encoding = named.empty() ? "UTF-16, UTF-32 or EBCDIC" : "the encoding \"" + named + "\"";
-    CCLOG("TMX: a map text in %s, not an ASCII-based encoding; not read", encoding.c_str());
+    CCLOG("TMX: a map text in %s, not an ASCII-based encoding; not read", platform::logExcerpt(encoding).c_str());
     return;
   }
   if (platform::xmlHasElementWithMoreAttributesThan(data, kCCTMXMaxAttributesPerTag)) {
@@ -404,7 +405,7 @@ void CCTMXMapInfo::startElement(const std::string& name, const Attributes& attri
 void CCTMXMapInfo::startMap(const Attributes& attributes) {
   const std::string* version = attribute(attributes, "version");
   if (!version || *version != "1.0")
-    CCLOG("TMXFormat: Unsupported TMX version: %s", version ? version->c_str() : "(null)");
+    CCLOG("TMXFormat: Unsupported TMX version: %s", version ? platform::logExcerpt(*version).c_str() : "(null)");
   const std::string* orientation = attribute(attributes, "orientation");
   if (orientation && *orientation == "orthogonal")
     orientation_ = kCCTMXOrientationOrthogonal;
@@ -423,7 +424,7 @@ void CCTMXMapInfo::startTileset(const Attributes& attributes) {
   if (const std::string* source = attribute(attributes, "source")) {
     // External tilesets nest one level: a tileset file refers to no other.
     if (tilesetFileDepth_ > 0) {
-      CCLOG("TMX: tileset file refers to another tileset file %s; not read", source->c_str());
+      CCLOG("TMX: tileset file refers to another tileset file %s; not read", platform::logExcerpt(*source).c_str());
       return;
     }
     const std::string path = resolveDataName(*source);
@@ -462,7 +463,7 @@ void CCTMXMapInfo::addTilesetFile(const std::string& path, const std::string& so
   if (file == tilesetFiles_.end()) {
     std::optional<std::string> bytes = readFileCapped(path);
     if (!bytes) {
-      CCLOG("TMX: cannot read the tileset file %s", source.c_str());
+      CCLOG("TMX: cannot read the tileset file %s", platform::logExcerpt(source).c_str());
       return;
     }
     std::vector<TilesetFileElement> elements;
@@ -496,7 +497,8 @@ void CCTMXMapInfo::startLayer(const Attributes& attributes) {
       width >= 0 && height >= 0 && uint64_t(width) <= kCCTMXMaxLayerCells && uint64_t(height) <= kCCTMXMaxLayerCells;
   const uint64_t cells = sidesFit ? uint64_t(width) * uint64_t(height) : UINT64_MAX;
   if (cells > kCCTMXMaxLayerCells || mapCells_ + cells > kCCTMXMaxMapCells) {
-    CCLOG("TMX: layer '%s' of %d x %d cells is refused; it is left empty", layer->name_.c_str(), width, height);
+    CCLOG("TMX: layer '%s' of %d x %d cells is refused; it is left empty", platform::logExcerpt(layer->name_).c_str(),
+          width, height);
   } else {
     layer->layerSize_ = CGSizeMake(float(width), float(height));
     mapCells_ += cells;
@@ -641,13 +643,13 @@ bool CCTMXMapInfo::storeCells(CCTMXLayerInfo* layer, unsigned char* decoded, uns
     data = static_cast<unsigned char*>(calloc(cells, 4));
     if (!data) {
       free(decoded);
-      CCLOG("TiledMap: no memory for the cells of layer '%s'", layer->name_.c_str());
+      CCLOG("TiledMap: no memory for the cells of layer '%s'", platform::logExcerpt(layer->name_).c_str());
       return false;
     }
     memcpy(data, decoded, std::min<size_t>(decodedLength, bytes));
     if (decodedLength < bytes)
-      CCLOG("TiledMap: layer '%s' has %u of %zu cell bytes; the missing cells are empty", layer->name_.c_str(),
-            decodedLength, bytes);
+      CCLOG("TiledMap: layer '%s' has %u of %zu cell bytes; the missing cells are empty",
+            platform::logExcerpt(layer->name_).c_str(), decodedLength, bytes);
     free(decoded);
   }
   auto* tiles = reinterpret_cast<uint32_t*>(data);
@@ -664,7 +666,7 @@ void CCTMXMapInfo::endLayer() {
   if (layer->tiles_) return;
   // Missing or undecodable data: an empty layer rather than one without cells,
   // so that nothing later reads a cell array that is not there.
-  CCLOG("TiledMap: layer '%s' has no cell data; it is empty", layer->name_.c_str());
+  CCLOG("TiledMap: layer '%s' has no cell data; it is empty", platform::logExcerpt(layer->name_).c_str());
   layer->tiles_ = static_cast<uint32_t*>(calloc(std::max<uint64_t>(layer->cellCount(), 1), 4));
   CCAssert(layer->tiles_ != nullptr, "TMX: no memory for an empty layer");
 }
