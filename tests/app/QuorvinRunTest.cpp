@@ -256,9 +256,13 @@ TEST(QuorvinReplayTest, ReplaysARecordedGameFromTheLogoToTheWinner) {
   std::snprintf(midTime, sizeof midTime, "%.2f", (gameStart + winnerShown) / 2);
   char endTime[32];
   std::snprintf(endTime, sizeof endTime, "%.2f", winnerShown + 1.5);
+  // The game moves on at every refresh, as on the device; drawing is nearly
+  // all of the run's cost, and every fourth frame (with those the screenshots
+  // are taken of) still draws every screen and every move of the game.
   ASSERT_EQ(run("Quorvin",
-                "--headless --seed " + std::to_string(seed) + " --frames " + std::to_string(frames) + " --touches '" +
-                    touches + "' --screenshot-at '0:" + start + "' --screenshot-at '" + midTime + ":" + middle +
+                "--headless --draw-every 4 --seed " + std::to_string(seed) + " --frames " + std::to_string(frames) +
+                    " --touches '" + touches + "' --screenshot-at '0:" + start + "' --screenshot-at '" + midTime +
+                    ":" + middle +
                     "' --screenshot-at '" + endTime + ":" + end + "'",
                 dir, log, "QUORVIN_HOME='" + dir.path() + "'"),
             0)
