@@ -229,8 +229,8 @@ double headerValue(const std::string& path, const std::string& name) {
 // A person against the computer as recorded by QuorvinReplayRecorder with the
 // same seed: the logo, the main menu's "Play vs Computer", the set-up screen's
 // Start, the whole game and the winner pop-up. The frames stay in the build
-// folder's test-output/replay for a person to look at. The game takes ten
-// minutes of game time, so this runs as its own CTest test
+// folder's test-output/replay for a person to look at. The game takes seven
+// and a half minutes of game time, so this runs as its own CTest test
 // (app_tests-replay, which sets QUORVIN_REPLAY) with a longer time limit,
 // not in the suite's shards.
 TEST(QuorvinReplayTest, ReplaysARecordedGameFromTheLogoToTheWinner) {
