@@ -7,7 +7,8 @@
 // Window back-end: a window minimised goes to the background (resign active,
 // then enter background), restored comes back (enter foreground, then become
 // active); closing the window is the player leaving the app (leave). Headless
-// back-end: a chosen number of refreshes with a chosen time step, no waiting.
+// back-end: a chosen number of refreshes with a chosen time step, no waiting,
+// drawing every frame or every chosen one.
 
 #include <atomic>
 #include <functional>
