@@ -10,6 +10,9 @@ std::string CommandLine::usage() {
          "  --headless           run without a window (offscreen GL) and exit after the frames\n"
          "  --frames N           run N display refreshes (1/60 s each), then exit\n"
          "                       (headless default: 60; in a window: until it is closed)\n"
+         "  --draw-every K       headless: draw only every K-th frame (1 to 60, default 1)\n"
+         "                       and the frames screenshots are taken of; the game still\n"
+         "                       moves on at every refresh\n"
          "  --screenshot FILE    write the last frame as a PNG (640 x 960 on a phone)\n"
          "  --touches FILE       replay timed touches from FILE, one event a line:\n"
          "                         time phase x y [finger]\n"
@@ -42,6 +45,11 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
     platform::logLine("Quorvin: " + why + "\n" + usage());
     return std::nullopt;
   };
+  // Whether `value` is a whole number from `least` to `most`, read into `out`.
+  auto wholeNumber = [](const std::string& value, long least, long most, auto& out) {
+    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), out);
+    return ec == std::errc() && end == value.data() + value.size() && out >= least && out <= most;
+  };
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool hasValue = i + 1 < args.size();
@@ -54,10 +62,16 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
     } else if (arg == "--frames") {
       if (!hasValue) return fail("--frames needs a number");
       const std::string& value = args[++i];
-      auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), line.frames);
-      if (ec != std::errc() || end != value.data() + value.size() || line.frames < 1 || line.frames > kMaxFrames) {
+      if (!wholeNumber(value, 1, kMaxFrames, line.frames)) {
         return fail("--frames needs a whole number from 1 to " + std::to_string(kMaxFrames) + ", not \"" + value +
                     "\"");
+      }
+    } else if (arg == "--draw-every") {
+      if (!hasValue) return fail("--draw-every needs a number");
+      const std::string& value = args[++i];
+      if (!wholeNumber(value, 1, kMaxDrawEvery, line.drawEvery)) {
+        return fail("--draw-every needs a whole number from 1 to " + std::to_string(kMaxDrawEvery) + ", not \"" +
+                    value + "\"");
       }
     } else if (arg == "--screenshot") {
       if (!hasValue || args[i + 1].empty()) return fail("--screenshot needs a file name");

@@ -9,6 +9,9 @@
 struct CommandLine {
   bool headless = false;
   long frames = 0;  // 0: until the window closes (headless: kDefaultHeadlessFrames)
+  // Headless: the frame of every drawEvery-th refresh is drawn (and those of
+  // the screenshots); the game moves on at every refresh.
+  int drawEvery = 1;
   std::string screenshotPath;
   std::string touchesPath;
   bool tablet = false;
@@ -23,6 +26,8 @@ struct CommandLine {
 
   static constexpr long kDefaultHeadlessFrames = 60;
   static constexpr long kMaxFrames = 100000000;
+  // One drawn frame a second at the least.
+  static constexpr int kMaxDrawEvery = 60;
   // The last time a screenshot may be asked for: the longest run at 60 frames a second.
   static constexpr double kMaxScreenshotTime = kMaxFrames / 60.0;
 

@@ -40,6 +40,7 @@ int runQuorvin(const CommandLine& line, platform::ApplicationDelegate& delegate,
   platform::RunOptions options;
   options.backend = line.headless ? platform::Backend::Headless : platform::Backend::Window;
   options.frames = line.frames;
+  options.drawEvery = line.drawEvery;
   options.screenshotPath = line.screenshotPath;
   for (const auto& shot : line.screenshotsAt) options.timedScreenshots.push_back({shot.time, shot.path});
   const platform::ScreenSize screen = platform::Device::screenSize();

@@ -195,12 +195,22 @@ bool Application::iterate(double timestamp, bool refresh) {
   if (mainQueue().pending() > 0) mainQueue().drain();
   deliverPostedEvents();
   if (refresh && !quitRequested_) {
-    if (state_ != ApplicationState::Background) DisplayLink::refreshAll(timestamp);
+    if (state_ != ApplicationState::Background) DisplayLink::refreshAll(timestamp, drawsThisRefresh());
     ++refreshes_;
     if (nextScreenshot_ < options_.timedScreenshots.size()) writeDueScreenshots();
     if (options_.frames > 0 && refreshes_ >= options_.frames) quitRequested_ = true;
   }
   return !quitRequested_;
+}
+
+bool Application::drawsThisRefresh() const {
+  if (options_.backend != Backend::Headless || options_.drawEvery <= 1 || refreshes_ % options_.drawEvery == 0) {
+    return true;
+  }
+  const auto& shots = options_.timedScreenshots;
+  if (nextScreenshot_ < shots.size() && shots[nextScreenshot_].time <= elapsed() + kEpsilon) return true;
+  // The last refresh, whose frame the end-of-run screenshot writes.
+  return options_.frames > 0 && refreshes_ + 1 >= options_.frames;
 }
 
 void Application::writeDueScreenshots() {

@@ -7,7 +7,8 @@
 // Window back-end: a window minimised goes to the background (resign active,
 // then enter background), restored comes back (enter foreground, then become
 // active); closing the window is the player leaving the app (leave). Headless
-// back-end: a chosen number of refreshes with a chosen time step, no waiting.
+// back-end: a chosen number of refreshes with a chosen time step, no waiting,
+// drawing every frame or every chosen one.
 
 #include <atomic>
 #include <functional>
@@ -50,6 +51,11 @@ struct RunOptions {
   long frames = 0;
   // Seconds between two headless refreshes.
   double timeStep = 1.0 / 60.0;
+  // Headless: the frame of every drawEvery-th refresh is drawn, and that of
+  // any refresh a screenshot is written after; at the others the game moves
+  // on without drawing (DisplayLink::drawsFrame). 1 draws every frame; the
+  // window draws every frame whatever this says.
+  int drawEvery = 1;
   // Replayed as if a finger touched the screen, on the application clock.
   std::vector<TimedTouch> touches;
   // When set, the last frame is written there as PNG at the end of the run.
@@ -144,6 +150,8 @@ class Application {
  private:
   Application() = default;
   void deliverReplayedTouches();
+  // Whether the refresh about to run draws its frame (RunOptions::drawEvery).
+  bool drawsThisRefresh() const;
   void deliverPostedEvents();
   bool writeScreenshot(const std::string& path);
   void writeDueScreenshots();

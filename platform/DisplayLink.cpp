@@ -42,7 +42,7 @@ void DisplayLink::invalidate() {
   list.erase(std::remove(list.begin(), list.end(), Ptr<DisplayLink>(this)), list.end());
 }
 
-void DisplayLink::refresh(double timestamp) {
+void DisplayLink::refresh(double timestamp, bool drawsFrame) {
   if (!scheduled_) return;
   if (refreshesUntilCall_ > 0) {
     --refreshesUntilCall_;
@@ -50,17 +50,18 @@ void DisplayLink::refresh(double timestamp) {
   }
   refreshesUntilCall_ = frameInterval_ - 1;
   timestamp_ = timestamp;
+  drawsFrame_ = drawsFrame;
   if (callback_) callback_(*this);
 }
 
-void DisplayLink::refreshAll(double timestamp) {
+void DisplayLink::refreshAll(double timestamp, bool drawsFrame) {
   RunLoopLinks& all = links();
   // A callback may add, invalidate or release links; walk a copy that keeps
   // each one alive until its turn is over. A nested refresh (a callback that
   // refreshes) gets a copy of its own.
   if (!all.walking.empty()) {
     std::vector<Ptr<DisplayLink>> nested = all.scheduled;
-    for (const Ptr<DisplayLink>& link : nested) link->refresh(timestamp);
+    for (const Ptr<DisplayLink>& link : nested) link->refresh(timestamp, drawsFrame);
     return;
   }
   all.walking.assign(all.scheduled.begin(), all.scheduled.end());
@@ -68,7 +69,7 @@ void DisplayLink::refreshAll(double timestamp) {
     std::vector<Ptr<DisplayLink>>& walking;
     ~ClearOnExit() { walking.clear(); }
   } clear{all.walking};
-  for (size_t i = 0; i < all.walking.size(); ++i) all.walking[i]->refresh(timestamp);
+  for (size_t i = 0; i < all.walking.size(); ++i) all.walking[i]->refresh(timestamp, drawsFrame);
 }
 
 size_t DisplayLink::scheduledCount() { return links().scheduled.size(); }

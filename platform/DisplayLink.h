@@ -34,6 +34,10 @@ class DisplayLink : public Object {
   double timestamp() const { return timestamp_; }
   // Time between two refreshes of the display.
   double duration() const { return 1.0 / kRefreshRate; }
+  // Whether the frame of that refresh is drawn: a headless run may move the
+  // game on at refreshes whose frames nobody sees without drawing them
+  // (RunOptions::drawEvery). True before the first call.
+  bool drawsFrame() const { return drawsFrame_; }
 
   // Starts calling the callback; the run loop keeps the link until invalidated.
   void addToRunLoop();
@@ -45,19 +49,20 @@ class DisplayLink : public Object {
   // One display refresh at `timestamp` for every scheduled link, in the order
   // they were added. Links added or invalidated by a callback take effect from
   // the next refresh on. Main thread only.
-  static void refreshAll(double timestamp);
+  static void refreshAll(double timestamp, bool drawsFrame = true);
   // Number of scheduled links.
   static size_t scheduledCount();
   // Invalidates every scheduled link (the application's run is over).
   static void invalidateAll();
 
  private:
-  void refresh(double timestamp);
+  void refresh(double timestamp, bool drawsFrame);
 
   Callback callback_;
   int frameInterval_ = 1;
   int refreshesUntilCall_ = 0;
   double timestamp_ = 0;
+  bool drawsFrame_ = true;
   bool scheduled_ = false;
 };
 

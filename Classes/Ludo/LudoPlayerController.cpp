@@ -233,7 +233,11 @@ void LudoPlayerController::moveCommandExecute(const std::vector<std::string>& pa
     if (!load || !layerDelegate_ || gameSerial != game) return;
   }
 
+  const bool fresh = rules().stepCount() == 0;
   rules().setDicePoint(dicePoint);
+  // From its first step on, a game is kept when the player leaves the app; the
+  // line tells whoever watches the log (a test driving the window) so.
+  if (fresh && rules().stepCount() > 0) platform::logLine("LudoPlayerController: the game is under way");
   if (rules().getMovableChessTag() == -1) {  // nothing can move: the turn has passed
     onPieceMoveDone();
     return;

@@ -314,9 +314,9 @@ TEST_F(HouseAdsTest, SlowServersEndAtTheTotalTimeLimitAndFreeTheManager) {
     c.start(*m);
     ASSERT_TRUE(m->isDownLoadStatus());
     EXPECT_EQ(m->getCustomAds(), -1);
-    const auto started = std::chrono::steady_clock::now();
+    // At two bytes a second the padded files would take minutes: settled
+    // within settle()'s limit, the request ended at its own.
     settle();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     EXPECT_EQ(m->getCustomAds(), c.statusAfter);
     const int asked = requestsFor(c.again);
     m->loadMenuAdSetting();

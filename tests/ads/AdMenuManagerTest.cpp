@@ -2,6 +2,7 @@
 // what the reply sets, and the failure paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "platform/InterstitialAds.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
+#include "support/CpuTime.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TempDir.h"
@@ -251,25 +253,35 @@ TEST_F(AdMenuManagerTest, BannerUnitsFillSlotsAcrossReplies) {
 }
 
 // A reply of many ADS and MODE elements within the reply cap: each ADS used to
-// look up every MODE again, work that grew with the square of the reply.
+// look up every MODE again, work that grew with the square of the reply. The
+// processor time of reading twice as many sections grows about twice (four
+// times when the work grows with the square).
 TEST_F(AdMenuManagerTest, RepliesOfManySectionsAreReadInLinearTime) {
-  std::string body = "<R>";
-  for (int i = 0; i < 3000; ++i) body += "<ADS/>";
-  body += "<ADS><REFRESHRATE><MODE>rate</MODE></REFRESHRATE></ADS><ADS/>";
-  for (int i = 0; i < 3000; ++i) body += "<MODE>" + std::to_string(i % 10) + "</MODE>";
-  body += "</R>";
-  ASSERT_LT(body.size(), platform::HttpLimits::kReply);
-  platform::HttpResult result;
-  result.succeeded = true;
-  result.status = 200;
-  result.body = body;
   AdMenuManager* m = manager();
   m->setResourcesHook([](AdMenuManager&) {});
-  const auto started = std::chrono::steady_clock::now();
-  m->settingInfoFinish(result);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
-  // The last MODE of the reply, as from every ADS element in turn.
-  EXPECT_EQ(m->ADMobDic().at("MODE"), "9");
+  const auto cost = [m](int sections) {
+    std::string body = "<R>";
+    for (int i = 0; i < sections; ++i) body += "<ADS/>";
+    body += "<ADS><REFRESHRATE><MODE>rate</MODE></REFRESHRATE></ADS><ADS/>";
+    for (int i = 0; i < sections; ++i) body += "<MODE>" + std::to_string(i % 10) + "</MODE>";
+    body += "</R>";
+    EXPECT_LT(body.size(), platform::HttpLimits::kReply);
+    platform::HttpResult result;
+    result.succeeded = true;
+    result.status = 200;
+    result.body = body;
+    // The least of a few readings: what the reading itself costs.
+    auto least = std::chrono::nanoseconds::max();
+    for (int i = 0; i < 3; ++i) {
+      least = std::min(least, testsupport::threadCpuTimeOf([&] { m->settingInfoFinish(result); }));
+      // The last MODE of the reply, as from every ADS element in turn.
+      EXPECT_EQ(m->ADMobDic().at("MODE"), "9");
+    }
+    return least;
+  };
+  const auto some = cost(1500);
+  const auto twice = cost(3000);
+  EXPECT_LT(twice, 3 * some) << "1,500 sections: " << some.count() << " ns, 3,000: " << twice.count() << " ns";
 }
 
 // An element with thousands of attributes would hold libxml2 for seconds (it
@@ -289,9 +301,8 @@ TEST_F(AdMenuManagerTest, ReplyElementsWithThousandsOfAttributesAreRefusedBefore
     ASSERT_LT(body.size(), platform::HttpLimits::kReply);
     result.body = body;
     testsupport::LogCapture log;
-    const auto started = std::chrono::steady_clock::now();
-    m->settingInfoFinish(result);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+    const auto spent = testsupport::threadCpuTimeOf([&] { m->settingInfoFinish(result); });
+    EXPECT_LT(spent, std::chrono::milliseconds(500));
     const bool refused = attributes > 64;
     EXPECT_EQ(log.contains("AdMenuManager settingInfoFinish: the reply has an element with more than 64 attributes"),
               refused);

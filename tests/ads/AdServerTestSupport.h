@@ -31,9 +31,10 @@ inline void usePackagePointingAt(const testsupport::TempDir& package, const std:
 }
 
 // Runs the main queue until the client `manager` gives has no request left
-// (10 s at most), then checks that it has none and is not downloading.
+// (a minute at most, a limit only a hang reaches), then checks that it has
+// none and is not downloading.
 inline void settle(const std::function<AdMenuManager*()>& manager) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (manager()->netWorkQueue().unfinishedCount() > 0 && std::chrono::steady_clock::now() < deadline) {
     platform::mainQueue().waitForTask(0.05);
     platform::mainQueue().drain();

@@ -19,6 +19,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -259,8 +260,8 @@ double headerValue(const std::string& path, const std::string& name) {
 // A person against the computer as recorded by QuorvinReplayRecorder with the
 // same seed: the logo, the main menu's "Play vs Computer", the set-up screen's
 // Start, the whole game and the winner pop-up. The frames stay in the build
-// folder's test-output/replay for a person to look at. The game takes ten
-// minutes of game time, so this runs as its own CTest test
+// folder's test-output/replay for a person to look at. The game takes seven
+// and a half minutes of game time, so this runs as its own CTest test
 // (app_tests-replay, which sets QUORVIN_REPLAY) with a longer time limit,
 // not in the suite's shards.
 TEST(QuorvinReplayTest, ReplaysARecordedGameFromTheLogoToTheWinner) {
@@ -286,9 +287,13 @@ TEST(QuorvinReplayTest, ReplaysARecordedGameFromTheLogoToTheWinner) {
   std::snprintf(midTime, sizeof midTime, "%.2f", (gameStart + winnerShown) / 2);
   char endTime[32];
   std::snprintf(endTime, sizeof endTime, "%.2f", winnerShown + 1.5);
+  // The game moves on at every refresh, as on the device; drawing is nearly
+  // all of the run's cost, and every fourth frame (with those the screenshots
+  // are taken of) still draws every screen and every move of the game.
   ASSERT_EQ(run("Quorvin",
-                "--headless --seed " + std::to_string(seed) + " --frames " + std::to_string(frames) + " --touches '" +
-                    touches + "' --screenshot-at '0:" + start + "' --screenshot-at '" + midTime + ":" + middle +
+                "--headless --draw-every 4 --seed " + std::to_string(seed) + " --frames " + std::to_string(frames) +
+                    " --touches '" + touches + "' --screenshot-at '0:" + start + "' --screenshot-at '" + midTime +
+                    ":" + middle +
                     "' --screenshot-at '" + endTime + ":" + end + "'",
                 dir, log, "QUORVIN_HOME='" + dir.path() + "'"),
             0)
@@ -511,9 +516,24 @@ TEST(QuorvinRunTest, LeavingInTheMiddleOfAGameKeepsItToResume) {
   EXPECT_LT(corner[0], 200) << "the board is not dimmed by an offer\n" << log;
 }
 
+namespace {
+
+// How many times `text` occurs in `log`.
+int occurrences(const std::string& log, const std::string& text) {
+  int count = 0;
+  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++count;
+  return count;
+}
+
+}  // namespace
+
 // The same through the window: in the middle of a game the player closes the
 // game's window (the close button's request, WM_DELETE_WINDOW), and the game
-// is kept to resume.
+// is kept to resume. The window runs on the real clock, and a screen still
+// sliding in takes no touch: each tap of the opening is made with the mouse
+// (the window's finger) once the game is there to take it and made again
+// until the game's log shows it taken, the window closing once the log says
+// the game is under way.
 TEST(QuorvinRunTest, ClosingTheWindowInTheMiddleOfAGameKeepsIt) {
   testsupport::XvfbDisplay display;
   ASSERT_TRUE(display.running()) << display.error();
@@ -521,20 +541,44 @@ TEST(QuorvinRunTest, ClosingTheWindowInTheMiddleOfAGameKeepsIt) {
   ASSERT_TRUE(testsupport::installed("xdotool"));
   testsupport::TempDir dir;
   const std::string home = dir.file("player");
-  // The window runs on the real clock: on a busy machine a tap may reach the
-  // game screen before it takes touches, so the person's next two rolls come
-  // too.
-  constexpr double kThreeRolls = 14.0;
-  const std::string opening = touchesUntil(kRecordedGame, dir, "opening.touches", kThreeRolls);
-  const std::string playing = dir.file("playing.png");
-  BackgroundGame game(
-      dir, "QUORVIN_HOME='" + home + "'",
-      "--seed 3 --touches '" + opening + "' --screenshot-at '" + std::to_string(kThreeRolls + 1) + ":" + playing + "'",
-      "window.log");
-  ASSERT_TRUE(waitUntil([&] { return fs::exists(playing) || !game.running(); })) << game.log();
-  ASSERT_TRUE(game.running()) << game.log();
-  const std::string close = "xdotool search --pid " + std::to_string(game.pid()) + " | xargs python3 '" +
-                            QUORVIN_SOURCE_DIR + "/tests/support/close_window.py'";
+  BackgroundGame game(dir, "QUORVIN_HOME='" + home + "'", "--seed 3", "window.log");
+  const std::string pid = std::to_string(game.pid());
+  std::string window;
+  ASSERT_TRUE(waitUntil([&] {
+    std::string ids;
+    testsupport::runShell("xdotool search --onlyvisible --pid " + pid + " 2>/dev/null", ids);
+    std::istringstream(ids) >> window;
+    return !window.empty() || !game.running();
+  }));
+  ASSERT_FALSE(window.empty()) << game.log();
+
+  // Taps the point (in points, two pixels each) until `taken` holds, waiting
+  // for it a few seconds after each tap; false when the game ended first.
+  const auto tapUntil = [&](platform::Point at, const std::function<bool()>& taken) {
+    const std::string tap = "xdotool mousemove --window " + window + " " + std::to_string(int(at.x * 2)) + " " +
+                            std::to_string(int(at.y * 2)) + " mousedown 1 sleep 0.1 mouseup 1";
+    EXPECT_TRUE(waitUntil([&] {
+      if (!game.running()) return true;
+      EXPECT_EQ(std::system(tap.c_str()), 0) << tap;
+      return waitUntil(taken, 3);
+    }));
+    return taken();
+  };
+  // Every button says "play sound" in the log when pressed.
+  const auto pressed = [&](platform::Point button) {
+    const int before = occurrences(game.log(), "play sound");
+    return tapUntil(button, [&] { return occurrences(game.log(), "play sound") > before; });
+  };
+  // The recorded game's opening: "Play vs Computer", seats 3 and 4 set to
+  // nobody, Start, and the person's first roll, a step of the game.
+  ASSERT_TRUE(pressed({160, 134})) << game.log();
+  ASSERT_TRUE(pressed({270, 285})) << game.log();
+  ASSERT_TRUE(pressed({270, 369})) << game.log();
+  ASSERT_TRUE(pressed({234, 430})) << game.log();
+  ASSERT_TRUE(tapUntil({293, 416}, [&] { return game.log().find("the game is under way") != std::string::npos; }))
+      << game.log();
+  const std::string close = "xdotool search --pid " + pid + " | xargs python3 '" + QUORVIN_SOURCE_DIR +
+                            "/tests/support/close_window.py'";
   ASSERT_EQ(std::system(close.c_str()), 0) << close;
   ASSERT_EQ(game.wait(), 0) << game.log();
   expectSuspendedGameAndReminder(home, game.log());

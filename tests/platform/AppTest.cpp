@@ -36,6 +36,7 @@ class RecordingDelegate : public platform::ApplicationDelegate, public platform:
  public:
   std::vector<std::string> calls;
   std::vector<double> stamps;
+  std::vector<bool> drawsFrame;
   std::vector<std::function<void(Application&)>> atIteration;
   int frameInterval = 1;
 
@@ -45,6 +46,7 @@ class RecordingDelegate : public platform::ApplicationDelegate, public platform:
     app.setTouchReceiver(this);
     link_ = platform::DisplayLink::displayLinkWithCallback([this, &app](platform::DisplayLink& link) {
       stamps.push_back(link.timestamp());
+      drawsFrame.push_back(link.drawsFrame());
       glClearColor(0, 0, 1, 1);
       glClear(GL_COLOR_BUFFER_BIT);
       app.window()->present();
@@ -111,6 +113,21 @@ TEST(ApplicationTest, HeadlessRunRefreshesOnTheChosenClock) {
   EXPECT_DOUBLE_EQ(app.stamps[2], 1.4);
   EXPECT_EQ(Application::shared().state(), platform::ApplicationState::NotRunning);
   EXPECT_EQ(Application::shared().window(), nullptr);
+}
+
+// Drawing every third frame headless: the links still run at every refresh,
+// told which frames are drawn: every third, the one a screenshot is due at
+// (0.4 s) and the last.
+TEST(ApplicationTest, HeadlessRunDrawsEveryChosenFrameAndThoseScreenshotsAreTakenOf) {
+  testsupport::TempDir dir;
+  RecordingDelegate app;
+  platform::RunOptions options = headless(8, 0.1);
+  options.drawEvery = 3;
+  options.timedScreenshots.push_back({0.4, dir.file("shot.png")});
+  ASSERT_EQ(Application::shared().run(app, options), 0);
+  EXPECT_EQ(app.stamps.size(), 8u);
+  EXPECT_EQ(app.drawsFrame, (std::vector<bool>{true, false, false, true, true, false, true, true}));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("shot.png")));
 }
 
 TEST(ApplicationTest, BackgroundForegroundMemoryWarningAndTimeChange) {
@@ -343,7 +360,8 @@ TEST(QuorvinTest, BadArgumentsAndBadTouchFilesFail) {
   }
   EXPECT_EQ(runQuorvin("--bogus", dir), 2);
   for (const char* bad : {"--seed", "--seed -1", "--seed 1x", "--screenshot-at 2.png", "--screenshot-at -1:a.png",
-                          "--screenshot-at 1:", "--screenshot-at nan:a.png"}) {
+                          "--screenshot-at 1:", "--screenshot-at nan:a.png", "--draw-every 0", "--draw-every 61",
+                          "--draw-every 2x"}) {
     EXPECT_EQ(runQuorvin(bad, dir, &log), 2) << bad;
   }
   const std::string bad = dir.write("bad.txt", "0.5 began 160\n");

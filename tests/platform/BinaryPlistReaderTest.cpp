@@ -16,6 +16,7 @@
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
 #include "platform/Value.h"
+#include "support/CpuTime.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -241,10 +242,10 @@ TEST(BinaryPlistReader, SharedReferencesCannotExpandPastTheByteBudget) {
     const std::string file = p.build();
     ASSERT_LT(file.size(), 100000u);
     testsupport::LogCapture log;
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_FALSE(parse(file));
-    EXPECT_LT(std::chrono::steady_clock::now() - started,
-              std::chrono::seconds(10));  // a generous bound: 1 GB took minutes
+    bool expanded = true;
+    // A generous bound on this thread's processor time: 1 GB took minutes.
+    EXPECT_LT(testsupport::threadCpuTimeOf([&] { expanded = parse(file).has_value(); }), std::chrono::seconds(10));
+    EXPECT_FALSE(expanded);
     EXPECT_TRUE(log.contains("its values would take more than 16 MiB")) << log.text();
 
     Bplist within;

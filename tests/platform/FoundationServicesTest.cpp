@@ -104,14 +104,14 @@ TEST(OperationQueue, SerialQueueRunsInOrderOffTheCallingThreadAndCancels) {
 }
 
 // Web addresses go to xdg-open, here a stand-in first on PATH that notes its
-// process id and arguments, sleeps two seconds (as xdg-open does while it runs
+// process id and arguments, runs until the test lets it go (as xdg-open runs
 // the browser itself on a desktop without a desktop environment), then ends,
-// failing for an address with "fail" in it. openURL returns at once, each
-// stand-in gets the address as its one argument and, of this process's
-// descriptors, only the standard streams (the test holds an inheritable pair
-// of connected sockets open meanwhile), a failure is logged once it ends, and
-// every stand-in is reaped: no zombie of this process stays behind. Without an
-// xdg-open to start, openURL logs and answers false.
+// failing for an address with "fail" in it. openURL returns while the
+// stand-ins still run, each stand-in gets the address as its one argument and,
+// of this process's descriptors, only the standard streams (the test holds an
+// inheritable pair of connected sockets open meanwhile), a failure is logged
+// once it ends, and every stand-in is reaped: no zombie of this process stays
+// behind. Without an xdg-open to start, openURL logs and answers false.
 TEST(URLOpener, WebAddressesOpenWithoutWaitingAndTheOpenerIsReaped) {
   using Clock = std::chrono::steady_clock;
   const auto waitUntil = [](const std::function<bool()>& done) {
@@ -125,7 +125,7 @@ TEST(URLOpener, WebAddressesOpenWithoutWaitingAndTheOpenerIsReaped) {
   const std::string body =
       "printf '%s\\n%s\\n%s\\n' $$ $# \"$1\" >.$$\n"
       "(for fd in /proc/$$/fd/*; do echo \"${fd##*/} $(readlink \"$fd\")\"; done) >>.$$ && mv .$$ $$\n"
-      "sleep 2\n"
+      "i=0; while [ ! -e .go ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i + 1)); done\n"
       "case \"$1\" in *fail*) exit 3 ;; esac\n";
   const std::string opener = dir.write("bin/xdg-open", "#!/bin/sh\ncd '" + notes + "'\n" + body);
   std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
@@ -136,9 +136,7 @@ TEST(URLOpener, WebAddressesOpenWithoutWaitingAndTheOpenerIsReaped) {
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, inherited), 0);
 
   const std::vector<std::string> urls = {"https://example.com/a?b=1&c='d e'", "http://example.com/fail"};
-  const auto start = Clock::now();
   for (const std::string& url : urls) EXPECT_TRUE(platform::URLOpener::shared().openURL(url)) << url;
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
 
   // Each stand-in's notes: its process id, its number of arguments, the first,
   // then its descriptors other than the standard streams and its own script.
@@ -164,6 +162,12 @@ TEST(URLOpener, WebAddressesOpenWithoutWaitingAndTheOpenerIsReaped) {
     return opened.size() == urls.size();
   }));
   ASSERT_TRUE(opened.count(urls[0]) && opened.count(urls[1]));
+  // Both still run (an opener that waited for them would have returned only
+  // once they had ended, after a minute); then they may end.
+  for (const std::string& url : urls) {
+    EXPECT_TRUE(std::filesystem::exists("/proc/" + opened[url].first)) << url << " did not wait for the test";
+  }
+  std::ofstream(notes + "/.go").close();
   for (const std::string& url : urls) {
     EXPECT_EQ(opened[url].second, "1") << url;
     EXPECT_EQ(extraDescriptors[url], std::vector<std::string>{}) << url;

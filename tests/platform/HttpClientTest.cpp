@@ -1,7 +1,11 @@
 // The HTTP client against the loopback server: results arrive on the main
 // queue, error bodies are never written, caps and resume keep files sound,
 // and a stalled server never holds up the thread that drains the queue.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -9,6 +13,7 @@
 #include <fstream>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "platform/Digest.h"
 #include "platform/HttpClient.h"
@@ -238,34 +243,55 @@ TEST_F(HttpClientTest, CancelledRequestsNeverComplete) {
   EXPECT_EQ(client_.unfinishedCount(), 0u);
 }
 
+// A server that takes every connection and never answers: the thread that
+// starts the requests and drains the queue goes on, frame after frame, while
+// the server holds all of them (a client that waited on the server would
+// only come back once the requests failed), and the failures arrive through
+// the queue once the server hangs up.
 TEST_F(HttpClientTest, StalledServerDelaysNoFrame) {
-  root_.write("reply.xml", "<ADS/>");
-  std::vector<std::optional<HttpResult>> results(25);
-  auto longest = Clock::duration::zero();
-  const auto timed = [&](auto&& step) {
-    const auto begin = Clock::now();
-    step();
-    longest = std::max(longest, Clock::now() - begin);
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 64), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/reply.xml";
+
+  // As many as the client runs at once, each of which would wait minutes.
+  std::vector<std::optional<HttpResult>> results(20);
+  const auto arrived = [&] {
+    return std::count_if(results.begin(), results.end(), [](const auto& r) { return r.has_value(); });
   };
   for (size_t i = 0; i < results.size(); ++i) {
     HttpRequest request;
-    request.url = server_.url("/stall/2/reply.xml");
-    request.stallTimeout = 1;  // nothing arrives for 2 s: each one times out
+    request.url = url;
+    request.stallTimeout = 120;
+    request.totalTimeout = 120;
     request.completion = [&results, i](const HttpResult& r) { results[i] = r; };
-    timed([&] { client_.start(request); });
+    client_.start(request);
   }
-  const auto begin = Clock::now();
-  size_t arrived = 0;
-  while (arrived < results.size() && Clock::now() - begin < std::chrono::seconds(15)) {
-    timed([] { platform::mainQueue().drain(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(16));  // one frame
-    arrived = std::count_if(results.begin(), results.end(), [](const auto& r) { return r.has_value(); });
+  // Frames until the server holds every request.
+  std::vector<int> held;
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  while (held.size() < results.size() && Clock::now() < deadline) {
+    platform::mainQueue().waitForTask(0.01);
+    platform::mainQueue().drain();
+    for (int fd; (fd = ::accept(listener, nullptr, nullptr)) >= 0;) held.push_back(fd);
   }
-  EXPECT_EQ(arrived, results.size());
+  EXPECT_EQ(held.size(), results.size());
+  EXPECT_EQ(arrived(), 0) << "a frame came only after requests had failed";
+
+  for (int fd : held) ::close(fd);
+  ::close(listener);
+  while (arrived() < long(results.size()) && Clock::now() < deadline + std::chrono::seconds(60)) {
+    platform::mainQueue().waitForTask(0.05);
+    platform::mainQueue().drain();
+  }
+  EXPECT_EQ(arrived(), long(results.size()));
   for (const auto& r : results) EXPECT_FALSE(r && r->succeeded);
-  // Blocking on the server would take a second or more; scheduling noise on a
-  // loaded machine stays far below this.
-  EXPECT_LT(longest, std::chrono::milliseconds(100));
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Log.h"
 #include "platform/Value.h"
+#include "support/CpuTime.h"
 #include "support/LogCapture.h"
 
 using platform::Value;
@@ -242,9 +244,9 @@ TEST(XmlPlistReader, ElementsWithMoreThanOneAttributeAreRefusedBeforeParsing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testsupport::LogCapture log;
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(parse(c.xml).has_value(), !c.refused);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    bool read = false;
+    EXPECT_LT(testsupport::threadCpuTimeOf([&] { read = parse(c.xml).has_value(); }), std::chrono::seconds(1));
+    EXPECT_EQ(read, !c.refused);
     EXPECT_EQ(log.contains("Value: not an XML property list: an element with more than 1 attribute"), c.refused)
         << log.text();
   }
@@ -295,9 +297,8 @@ TEST(XmlPlistReader, ADoctypeWithAnInternalSubsetIsRefusedBeforeParsing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testsupport::LogCapture log;
-    const auto started = std::chrono::steady_clock::now();
-    const auto read = parse(c.xml);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    std::optional<Value> read;
+    EXPECT_LT(testsupport::threadCpuTimeOf([&] { read = parse(c.xml); }), std::chrono::seconds(1));
     if (c.logged.empty()) {
       EXPECT_EQ(read, Value("[x]"));
     } else {

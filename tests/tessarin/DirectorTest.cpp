@@ -146,6 +146,32 @@ TEST_F(DirectorTest, TwoReplacesInOneFrameEnterOnlyTheLastScene) {
   EXPECT_EQ(a->retainCount(), 1u);
 }
 
+// A refresh whose frame is not drawn moves the game on as a drawn one does:
+// the time step, the scheduler and the pending scene switch, with no draw.
+TEST_F(DirectorTest, ARefreshThatDrawsNoFrameStillMovesTheGameOn) {
+  Ptr<ProbeScene> a = ProbeScene::probe(&log, "A");
+  Ptr<ProbeScene> b = ProbeScene::probe(&log, "B");
+  b->scheduleUpdate();
+  director->runWithScene(a.get());
+  director->startAnimation();
+  refresh(5.0);
+  const auto drawn = director->totalFrames();
+  log.clear();
+
+  director->replaceScene(b.get());
+  platform::DisplayLink::refreshAll(5.1, false);
+  EXPECT_EQ(director->runningScene(), b.get());
+  EXPECT_EQ(log, (std::vector<std::string>{"A exitWillStart", "A exit", "A cleanup", "B enter", "B enterDidFinish"}));
+  platform::DisplayLink::refreshAll(5.2, false);
+  EXPECT_NEAR(director->dt(), 0.1f, 1e-6);
+  ASSERT_FALSE(b->steps.empty());
+  EXPECT_NEAR(b->steps.back(), 0.1f, 1e-6);
+  EXPECT_EQ(director->totalFrames(), drawn);
+  refresh(5.3);
+  EXPECT_EQ(log.back(), "B draw");
+  EXPECT_EQ(director->totalFrames(), drawn + 1);
+}
+
 TEST_F(DirectorTest, PushKeepsTheOldSceneAndPopBringsItBack) {
   Ptr<ProbeScene> a = ProbeScene::probe(&log, "A");
   Ptr<ProbeScene> b = ProbeScene::probe(&log, "B");

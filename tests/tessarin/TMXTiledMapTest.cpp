@@ -15,6 +15,7 @@
 #include "Support/CCArray.h"
 #include "TileMapTestSupport.h"
 #include "platform/Assert.h"
+#include "support/CpuTime.h"
 #include "support/DirectorTestFixture.h"
 
 using platform::Ptr;
@@ -128,11 +129,12 @@ TEST_F(TMXTiledMapTest, ChoosingATilesetReadsTheCellsOnce) {
   Ptr<CCTMXMapInfo> info = CCTMXMapInfo::formatWithXML(
       map(tilesets + emptyCompressedLayer("empty", 1024, rows) + layer("high", 2, 1, {0, 64 * 7999 + 1})), dataDir());
   ASSERT_EQ(info->layers().size(), 2u);
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(CCTMXTiledMap::tilesetForLayer(info->layers()[0].get(), info.get()), nullptr);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  CCTMXTilesetInfo* chosen = info->tilesets().front().get();
+  const auto spent = testsupport::threadCpuTimeOf(
+      [&] { chosen = CCTMXTiledMap::tilesetForLayer(info->layers()[0].get(), info.get()); });
+  EXPECT_EQ(chosen, nullptr);
   EXPECT_TRUE(logged("Tessarin: Warning: TMX Layer 'empty' has no tiles"));
-  EXPECT_LT(seconds, 1.0);
+  EXPECT_LT(spent, std::chrono::seconds(1));  // processor time of this thread
   // The same answer as before: the last tileset the largest id reaches.
   EXPECT_EQ(CCTMXTiledMap::tilesetForLayer(info->layers()[1].get(), info.get()), info->tilesets().back().get());
 }

@@ -14,16 +14,11 @@
 
 #include "Support/ZipUtils.h"
 #include "platform/Log.h"
+#include "support/CpuTime.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace {
-
-std::chrono::nanoseconds threadCpuTime() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
-}
 
 using Bytes = std::vector<unsigned char>;
 
@@ -115,9 +110,9 @@ TEST(ZipUtils, BadTruncatedAndOversizedBuffersFailWithALogLine) {
     SCOPED_TRACE(c.name);
     testsupport::LogCapture log;
     unsigned char* raw = reinterpret_cast<unsigned char*>(1);
-    const auto start = threadCpuTime();
-    unsigned int length = ccInflateBufferWithHint(c.input.data(), static_cast<unsigned>(c.input.size()), &raw, 0);
-    const auto elapsed = threadCpuTime() - start;
+    unsigned int length = 0;
+    const auto elapsed = testsupport::threadCpuTimeOf(
+        [&] { length = ccInflateBufferWithHint(c.input.data(), static_cast<unsigned>(c.input.size()), &raw, 0); });
     EXPECT_EQ(length, 0u);
     EXPECT_EQ(raw, nullptr);
     EXPECT_TRUE(log.contains(c.logged));

@@ -47,11 +47,8 @@ void CCDirectorIOS::runWithScene(CCScene* scene) {
 }
 
 void CCDirectorIOS::drawScene() {
-  calculateDeltaTime();
-  if (view_) view_->context()->makeCurrent();
-  if (!isPaused_) scheduler_->update(dt_);
+  stepScene();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (nextScene_) setNextScene();
   kmGLPushMatrix();
   if (runningScene_) runningScene_->visit();
   if (notificationNode_) notificationNode_->visit();
@@ -60,6 +57,13 @@ void CCDirectorIOS::drawScene() {
   ++totalFrames_;
   if (view_) view_->swapBuffers();
   if (displayStats_) calculateMPF();
+}
+
+void CCDirectorIOS::stepScene() {
+  calculateDeltaTime();
+  if (view_) view_->context()->makeCurrent();
+  if (!isPaused_) scheduler_->update(dt_);
+  if (nextScene_) setNextScene();
 }
 
 void CCDirectorIOS::end() {
@@ -246,8 +250,12 @@ void CCDirectorDisplayLink::calculateDeltaTime() {
   if (dt_ > 0.2f) dt_ = 1 / 60.0f;
 }
 
-void CCDirectorDisplayLink::mainLoop(platform::DisplayLink&) {
-  drawScene();
+void CCDirectorDisplayLink::mainLoop(platform::DisplayLink& link) {
+  if (link.drawsFrame()) {
+    drawScene();
+  } else {
+    stepScene();
+  }
   // Objects autoreleased during the frame go now, as after a pass of the
   // phone's run loop.
   if (platform::AutoreleasePool* pool = platform::AutoreleasePool::current()) pool->drain();

@@ -26,6 +26,10 @@ class CCDirectorIOS : public CCDirector {
   // when this returns; the animation is not started.
   void runWithScene(CCScene* scene) override;
   void drawScene() override;
+  // What a frame moves on without drawing: the time step, the scheduler and
+  // the pending scene switch. drawScene does this, then draws; a frame that
+  // is not drawn (DisplayLink::drawsFrame) does only this.
+  void stepScene();
   void end() override;
 
   void setView(CCGLView* view) override;
@@ -78,8 +82,9 @@ class CCDirectorDisplayLink : public CCDirectorIOS {
   // Restarts a running link so that the new interval applies at once.
   void setAnimationInterval(double seconds) override;
   void calculateDeltaTime() override;
-  // The link's callback: one frame, then the autorelease pool is drained, as
-  // the phone's run loop does after every pass.
+  // The link's callback: one frame (drawn unless the link says its frame is
+  // not), then the autorelease pool is drained, as the phone's run loop does
+  // after every pass.
   void mainLoop(platform::DisplayLink& link);
   // Refreshes between two frames for the current animation interval.
   int frameInterval() const;
