@@ -152,7 +152,7 @@ class CrossPromotionAppTest : public testsupport::GLTestFixture {
   // Runs frames until the configuration client has no request left.
   void settle(bool drawFrames) {
     AdMenuManager* client = AdMenuManager::insert();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (client->netWorkQueue().unfinishedCount() > 0 && std::chrono::steady_clock::now() < deadline) {
       platform::mainQueue().waitForTask(0.05);
       if (drawFrames) {

@@ -118,7 +118,7 @@ class MoreGamesJourneyTest : public shelltest::ShellScreenFixture {
   }
   void settle() {
     AdMenuManager* client = AdMenuManager::insert();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (client->netWorkQueue().unfinishedCount() > 0 && std::chrono::steady_clock::now() < deadline) {
       platform::mainQueue().waitForTask(0.05);
       stepFrames(1);

@@ -111,7 +111,7 @@ class MoreGamesLayerTest : public shelltest::ShellScreenFixture {
   }
   // Runs frames until the client's requests are done.
   void settle() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (client()->netWorkQueue().unfinishedCount() > 0 && std::chrono::steady_clock::now() < deadline) {
       platform::mainQueue().waitForTask(0.05);
       stepFrames(1);

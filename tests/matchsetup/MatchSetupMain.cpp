@@ -131,7 +131,7 @@ int run(int argc, char** argv) {
   if (std::getenv("QUORVIN_ALIAS")) {
     // Signed in before any link opens, so the other device learns the alias.
     GameKitHelper::sharedGameKitHelper()->authenticateLocalPlayer();
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (GameKitFacade::instance()->playerName().empty() && std::chrono::steady_clock::now() < limit) {
       platform::mainQueue().waitForTask(0.05);
       platform::mainQueue().drain();

@@ -51,7 +51,7 @@ class GameSettingLayerTest : public testsupport::DirectorTestFixture {
   static platform::UserDefaults& defaults() { return platform::UserDefaults::standardUserDefaults(); }
 
   // Steps frames until `done` holds; false after `seconds`.
-  bool until(const std::function<bool()>& done, double seconds = 10.0) {
+  bool until(const std::function<bool()>& done, double seconds = 60.0) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
       if (std::chrono::steady_clock::now() >= deadline) return false;

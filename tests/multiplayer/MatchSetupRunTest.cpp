@@ -121,6 +121,15 @@ class Device {
   std::string text_;
 };
 
+// Waits for a log line holding `text` on either device, whichever shows it.
+bool eitherLogs(Device& a, Device& b, const std::string& text) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kWait);
+  while (!a.waitFor(text, 0.05) && !b.waitFor(text, 0.05)) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+  }
+  return true;
+}
+
 std::string listenOn(uint16_t port) { return "listen:" + std::to_string(port); }
 std::string connectTo(uint16_t port) { return "connect:" + std::to_string(port); }
 
@@ -200,8 +209,7 @@ TEST(MatchSetupRunTest, AnInvitedCommonScreenOpensTheSetUpAndComparesVersions) {
       auto gaveUp = [&] {
         return invited.has("game id is invalid!") || invited.has("sendDataToAllPlayers = <0a000000");
       };
-      EXPECT_TRUE(invited.waitFor("MatchSetup: alert label AlertGameMatch", 10) ||
-                  inviter.waitFor("MatchSetup: alert label AlertGameMatch", 10))
+      EXPECT_TRUE(eitherLogs(invited, inviter, "MatchSetup: alert label AlertGameMatch"))
           << invited.log() << inviter.log();
       EXPECT_TRUE(gaveUp()) << invited.log();
       EXPECT_FALSE(invited.has("sendDataToAllPlayers = <09000000"));

@@ -23,7 +23,7 @@
 namespace peertest {
 
 // Runs the director's queue until `done` holds or `seconds` pass.
-inline bool pumpUntil(const std::function<bool()>& done, double seconds = 5.0) {
+inline bool pumpUntil(const std::function<bool()>& done, double seconds = 60.0) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (true) {
     platform::mainQueue().drain();

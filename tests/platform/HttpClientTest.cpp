@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <thread>
@@ -47,16 +48,21 @@ class HttpClientTest : public ::testing::Test {
   }
 
   // Runs the request and drains the main queue until its result arrives.
-  HttpResult fetch(HttpRequest request, double limitSeconds = 10) {
-    std::optional<HttpResult> result;
-    request.completion = [&](const HttpResult& r) { result = r; };
-    client_.start(std::move(request));
+  // Runs the main queue until `done`; the limit is reached only by a hang.
+  static bool pumpUntil(const std::function<bool()>& done, double limitSeconds = 60) {
     const auto deadline = Clock::now() + std::chrono::duration<double>(limitSeconds);
-    while (!result && Clock::now() < deadline) {
+    while (!done() && Clock::now() < deadline) {
       platform::mainQueue().waitForTask(0.05);
       platform::mainQueue().drain();
     }
-    EXPECT_TRUE(result.has_value()) << "no result in time";
+    return done();
+  }
+
+  HttpResult fetch(HttpRequest request) {
+    std::optional<HttpResult> result;
+    request.completion = [&](const HttpResult& r) { result = r; };
+    client_.start(std::move(request));
+    EXPECT_TRUE(pumpUntil([&] { return result.has_value(); })) << "no result";
     return result.value_or(HttpResult{});
   }
 
@@ -238,6 +244,10 @@ TEST_F(HttpClientTest, CancelledRequestsNeverComplete) {
     return fetch(probe);
   }();
   EXPECT_TRUE(result.succeeded);
+  // Every request has ended once none is unfinished (a request leaves the list
+  // where its completion is called); on a busy machine the kept one may end
+  // after the probe, so the test waits for that state rather than a time.
+  EXPECT_TRUE(pumpUntil([&] { return client_.unfinishedCount() == 0; }));
   EXPECT_EQ(completions, 1);  // only the request that was not cancelled
   EXPECT_FALSE(client_.cancel(kept));
   EXPECT_EQ(client_.unfinishedCount(), 0u);

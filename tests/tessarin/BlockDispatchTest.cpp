@@ -15,7 +15,7 @@ namespace {
 
 // Runs the director's side: drains its queue until `done` is set.
 void runDirectorUntil(const std::atomic<bool>& done) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!done && std::chrono::steady_clock::now() < deadline) {
     CCThreadDispatch::directorThread().waitForTask(0.01);
     CCThreadDispatch::directorThread().drain();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -118,10 +119,12 @@ class TextureCacheTest : public texturetest::DirectorFixture {
     platform::mainQueue().drain();
     DirectorFixture::TearDown();
   }
-  // Runs the director thread's queue until `done` or a few seconds pass.
+  // Runs the director thread's queue until `done`; the limit is reached only
+  // by a hang, however busy the machine.
   template <class Done>
   bool pumpUntil(Done done) {
-    for (int i = 0; i < 500 && !done(); ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
       platform::mainQueue().waitForTask(0.01);
       platform::mainQueue().drain();
     }

@@ -159,7 +159,7 @@ class MoreGamesPagesTest : public testsupport::DirectorTestFixture {
   void tap(size_t k) { layer->_buttonArray().at(k)->activate(); }
   void settle() {
     AdMenuManager* client = AdMenuManager::insert();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (client->netWorkQueue().unfinishedCount() > 0 && std::chrono::steady_clock::now() < deadline) {
       platform::mainQueue().waitForTask(0.05);
       platform::mainQueue().drain();
