@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PeerTestSupport.h"
@@ -121,13 +123,15 @@ class Device {
   std::string text_;
 };
 
-// Waits for a log line holding `text` on either device, whichever shows it.
-bool eitherLogs(Device& a, Device& b, const std::string& text) {
+// Waits until one of `lines` (a device and a text) is in its device's log.
+bool anyLogs(std::initializer_list<std::pair<Device*, const char*>> lines) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kWait);
-  while (!a.waitFor(text, 0.05) && !b.waitFor(text, 0.05)) {
+  while (true) {
+    for (const auto& [device, text] : lines) {
+      if (device->waitFor(text, 0.02)) return true;
+    }
     if (std::chrono::steady_clock::now() >= deadline) return false;
   }
-  return true;
 }
 
 std::string listenOn(uint16_t port) { return "listen:" + std::to_string(port); }
@@ -206,12 +210,11 @@ TEST(MatchSetupRunTest, AnInvitedCommonScreenOpensTheSetUpAndComparesVersions) {
       // The inviting device's version check (1) and the invitation exchange
       // run side by side: the invited device gives up on 1, or answers 8 with
       // 10; either way no player info goes out and a mismatch is shown.
-      auto gaveUp = [&] {
-        return invited.has("game id is invalid!") || invited.has("sendDataToAllPlayers = <0a000000");
-      };
-      EXPECT_TRUE(eitherLogs(invited, inviter, "MatchSetup: alert label AlertGameMatch"))
+      EXPECT_TRUE(anyLogs({{&invited, "MatchSetup: alert label AlertGameMatch"},
+                           {&inviter, "MatchSetup: alert label AlertGameMatch"}}))
           << invited.log() << inviter.log();
-      EXPECT_TRUE(gaveUp()) << invited.log();
+      EXPECT_TRUE(anyLogs({{&invited, "game id is invalid!"}, {&invited, "sendDataToAllPlayers = <0a000000"}}))
+          << invited.log();
       EXPECT_FALSE(invited.has("sendDataToAllPlayers = <09000000"));
     }
   }
