@@ -233,28 +233,6 @@ TEST_F(DirectorTest, PopToRootSceneCleansUpEverySceneAbove) {
   EXPECT_EQ(log, (std::vector<std::string>{"A enter", "A enterDidFinish", "A draw"}));
 }
 
-TEST_F(DirectorTest, PopToRootSceneAfterAReplaceCleansUpAndFreesTheReplacedScene) {
-  Ptr<ProbeScene> a = ProbeScene::probe(&log, "A");
-  Ptr<ProbeScene> b = ProbeScene::probe(&log, "B");
-  Ptr<ProbeScene> c = ProbeScene::probe(&log, "C");
-  director->runWithScene(a.get());
-  director->startAnimation();
-  director->pushScene(b.get());
-  refresh(5.0);
-  // Its scheduled update holds B in the scheduler until B is cleaned up.
-  b->scheduleUpdate();
-  director->replaceScene(c.get());
-  b.reset();
-  c.reset();
-  log.clear();
-  director->popToRootScene();
-  // C never ran and is gone with the stack; B, replaced while running, leaves
-  // at the switch, once, and is gone with the director's hold.
-  refresh(5.1);
-  EXPECT_EQ(log, (std::vector<std::string>{"C cleanup", "C gone", "B exitWillStart", "B exit", "B cleanup", "B gone",
-                                           "A enter", "A enterDidFinish", "A draw"}));
-}
-
 TEST_F(DirectorTest, TwoSceneChangesInOneFrameCleanUpTheRunningSceneOnce) {
   enum class Change { Replace, Push, Pop, PopToRoot };
   using Log = std::vector<std::string>;
@@ -278,6 +256,9 @@ TEST_F(DirectorTest, TwoSceneChangesInOneFrameCleanUpTheRunningSceneOnce) {
        Log{"C gone", "B exitWillStart", "B exit", "B cleanup", "B gone", "A enter", "A enterDidFinish", "A draw"}},
       {"pop, then push", Change::Pop, Change::Push,
        Log{"B exitWillStart", "B exit", "B cleanup", "B gone", "C enter", "C enterDidFinish", "C draw"}},
+      {"replace, then pop to root", Change::Replace, Change::PopToRoot,
+       Log{"C cleanup", "C gone", "B exitWillStart", "B exit", "B cleanup", "B gone", "A enter", "A enterDidFinish",
+           "A draw"}},
       {"pop to root, then replace", Change::PopToRoot, Change::Replace,
        Log{"B exitWillStart", "B exit", "B cleanup", "A gone", "B gone", "C enter", "C enterDidFinish", "C draw"}},
       {"pop to root, then push", Change::PopToRoot, Change::Push,
