@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/Device.h"
@@ -24,6 +25,10 @@ struct Bundle::State {
   // String tables read so far, by file path (a broken file is an empty table).
   mutable std::mutex tablesMutex;
   mutable std::map<std::string, Value::Dictionary> tables;
+  // The localizations last resolved, and the user's languages they were
+  // resolved from: the package's folders do not change while it is in use.
+  mutable std::mutex localizationsMutex;
+  mutable std::optional<std::pair<std::vector<std::string>, std::vector<std::string>>> localizations;
 };
 
 namespace {
@@ -282,7 +287,9 @@ std::string Bundle::shortVersion() const { return state()->info["CFBundleShortVe
 
 std::vector<std::string> Bundle::preferredLocalizations() const {
   auto s = state();
-  const std::vector<std::string> user = Device::preferredLanguages();
+  std::vector<std::string> user = Device::preferredLanguages();
+  std::lock_guard<std::mutex> lock(s->localizationsMutex);
+  if (s->localizations && s->localizations->first == user) return s->localizations->second;
   const std::string& region = s->info["CFBundleDevelopmentRegion"].asString();
   std::vector<std::string> out;
   for (const std::string& code : user) {
@@ -296,6 +303,7 @@ std::vector<std::string> Bundle::preferredLocalizations() const {
   // No language of the user's and no development region: the user's list, as
   // nothing better is known.
   if (out.empty()) out = user;
+  s->localizations.emplace(std::move(user), out);
   return out;
 }
 
