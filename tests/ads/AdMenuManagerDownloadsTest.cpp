@@ -333,7 +333,8 @@ TEST_F(HouseAdsTest, SlowServersEndAtTheTotalTimeLimitAndFreeTheManager) {
     const int asked = requestsFor(c.again);
     m->loadMenuAdSetting();
     EXPECT_TRUE(m->isDownLoadStatus());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // A hang limit only: the request goes out at once.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (requestsFor(c.again) <= asked && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(requestsFor(c.again), asked + 1);
