@@ -325,9 +325,12 @@ void AdMenuManager::settingInfoFail(const platform::HttpResult& result) {
   }
   // One line that tells a wrong or missing address from a server that is down.
   if (serverBaseAddress().empty()) {
-    platform::logLine(
-        "AdMenuManager settingInfoFail: no configuration server is set (\"BaseURL\" of \"Ad Server\" in the "
-        "Info.plist is empty)");
+    if (!saidNoServer_) {
+      platform::logLine(
+          "AdMenuManager settingInfoFail: no configuration server is set (\"BaseURL\" of \"Ad Server\" in the "
+          "Info.plist is empty)");
+    }
+    saidNoServer_ = true;
   } else {
     platform::logLine(platform::format("AdMenuManager settingInfoFail: %s: %s", addressWithoutQuery(result).c_str(),
                                        result.error.empty() ? "no answer" : result.error.c_str()));

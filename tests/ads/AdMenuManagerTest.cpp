@@ -369,7 +369,8 @@ TEST_F(AdMenuManagerTest, FailedRequestShowsTheHomeScreenInterstitialOncePerRun)
               (std::vector<InterstitialAds::Call>{
                   {"start", {"quorvin-placeholder-app-id", "quorvin-placeholder-app-signature"}},
                   {"showInterstitial", {"Home Screen"}}}));
-    EXPECT_EQ(log.countContaining("AdMenuManager settingInfoFail"), 2);
+    // A line for each failed attempt; that no server is set, once.
+    EXPECT_EQ(log.countContaining("AdMenuManager settingInfoFail"), base.empty() ? 1 : 2);
     EXPECT_EQ(m->showAdsSetting(), "220");
     EXPECT_EQ(m->CustomAdsStatus(), 0);
     EXPECT_TRUE(m->isAlradyShowStartupAds());
