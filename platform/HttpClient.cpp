@@ -139,12 +139,17 @@ long seconds(double value) {
   return !(value > 0) ? 0 : std::max(1L, static_cast<long>(std::min(value, 86400.0) + 0.5));
 }
 
-// libcurl's millisecond limits; NaN or nothing positive gives `otherwise`, and
-// a huge value a day.
-long milliseconds(double value, double otherwise) {
-  if (!(value > 0)) value = otherwise;
-  return static_cast<long>(std::min(value, 86400.0) * 1000);
+// A limit in seconds as applied: NaN or nothing positive gives `otherwise`,
+// and a huge value a day.
+double limitSeconds(double value, double otherwise) { return std::min(value > 0 ? value : otherwise, 86400.0); }
+
+// The limit on the whole request, in seconds.
+double totalLimitSeconds(const HttpRequest& request) {
+  return limitSeconds(request.totalTimeout, HttpLimits::totalSeconds(request.maxBytes));
 }
+
+// libcurl's millisecond limits.
+long milliseconds(double value, double otherwise) { return static_cast<long>(limitSeconds(value, otherwise) * 1000); }
 
 std::once_flag curlInitialised;
 
@@ -200,8 +205,7 @@ bool configure(Transfer& transfer) {
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(request.connectTimeout, 15));
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
-                   milliseconds(request.totalTimeout, HttpLimits::totalSeconds(request.maxBytes)));
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(totalLimitSeconds(request) * 1000));
   if (request.stallTimeout > 0) {
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, seconds(request.stallTimeout));
@@ -250,6 +254,11 @@ HttpResult conclude(Transfer& transfer, CURLcode code) {
     result.error = "HTTP status " + std::to_string(transfer.status);
   } else if (code != CURLE_OK) {
     result.error = transfer.errorBuffer[0] ? transfer.errorBuffer : curl_easy_strerror(code);
+    // libcurl names the phase and the time taken; the limit says whether it
+    // was the one the caller set or the default for the request's size.
+    if (code == CURLE_OPERATION_TIMEDOUT) {
+      result.error += format(" (limit for the whole request: %g s)", totalLimitSeconds(request));
+    }
     transfer.discardPartial();
   } else {
     result.succeeded = true;

@@ -68,6 +68,14 @@ bool versionGreaterThan(const std::string& version, const std::string& than) {
   return a > b;
 }
 
+// The address a request asked for, without its query: the query carries the
+// device's identifiers, which the log must not.
+std::string addressWithoutQuery(const platform::HttpResult& result) {
+  if (!result.request) return "(no address)";
+  const std::string& url = result.request->url;
+  return url.substr(0, url.find_first_of("?#"));
+}
+
 std::string todayInUtc() {
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
@@ -242,7 +250,8 @@ void AdMenuManager::settingInfoFinish(const platform::HttpResult& result) {
     if (result.body.empty()) return;
     applyReply(result.body);
   } else {
-    platform::logLine(platform::format("AdMenuManager settingInfoFinish: status %d, reply ignored", result.status));
+    platform::logLine(platform::format("AdMenuManager settingInfoFinish: %s: status %d, reply ignored",
+                                       addressWithoutQuery(result).c_str(), result.status));
   }
   startSdkFromReply();
   startDownLoadResources();
@@ -300,7 +309,7 @@ void AdMenuManager::startSdkFromReply() {
   }
 }
 
-void AdMenuManager::settingInfoFail(const platform::HttpResult&) {
+void AdMenuManager::settingInfoFail(const platform::HttpResult& result) {
   if (!isAlradyShowStartupAds_) {
     isAlradyShowStartupAds_ = true;
     const platform::Value& defaults = platform::Bundle::mainBundle().objectForInfoDictionaryKey("Default AD Settings");
@@ -314,7 +323,18 @@ void AdMenuManager::settingInfoFail(const platform::HttpResult&) {
       ads.showInterstitial("Home Screen");
     }
   }
-  platform::logLine("AdMenuManager settingInfoFail");
+  // One line that tells a wrong or missing address from a server that is down.
+  if (serverBaseAddress().empty()) {
+    if (!saidNoServer_) {
+      platform::logLine(
+          "AdMenuManager settingInfoFail: no configuration server is set (\"BaseURL\" of \"Ad Server\" in the "
+          "Info.plist is empty)");
+    }
+    saidNoServer_ = true;
+  } else {
+    platform::logLine(platform::format("AdMenuManager settingInfoFail: %s: %s", addressWithoutQuery(result).c_str(),
+                                       result.error.empty() ? "no answer" : result.error.c_str()));
+  }
   isDownLoadStatus_ = false;
   CustomAdsStatus_ = 0;
 }

@@ -217,6 +217,9 @@ class AdMenuManager : public platform::Object {
   int32_t traverseImage_ = 0;
   std::string showAdsSetting_;
   bool isAlradyShowStartupAds_ = false;
+  // The log has said that no configuration server is set: every later
+  // attempt fails the same way, so it is said once.
+  bool saidNoServer_ = false;
   DownLoadLayerDelegate* downLoadDelegate_ = nullptr;    // not retained
   DownLoadLayerDelegate* buttonLinkDelegate_ = nullptr;  // not retained
   std::string updateVersionsURL_;

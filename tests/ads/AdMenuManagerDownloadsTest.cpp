@@ -282,6 +282,10 @@ TEST_F(HouseAdsTest, SlowServersEndAtTheTotalTimeLimitAndFreeTheManager) {
     std::function<void(AdMenuManager&)> start;
     int statusAfter;    // getCustomAds once the request ended
     const char* again;  // what the menu asks for next: the configuration, or the archive again
+    // Where the client logs why a request ended, the start of that line: it
+    // must end with the limit set here, as the reply's default limit (32 s)
+    // would also end the request within settle()'s wait.
+    std::string endedLine;
   };
   root_.write("lists/LinkInfo.plist", Value(Value::Dictionary{{"Version", 9}, {"Pad", std::string(400, 'x')}}).toXML());
   reply("<R><SETTINGS><HOUSEADS><ENABLED>0</ENABLED></HOUSEADS></SETTINGS></R>" + std::string(400, ' '));
@@ -291,13 +295,14 @@ TEST_F(HouseAdsTest, SlowServersEndAtTheTotalTimeLimitAndFreeTheManager) {
          usePackage(server_.url("/drip/2"));
          m.onStartLoadInfo();
        },
-       0, "get.php"},
+       0, "get.php",
+       "AdMenuManager settingInfoFail: " + server_.url("/drip/2/api/get.php") + ": Operation timed out after "},
       {"house-ad archive",
        [&](AdMenuManager& m) {
          m.setHouseADDic({{"ENABLED", "1"}, {"VERSION", "7"}, {"FILES", server_.url("/drip/2/ads/res.zip")}});
          m.startDownLoadResources();
        },
-       1, "res.zip"},
+       1, "res.zip", ""},
       {"more-games list",
        [&](AdMenuManager& m) {
          usePackage(server_.url("/drip/2"));
@@ -305,12 +310,13 @@ TEST_F(HouseAdsTest, SlowServersEndAtTheTotalTimeLimitAndFreeTheManager) {
          m.setMoreGamesDic({{"VERSION", "9"}, {"LINKS", server_.url("/drip/2/lists/LinkInfo.plist")}});
          m.startDownLoadResources();
        },
-       0, "get.php"},
+       0, "get.php", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AdMenuManager* m = manager();
     m->setTimeLimit([](size_t) { return 1.0; });
+    testsupport::LogCapture log;
     c.start(*m);
     ASSERT_TRUE(m->isDownLoadStatus());
     EXPECT_EQ(m->getCustomAds(), -1);
@@ -318,10 +324,17 @@ TEST_F(HouseAdsTest, SlowServersEndAtTheTotalTimeLimitAndFreeTheManager) {
     // within settle()'s limit, the request ended at its own.
     settle();
     EXPECT_EQ(m->getCustomAds(), c.statusAfter);
+    if (!c.endedLine.empty()) {
+      int ended = 0;
+      for (const std::string& line : log.lines())
+        ended += line.starts_with(c.endedLine) && line.ends_with("(limit for the whole request: 1 s)");
+      EXPECT_EQ(ended, 1) << log.text();
+    }
     const int asked = requestsFor(c.again);
     m->loadMenuAdSetting();
     EXPECT_TRUE(m->isDownLoadStatus());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // A hang limit only: the request goes out at once.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (requestsFor(c.again) <= asked && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(requestsFor(c.again), asked + 1);

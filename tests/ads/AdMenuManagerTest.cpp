@@ -369,7 +369,8 @@ TEST_F(AdMenuManagerTest, FailedRequestShowsTheHomeScreenInterstitialOncePerRun)
               (std::vector<InterstitialAds::Call>{
                   {"start", {"quorvin-placeholder-app-id", "quorvin-placeholder-app-signature"}},
                   {"showInterstitial", {"Home Screen"}}}));
-    EXPECT_EQ(log.count("AdMenuManager settingInfoFail"), 2);
+    // A line for each failed attempt; that no server is set, once.
+    EXPECT_EQ(log.countContaining("AdMenuManager settingInfoFail"), base.empty() ? 1 : 2);
     EXPECT_EQ(m->showAdsSetting(), "220");
     EXPECT_EQ(m->CustomAdsStatus(), 0);
     EXPECT_TRUE(m->isAlradyShowStartupAds());
@@ -379,6 +380,45 @@ TEST_F(AdMenuManagerTest, FailedRequestShowsTheHomeScreenInterstitialOncePerRun)
       EXPECT_EQ(server_.requests().size(), requestsBefore);  // no traffic at all
     }
     EXPECT_FALSE(log.contains("qv7c2Lx"));  // the check prefix is never logged
+  }
+}
+
+// A request that gets no usable answer leaves one line, which names the
+// address asked for (its query, which carries the device's identifiers, left
+// out) and why, so that a wrong address reads unlike a server that is down.
+TEST_F(AdMenuManagerTest, FailedRequestLogsOneLineWithTheAddressAndTheReason) {
+  const std::string closed = "http://127.0.0.1:" + std::to_string(testsupport::LoopbackHttpServer::closedPort());
+  root_.write("big/api/get.php", "<R>" + std::string(70 * 1024, ' ') + "</R>");
+  struct Case {
+    const char* name;
+    std::string base;
+    std::string line;  // what the one line starts with
+  };
+  const Case cases[] = {
+      {"ftp", "ftp://127.0.0.1", "AdMenuManager settingInfoFail: ftp://127.0.0.1/api/get.php: not an http or https"},
+      {"file", "file:///tmp", "AdMenuManager settingInfoFail: file:///tmp/api/get.php: not an http or https"},
+      {"malformed", "http://127.0.0.1:99999",
+       "AdMenuManager settingInfoFail: http://127.0.0.1:99999/api/get.php: URL using bad/illegal format"},
+      {"closed port", closed, "AdMenuManager settingInfoFail: " + closed + "/api/get.php: Failed to connect"},
+      {"reply over the cap", server_.url("/big"),
+       "AdMenuManager settingInfoFail: " + server_.url("/big") + "/api/get.php: answer larger than 65536 bytes"},
+      {"error status", server_.url("/status/503"),
+       "AdMenuManager settingInfoFinish: " + server_.url("/status/503") + "/api/get.php: status 503"},
+      {"the shipped setting", "", "AdMenuManager settingInfoFail: no configuration server is set"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AdMenuManager::purgeSharedManager();
+    usePackage(c.base);
+    testsupport::LogCapture log;
+    load();
+    std::vector<std::string> lines;
+    for (const std::string& line : log.lines())
+      if (line.starts_with("AdMenuManager settingInfo")) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 1u) << log.text();
+    EXPECT_TRUE(lines[0].starts_with(c.line)) << lines[0];
+    EXPECT_EQ(lines[0].find_first_of("?#"), std::string::npos) << lines[0];
+    EXPECT_FALSE(log.contains("DEVICE-1")) << log.text();
   }
 }
 
