@@ -3,6 +3,7 @@
 // popping scenes, pause and resume.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <string>
@@ -140,8 +141,8 @@ TEST_F(DirectorTest, TwoReplacesInOneFrameEnterOnlyTheLastScene) {
   EXPECT_TRUE(director->sendCleanupToScene());
   refresh(5.0);
   EXPECT_EQ(director->runningScene(), c.get());
-  EXPECT_EQ(log, (std::vector<std::string>{"A exitWillStart", "A exit", "A cleanup", "C enter", "C enterDidFinish",
-                                           "C draw"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"B cleanup", "A exitWillStart", "A exit", "A cleanup", "C enter",
+                                           "C enterDidFinish", "C draw"}));
   EXPECT_EQ(director->sceneStackCount(), 1u);
   EXPECT_EQ(a->retainCount(), 1u);
 }
@@ -191,13 +192,14 @@ TEST_F(DirectorTest, PushKeepsTheOldSceneAndPopBringsItBack) {
                                            "A draw"}));
   EXPECT_EQ(b->retainCount(), 1u);
 
-  // Push and pop before the next frame: the running scene leaves and comes back.
+  // Push and pop before the next frame: the running scene leaves and comes
+  // back; the popped one never ran.
   log.clear();
   director->pushScene(b.get());
   director->popScene();
   refresh(5.2);
-  EXPECT_EQ(log, (std::vector<std::string>{"A exitWillStart", "A exit", "A cleanup", "A enter", "A enterDidFinish",
-                                           "A draw"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"B cleanup", "A exitWillStart", "A exit", "A cleanup", "A enter",
+                                           "A enterDidFinish", "A draw"}));
 }
 
 TEST_F(DirectorTest, PoppingTheLastSceneEndsTheDirector) {
@@ -225,12 +227,12 @@ TEST_F(DirectorTest, PopToRootSceneCleansUpEverySceneAbove) {
   director->pushScene(c.get());
   log.clear();
   director->popToRootScene();
-  // C never ran; B is running and leaves now.
-  EXPECT_EQ(log, (std::vector<std::string>{"C cleanup", "B exitWillStart", "B exit", "B cleanup"}));
+  // C never ran and leaves now; B runs until the switch, as with any change.
+  EXPECT_EQ(log, (std::vector<std::string>{"C cleanup"}));
   log.clear();
-  // B left at the pop, once; the root enters.
   refresh(5.1);
-  EXPECT_EQ(log, (std::vector<std::string>{"A enter", "A enterDidFinish", "A draw"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"B exitWillStart", "B exit", "B cleanup", "A enter", "A enterDidFinish",
+                                           "A draw"}));
 }
 
 TEST_F(DirectorTest, TwoSceneChangesInOneFrameCleanUpTheRunningSceneOnce) {
@@ -243,24 +245,28 @@ TEST_F(DirectorTest, TwoSceneChangesInOneFrameCleanUpTheRunningSceneOnce) {
   };
   // B runs over A with an update scheduled, which holds it in the scheduler
   // until it is cleaned up. A scene that leaves the stack never comes back: it
-  // is cleaned up, once, whatever change comes after; one that stays is
-  // cleaned up when the last change says so.
+  // is cleaned up, once, whatever change comes after (at once when it is not
+  // running, at the switch when it is); one that stays is cleaned up when the
+  // last change says so.
   const Row rows[] = {
       {"replace, then push", Change::Replace, Change::Push,
        Log{"B exitWillStart", "B exit", "B cleanup", "B gone", "D enter", "D enterDidFinish", "D draw"}},
       {"replace, then replace", Change::Replace, Change::Replace,
-       Log{"C gone", "B exitWillStart", "B exit", "B cleanup", "B gone", "D enter", "D enterDidFinish", "D draw"}},
+       Log{"C cleanup", "C gone", "B exitWillStart", "B exit", "B cleanup", "B gone", "D enter", "D enterDidFinish",
+           "D draw"}},
       {"push, then replace", Change::Push, Change::Replace,
-       Log{"C gone", "B exitWillStart", "B exit", "B cleanup", "D enter", "D enterDidFinish", "D draw"}},
+       Log{"C cleanup", "C gone", "B exitWillStart", "B exit", "B cleanup", "D enter", "D enterDidFinish", "D draw"}},
       {"replace, then pop", Change::Replace, Change::Pop,
-       Log{"C gone", "B exitWillStart", "B exit", "B cleanup", "B gone", "A enter", "A enterDidFinish", "A draw"}},
+       Log{"C cleanup", "C gone", "B exitWillStart", "B exit", "B cleanup", "B gone", "A enter", "A enterDidFinish",
+           "A draw"}},
       {"pop, then push", Change::Pop, Change::Push,
        Log{"B exitWillStart", "B exit", "B cleanup", "B gone", "C enter", "C enterDidFinish", "C draw"}},
       {"replace, then pop to root", Change::Replace, Change::PopToRoot,
        Log{"C cleanup", "C gone", "B exitWillStart", "B exit", "B cleanup", "B gone", "A enter", "A enterDidFinish",
            "A draw"}},
       {"pop to root, then replace", Change::PopToRoot, Change::Replace,
-       Log{"B exitWillStart", "B exit", "B cleanup", "A gone", "B gone", "C enter", "C enterDidFinish", "C draw"}},
+       Log{"A cleanup", "A gone", "B exitWillStart", "B exit", "B cleanup", "B gone", "C enter", "C enterDidFinish",
+           "C draw"}},
       {"pop to root, then push", Change::PopToRoot, Change::Push,
        Log{"B exitWillStart", "B exit", "B cleanup", "B gone", "C enter", "C enterDidFinish", "C draw"}},
   };
@@ -303,6 +309,142 @@ TEST_F(DirectorTest, TwoSceneChangesInOneFrameCleanUpTheRunningSceneOnce) {
     EXPECT_EQ(log, row.log) << row.name;
     CCDirector::purgeSharedDirector();
     log.clear();
+  }
+}
+
+// Every ordering of two and three scene changes in one frame, with and
+// without end() in the same frame, from stacks of one to three scenes that
+// each have an update scheduled (which holds a scene in the scheduler until it
+// is cleaned up). Each scene enters and leaves in turn, is cleaned up once
+// when the stack lets it go, and is then freed.
+TEST_F(DirectorTest, EveryOrderingOfSceneChangesLetsEachSceneGoOnce) {
+  enum Change { Replace, Push, Pop, PopToRoot };
+  const char* const changeNames[] = {"replace", "push", "pop", "pop to root"};
+  std::vector<std::vector<Change>> orderings;
+  for (int length : {2, 3}) {
+    for (int code = 0; code < (length == 2 ? 16 : 64); ++code) {
+      std::vector<Change> ordering;
+      for (int i = 0, rest = code; i < length; ++i, rest /= 4) ordering.push_back(Change(rest % 4));
+      orderings.push_back(ordering);
+    }
+  }
+  const std::string names = "ABCDEF";  // the stack's, then those the changes bring
+
+  for (size_t depth = 1; depth <= 3; ++depth) {
+    for (const std::vector<Change>& ordering : orderings) {
+      for (bool ends : {false, true}) {
+        std::string name = "stack " + names.substr(0, 1);
+        for (size_t i = 1; i < depth; ++i) name += std::string(",") + names[i];
+        for (size_t i = 0; i < ordering.size(); ++i) name += (i ? ", " : "; ") + std::string(changeNames[ordering[i]]);
+        if (ends) name += "; end";
+        SCOPED_TRACE(name);
+
+        CCDirector::purgeSharedDirector();
+        director = static_cast<CCDirectorDisplayLink*>(CCDirector::sharedDirector());
+        log.clear();
+        std::vector<Ptr<ProbeScene>> scenes;
+        std::vector<std::string> made;
+        auto newScene = [&] {
+          made.emplace_back(1, names[made.size()]);
+          scenes.push_back(ProbeScene::probe(&log, made.back()));
+          scenes.back()->scheduleUpdate();
+          return scenes.back().get();
+        };
+        director->runWithScene(newScene());
+        director->startAnimation();
+        for (size_t i = 1; i < depth; ++i) {
+          director->pushScene(newScene());
+          refresh(5.0 + 0.1 * double(i));
+        }
+
+        // The names on the stack, as the changes leave it.
+        std::vector<std::string> stack(made);
+        for (Change change : ordering) {
+          if (director->runningScene() == nullptr && change != Push) {
+            // The stack emptied, which ended the director: only a push is taken.
+            EXPECT_THROW(change == Replace ? director->replaceScene(ProbeScene::probe(nullptr, "X").get())
+                         : change == Pop   ? director->popScene()
+                                           : director->popToRootScene(),
+                         platform::AssertionFailure);
+            continue;
+          }
+          switch (change) {
+            case Replace:
+              director->replaceScene(newScene());
+              stack.back() = made.back();
+              break;
+            case Push:
+              director->pushScene(newScene());
+              stack.push_back(made.back());
+              break;
+            case Pop:
+              director->popScene();
+              stack.pop_back();
+              break;
+            case PopToRoot:
+              director->popToRootScene();
+              stack.resize(stack.size() == 1 ? 0 : 1);
+              break;
+          }
+        }
+        if (ends) {
+          director->end();
+          stack.clear();
+        } else {
+          refresh(6.0);
+        }
+        EXPECT_EQ(director->sceneStackCount(), stack.size());
+
+        // Only the director holds the scenes now: those it let go are gone.
+        scenes.clear();
+        for (const std::string& scene : made) {
+          const bool onStack = std::find(stack.begin(), stack.end(), scene) != stack.end();
+          const bool gone = std::find(log.begin(), log.end(), scene + " gone") != log.end();
+          EXPECT_EQ(gone, !onStack) << scene
+                                    << (onStack ? " is on the stack yet gone" : " was let go but is not freed");
+        }
+        const size_t purgedFrom = log.size();
+        CCDirector::purgeSharedDirector();
+
+        // Each scene enters and leaves in turn and is freed. One the frame let
+        // go was cleaned up once since it last ran; one that stayed (which the
+        // last change may have cleaned up as it left the screen) once more when
+        // the director let it go.
+        for (const std::string& scene : made) {
+          const bool stayed = std::find(stack.begin(), stack.end(), scene) != stack.end();
+          std::vector<std::string> own;
+          bool running = false, gone = false;
+          int cleanups = 0, cleanupsAtPurge = 0;
+          std::string problem;
+          for (size_t i = 0; i < log.size() && problem.empty(); ++i) {
+            if (log[i].rfind(scene + " ", 0) != 0 || log[i] == scene + " draw") continue;
+            const std::string what = own.emplace_back(log[i].substr(scene.size() + 1));
+            if (what == "enter") {
+              if (running) problem = "entered twice";
+              running = true;
+              cleanups = 0;
+            } else if (what == "exitWillStart" || what == "exit") {
+              if (!running) problem = "sent " + what + " when not running";
+              if (what == "exit") running = false;
+            } else if (what == "cleanup") {
+              if (running) problem = "cleaned up while running";
+              ++cleanups;
+              if (i >= purgedFrom) ++cleanupsAtPurge;
+            } else if (what == "gone") {
+              gone = true;
+            }
+          }
+          if (problem.empty() && !gone) problem = "never freed";
+          if (problem.empty() && !stayed && cleanups != 1) {
+            problem = "cleaned up " + std::to_string(cleanups) + " times since it last ran";
+          }
+          if (problem.empty() && stayed && cleanupsAtPurge != 1) {
+            problem = "cleaned up " + std::to_string(cleanupsAtPurge) + " times by the purge";
+          }
+          EXPECT_EQ(problem, "") << scene << ": " << testing::PrintToString(own);
+        }
+      }
+    }
   }
 }
 

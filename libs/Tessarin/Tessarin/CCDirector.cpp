@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "CCActionManager.h"
 #include "CCAnimationCache.h"
@@ -121,8 +122,9 @@ void CCDirector::runWithScene(CCScene* scene) {
 void CCDirector::replaceScene(CCScene* scene) {
   CCAssert(runningScene_ != nullptr, "Use runWithScene: instead to start the director");
   CCAssert(scene != nullptr, "Argument must be non-nil");
-  // The stack lets the replaced scene go; it never enters when it was pending.
-  scenesStack_.back() = scene;
+  // A replaced scene that was pending never enters.
+  platform::Ptr<CCScene> replaced = std::exchange(scenesStack_.back(), platform::Ptr<CCScene>(scene));
+  letGo(std::move(replaced));
   nextScene_ = scene;
   decideCleanupOfRunningScene(true);
 }
@@ -136,7 +138,7 @@ void CCDirector::pushScene(CCScene* scene) {
 
 void CCDirector::popScene() {
   CCAssert(runningScene_ != nullptr, "A running Scene is needed");
-  scenesStack_.pop_back();
+  popAndLetGo();
   if (scenesStack_.empty()) {
     end();
   } else {
@@ -148,19 +150,11 @@ void CCDirector::popScene() {
 void CCDirector::popToRootScene() {
   CCAssert(runningScene_ != nullptr, "A running Scene is needed");
   if (scenesStack_.size() == 1) {
-    scenesStack_.pop_back();
+    popAndLetGo();
     end();
     return;
   }
-  while (scenesStack_.size() > 1) {
-    CCScene* top = scenesStack_.back().get();
-    if (top->isRunning()) {
-      top->onExitTransitionDidStart();
-      top->onExit();
-    }
-    top->cleanup();
-    scenesStack_.pop_back();
-  }
+  while (scenesStack_.size() > 1) popAndLetGo();
   nextScene_ = scenesStack_.back().get();
   decideCleanupOfRunningScene(false);
 }
@@ -168,13 +162,33 @@ void CCDirector::popToRootScene() {
 void CCDirector::decideCleanupOfRunningScene(bool changeCleansUp) {
   // Several changes may come before one switch. A running scene that one of
   // them took off the stack never comes back, so it is cleaned up at the
-  // switch whatever the later changes say, or what it has scheduled or
-  // running holds it for good; one still on the stack is cleaned up when the
-  // last change says so. One that left already (popToRootScene let it go and
-  // cleaned it up) is not cleaned up again.
-  const bool offTheStack = std::none_of(scenesStack_.begin(), scenesStack_.end(),
-                                        [&](const platform::Ptr<CCScene>& scene) { return scene == runningScene_; });
-  sendCleanupToScene_ = runningScene_ && runningScene_->isRunning() && (changeCleansUp || offTheStack);
+  // switch whatever the later changes say; one still on the stack is cleaned
+  // up when the last change says so.
+  sendCleanupToScene_ = runningScene_ && (changeCleansUp || !isOnTheStack(runningScene_.get()));
+}
+
+bool CCDirector::isOnTheStack(const CCScene* scene) const {
+  return std::any_of(scenesStack_.begin(), scenesStack_.end(),
+                     [&](const platform::Ptr<CCScene>& held) { return held.get() == scene; });
+}
+
+void CCDirector::popAndLetGo() {
+  platform::Ptr<CCScene> top = std::move(scenesStack_.back());
+  scenesStack_.pop_back();
+  letGo(std::move(top));
+}
+
+void CCDirector::letGo(platform::Ptr<CCScene> scene) {
+  // The running scene leaves at the next switch, or in end(), where the
+  // scene that replaces it (a transition leads its outgoing scene out itself)
+  // is known. Any other scene leaves now: it never runs again, and what it
+  // has scheduled or running would hold it for good.
+  if (!scene || scene == runningScene_ || isOnTheStack(scene.get())) return;
+  if (scene->isRunning()) {
+    scene->onExitTransitionDidStart();
+    scene->onExit();
+  }
+  scene->cleanup();
 }
 
 void CCDirector::setNextScene() {
@@ -254,14 +268,18 @@ void CCDirector::resume() {
 }
 
 void CCDirector::end() {
+  // Every scene is let go: the running one (on the stack or already taken off
+  // it, waiting for the switch), then the stack from the top.
   if (runningScene_) {
-    runningScene_->onExitTransitionDidStart();
-    runningScene_->onExit();
+    if (runningScene_->isRunning()) {
+      runningScene_->onExitTransitionDidStart();
+      runningScene_->onExit();
+    }
     runningScene_->cleanup();
   }
-  runningScene_.reset();
   nextScene_ = nullptr;
-  scenesStack_.clear();
+  while (!scenesStack_.empty()) popAndLetGo();
+  runningScene_.reset();
   stopAnimation();
   delegate_ = nullptr;
   setView(nullptr);

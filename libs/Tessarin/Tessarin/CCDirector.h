@@ -95,8 +95,7 @@ class CCDirector : public platform::Object {
   virtual void pushScene(CCScene* scene);
   // Drops the top scene; an emptied stack ends the director.
   virtual void popScene();
-  // Drops every scene above the bottom one, each left (if it runs) and cleaned
-  // up at once, never left again; a single scene ends the director.
+  // Drops every scene above the bottom one; a single scene ends the director.
   virtual void popToRootScene();
   // Whether the scene leaving at the next switch receives cleanup.
   bool sendCleanupToScene() const { return sendCleanupToScene_; }
@@ -185,6 +184,13 @@ class CCDirector : public platform::Object {
   // Sets sendCleanupToScene_ after a change of the stack; `changeCleansUp`
   // is what the change itself asks for the scene that leaves.
   void decideCleanupOfRunningScene(bool changeCleansUp);
+  bool isOnTheStack(const CCScene* scene) const;
+  // Takes the top scene off the stack and lets it go.
+  void popAndLetGo();
+  // A scene the stack let go, once it is off the stack: it is exited if it
+  // runs and cleaned up, once; the running scene at the next switch or in
+  // end().
+  void letGo(platform::Ptr<CCScene> scene);
   // Counts frames, updates and draws the statistics, resets ccDrawCallCount.
   virtual void showStats();
   // Seconds the frame's work took, for the statistics.
