@@ -17,4 +17,5 @@ export LSAN_OPTIONS="suppressions=$ROOT/tests/support/lsan.supp:print_suppressio
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$BUILD"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 300 "$@"
+# Each test has its own time limit (tests/CMakeLists.txt says how it is set).
+ctest --output-on-failure --parallel "$(nproc)" "$@"

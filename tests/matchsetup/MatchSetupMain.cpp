@@ -1,7 +1,7 @@
 // MatchSetup: one device of a two-player set-up, headless. It shows the
 // recording set-up screen (or, with --base, a signed-in base screen that an
 // invitation turns into the set-up screen) and runs until told to quit, its
-// input closes or --seconds pass. Everything it does goes to the log (stderr);
+// input closes or --seconds pass (kRunSeconds when not given). Everything it does goes to the log (stderr);
 // the hooks log with "MatchSetup: ".
 //
 //   MatchSetup [--mode N] [--version V] [--base] [--seconds S]
@@ -27,6 +27,7 @@
 #include "GameMatchManager.h"
 #include "Platforms/CCDirectorIOS.h"
 #include "Platforms/CCGLView.h"
+#include "matchsetup/MatchSetupLimits.h"
 #include "matchsetup/MatchSetupScreen.h"
 #include "platform/AutoreleasePool.h"
 #include "platform/Log.h"
@@ -96,7 +97,7 @@ bool runCommand(const std::string& line) {
 
 int run(int argc, char** argv) {
   int mode = 2, version = 7005;
-  double seconds = 60;
+  double seconds = matchsetup::kRunSeconds;
   bool base = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -131,7 +132,7 @@ int run(int argc, char** argv) {
   if (std::getenv("QUORVIN_ALIAS")) {
     // Signed in before any link opens, so the other device learns the alias.
     GameKitHelper::sharedGameKitHelper()->authenticateLocalPlayer();
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(matchsetup::kRunSeconds);
     while (GameKitFacade::instance()->playerName().empty() && std::chrono::steady_clock::now() < limit) {
       platform::mainQueue().waitForTask(0.05);
       platform::mainQueue().drain();

@@ -16,11 +16,12 @@
 #include <vector>
 
 #include "PeerTestSupport.h"
+#include "matchsetup/MatchSetupLimits.h"
 #include "support/TempDir.h"
 
 namespace {
 
-constexpr double kWait = 60.0;
+constexpr double kWait = matchsetup::kLineWaitSeconds;
 
 class Device {
  public:

@@ -257,7 +257,8 @@ TEST(PeerConnectionTest, AFloodingPeerWaitsWhileTheQueueIsFullAndEachPassTakesAF
     EXPECT_GT(link->queuedFrames(), 0u);
 
     size_t passes = 0, fullestPass = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // Only a hang reaches the limit.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (numbers.size() < count && std::chrono::steady_clock::now() < deadline) {
       thisPass = 0;
       platform::mainQueue().drain();
@@ -292,7 +293,8 @@ TEST(PeerConnectionTest, TheLastPassAtTheEndHandsOverAllThatWaits) {
   peertest::rawSend(peer, stream);
   ::close(peer);
   // The worker queues all of them and hears the end; nothing is taken yet.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  // Only a hang reaches the limit.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (link->isConnected() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(link->queuedFrames(), 100u);

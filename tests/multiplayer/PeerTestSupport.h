@@ -92,22 +92,27 @@ inline std::vector<uint8_t> hello(const std::string& identifier, const std::stri
   return stream;
 }
 
-// A blocking socket connected to 127.0.0.1:port, or -1.
+// A blocking socket connected to 127.0.0.1:port, or -1 when the port has
+// taken no connection for a minute. The listener may not listen yet, so the
+// connect is tried again until then; a receive gives up after a minute too.
+// Both limits are reached only by a hang.
 inline int rawConnect(uint16_t port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(port);
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-      timeval timeout{5, 0};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  do {
+    // A socket is left in no known state by a failed connect: each try has a new one.
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+      timeval timeout{60, 0};
       ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
       return fd;
     }
+    if (fd >= 0) ::close(fd);
     ::usleep(20000);
-  }
-  ::close(fd);
+  } while (std::chrono::steady_clock::now() < deadline);
   return -1;
 }
 

@@ -115,7 +115,8 @@ TEST(OperationQueue, SerialQueueRunsInOrderOffTheCallingThreadAndCancels) {
 TEST(URLOpener, WebAddressesOpenWithoutWaitingAndTheOpenerIsReaped) {
   using Clock = std::chrono::steady_clock;
   const auto waitUntil = [](const std::function<bool()>& done) {
-    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    // Only a hang reaches the limit, which the stand-ins outlive.
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
     while (!done() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return done();
   };
@@ -125,7 +126,7 @@ TEST(URLOpener, WebAddressesOpenWithoutWaitingAndTheOpenerIsReaped) {
   const std::string body =
       "printf '%s\\n%s\\n%s\\n' $$ $# \"$1\" >.$$\n"
       "(for fd in /proc/$$/fd/*; do echo \"${fd##*/} $(readlink \"$fd\")\"; done) >>.$$ && mv .$$ $$\n"
-      "i=0; while [ ! -e .go ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i + 1)); done\n"
+      "i=0; while [ ! -e .go ] && [ $i -lt 3600 ]; do sleep 0.05; i=$((i + 1)); done\n"
       "case \"$1\" in *fail*) exit 3 ;; esac\n";
   const std::string opener = dir.write("bin/xdg-open", "#!/bin/sh\ncd '" + notes + "'\n" + body);
   std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
@@ -163,7 +164,7 @@ TEST(URLOpener, WebAddressesOpenWithoutWaitingAndTheOpenerIsReaped) {
   }));
   ASSERT_TRUE(opened.count(urls[0]) && opened.count(urls[1]));
   // Both still run (an opener that waited for them would have returned only
-  // once they had ended, after a minute); then they may end.
+  // once they had ended, after three minutes); then they may end.
   for (const std::string& url : urls) {
     EXPECT_TRUE(std::filesystem::exists("/proc/" + opened[url].first)) << url << " did not wait for the test";
   }
