@@ -60,7 +60,12 @@ XvfbDisplay::XvfbDisplay(int width, int height) {
   }
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   const std::string fdText = std::to_string(fds[1]);
-  std::vector<std::string> args = {"Xvfb", "-displayfd", fdText, "-screen", "0", screen, "-nolisten", "tcp"};
+  // -noreset: by default the server resets whenever its last client leaves,
+  // and a client connecting meanwhile is refused. A test's own short clients
+  // (xdotool looking for the game's window) left it so while the game was
+  // starting, which then found no X11 display.
+  std::vector<std::string> args = {"Xvfb", "-displayfd", fdText, "-screen", "0",
+                                   screen, "-nolisten",  "tcp",  "-noreset"};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
