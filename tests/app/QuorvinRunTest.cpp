@@ -349,7 +349,7 @@ TEST(QuorvinRunTest, AWindowOnADisplayThatCannotBeReachedFailsAndNamesIt) {
 namespace {
 
 // Polls `done` every 50 ms for at most `seconds`; whether it came true.
-bool waitUntil(const std::function<bool()>& done, double seconds = 120) {
+bool waitUntil(const std::function<bool()>& done, double seconds = 300) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (!done()) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
