@@ -4,6 +4,7 @@
 #include <GLES2/gl2.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/Log.h"
 #include "platform/headless/Egl.h"
@@ -106,14 +107,7 @@ bool SdlWindowSurface::init() {
   // fingers stay fingers; SDL must not make one out of the other.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
-    logLine("SDL: no display (DISPLAY is not set); run under Xvfb, as scripts/play.sh does");
-    return false;
-  }
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    logLine(format("SDL: cannot start video: %s", SDL_GetError()));
-    return false;
-  }
+  if (!startVideoOnADisplay()) return false;
   videoInitialised_ = true;
   if (createWindowAndContext()) return true;
   if (SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE)) return false;
@@ -122,6 +116,27 @@ bool SdlWindowSurface::init() {
   SDL_GL_UnloadLibrary();
   SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
   return createWindowAndContext();
+}
+
+bool SdlWindowSurface::startVideoOnADisplay() {
+  // Only a driver that puts the window on a display the player sees: left to
+  // itself, SDL falls back from a display it cannot reach to one that opens
+  // no window anywhere (offscreen, KMSDRM), and the game would run unseen.
+  std::string errors;
+  for (const char* driver : {"x11", "wayland"}) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    errors += format("; %s: %s", driver, SDL_GetError());
+  }
+  const auto named = [](const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value ? std::string(value) : std::string("(unset)");
+  };
+  logLine(
+      format("SDL: no display takes the window (DISPLAY %s, WAYLAND_DISPLAY %s)%s; run under Xvfb, as "
+             "scripts/play.sh does",
+             named("DISPLAY").c_str(), named("WAYLAND_DISPLAY").c_str(), errors.c_str()));
+  return false;
 }
 
 bool SdlWindowSurface::createWindowAndContext() {

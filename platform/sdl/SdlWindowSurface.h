@@ -42,6 +42,9 @@ class SdlWindowSurface : public GLSurface {
  private:
   explicit SdlWindowSurface(const SurfaceConfig& config) : GLSurface(config) {}
   bool init();
+  // Starts SDL's video on X11, else Wayland; false, having said why, when
+  // neither reaches a display.
+  bool startVideoOnADisplay();
   bool createWindowAndContext();
 
   SDL_Window* window_ = nullptr;

@@ -232,16 +232,36 @@ struct Sample {
   int r, g, b;
 };
 
-void expectPixels(const std::string& png, std::initializer_list<Sample> samples, int tolerance = 24) {
+// How the pixel `rgb` differs from the sample by more than `tolerance` in a
+// colour, described; empty when it does not.
+std::string offBy(const Sample& s, const int rgb[3], int tolerance) {
+  if (std::abs(rgb[0] - s.r) <= tolerance && std::abs(rgb[1] - s.g) <= tolerance && std::abs(rgb[2] - s.b) <= tolerance)
+    return "";
+  std::ostringstream out;
+  out << "at " << s.x << "," << s.y << ": (" << rgb[0] << ", " << rgb[1] << ", " << rgb[2] << ") for (" << s.r << ", "
+      << s.g << ", " << s.b << ")\n";
+  return out.str();
+}
+
+constexpr int kTolerance = 24;
+
+// The samples of `png` off by more than the tolerance, described; empty when
+// all match.
+std::string mismatches(const std::string& png, const std::vector<Sample>& samples) {
   auto image = platform::readPng(png);
-  ASSERT_TRUE(image) << png;
-  ASSERT_EQ(image->width, 640);
+  if (!image) return png + " cannot be read";
+  if (image->width != 640) return png + " is " + std::to_string(image->width) + " pixels wide, not 640";
+  std::string off;
   for (const Sample& s : samples) {
     const uint8_t* p = image->pixel(int(s.x * 2), int(s.y * 2));
-    EXPECT_NEAR(p[0], s.r, tolerance) << png << " at " << s.x << "," << s.y;
-    EXPECT_NEAR(p[1], s.g, tolerance) << png << " at " << s.x << "," << s.y;
-    EXPECT_NEAR(p[2], s.b, tolerance) << png << " at " << s.x << "," << s.y;
+    const int rgb[3] = {p[0], p[1], p[2]};
+    off += offBy(s, rgb, kTolerance);
   }
+  return off.empty() ? off : png + "\n" + off;
+}
+
+void expectPixels(const std::string& png, const std::vector<Sample>& samples) {
+  EXPECT_EQ(mismatches(png, samples), "");
 }
 
 // A number from the "# name: value" header of a touch file.
@@ -310,28 +330,26 @@ TEST(QuorvinReplayTest, ReplaysARecordedGameFromTheLogoToTheWinner) {
                {{160, 250, 255, 247, 222}, {60, 325, 255, 162, 66}, {225, 325, 123, 182, 247}, {30, 450, 74, 105, 99}});
 }
 
-// What scripts/play.sh starts: the game in a window, the logo first, then the
-// main menu with its play modes.
-TEST(QuorvinRunTest, TheWindowShowsTheLogoAndThenTheMainMenu) {
-  testsupport::XvfbDisplay display;
-  if (!display.running()) GTEST_SKIP() << display.error();
+// A player whose display cannot be reached gets no window: rather than run
+// unseen on a driver that shows none, the game names the display and fails.
+// No Wayland compositor is reachable either: none is named, and the runtime
+// folder where one would be found is empty.
+TEST(QuorvinRunTest, AWindowOnADisplayThatCannotBeReachedFailsAndNamesIt) {
+  ASSERT_FALSE(fs::exists("/tmp/.X11-unix/X999")) << "a display :999 exists here";
   testsupport::TempDir dir;
-  const std::string logo = dir.file("logo.png");
-  const std::string menu = dir.file("menu.png");
+  fs::create_directory(dir.file("runtime"));
   std::string log;
-  ASSERT_EQ(run("Quorvin", "--frames 400 --screenshot-at '0:" + logo + "' --screenshot-at '1.6:" + menu + "'", dir, log,
-                "QUORVIN_HOME='" + dir.path() + "'"),
+  EXPECT_NE(run("Quorvin", "--frames 60", dir, log,
+                "DISPLAY=:999 WAYLAND_DISPLAY= SDL_VIDEODRIVER= XDG_RUNTIME_DIR='" + dir.file("runtime") + "'"),
             0)
       << log;
-  expectPixels(logo, {{160, 240, 255, 255, 255}});
-  // The sky, "Play vs Computer" in orange and "Pass & Play" in green.
-  expectPixels(menu, {{160, 20, 123, 207, 255}, {60, 140, 255, 162, 57}, {60, 192, 82, 199, 107}});
+  EXPECT_NE(log.find("DISPLAY :999, WAYLAND_DISPLAY (unset)"), std::string::npos) << log;
 }
 
 namespace {
 
 // Polls `done` every 50 ms for at most `seconds`; whether it came true.
-bool waitUntil(const std::function<bool()>& done, double seconds = 120) {
+bool waitUntil(const std::function<bool()>& done, double seconds = 300) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (!done()) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -392,6 +410,36 @@ class BackgroundGame {
   pid_t pid_ = -1;
   std::optional<int> status_;
 };
+
+// The visible window of the game (its X id), once it has one; empty when the
+// game ended first.
+std::string visibleWindow(BackgroundGame& game) {
+  std::string window;
+  waitUntil([&] {
+    std::string ids;
+    testsupport::runShell("xdotool search --onlyvisible --pid " + std::to_string(game.pid()) + " 2>/dev/null", ids);
+    std::istringstream(ids) >> window;
+    return !window.empty() || !game.running();
+  });
+  return window;
+}
+
+// The samples off by more than the tolerance in `window` as it shows now,
+// read from the display and described; empty when all match.
+std::string windowMismatches(const std::string& window, const std::vector<Sample>& samples) {
+  std::string command = "python3 '" QUORVIN_SOURCE_DIR "/tests/support/window_pixels.py' " + window;
+  for (const Sample& s : samples) command += " " + std::to_string(int(s.x * 2)) + "," + std::to_string(int(s.y * 2));
+  std::string pixels;
+  if (testsupport::runShell(command, pixels) != 0) return command + " failed\n";
+  std::istringstream in(pixels);
+  std::string off;
+  for (const Sample& s : samples) {
+    int rgb[3] = {-1, -1, -1};
+    in >> rgb[0] >> rgb[1] >> rgb[2];
+    off += offBy(s, rgb, kTolerance);
+  }
+  return off;
+}
 
 // Environment assignments that put a game's folders under `home` the way a
 // player's are: HOME, with no override.
@@ -516,6 +564,32 @@ TEST(QuorvinRunTest, LeavingInTheMiddleOfAGameKeepsItToResume) {
   EXPECT_LT(corner[0], 200) << "the board is not dimmed by an offer\n" << log;
 }
 
+// What scripts/play.sh starts: the game in a window, the logo first, then the
+// main menu with its play modes. The window runs on the real clock, which a
+// busy machine's game falls behind: the menu is waited for as the window
+// shows it, then checked.
+TEST(QuorvinRunTest, TheWindowShowsTheLogoAndThenTheMainMenu) {
+  testsupport::XvfbDisplay display;
+  ASSERT_TRUE(display.running()) << display.error();
+  ASSERT_TRUE(testsupport::installed("python3"));
+  ASSERT_TRUE(testsupport::installed("xdotool"));
+  testsupport::TempDir dir;
+  const std::string logo = dir.file("logo.png");
+  BackgroundGame game(dir, "QUORVIN_HOME='" + dir.path() + "'", "--screenshot-at '0:" + logo + "'", "window.log");
+  const std::string window = visibleWindow(game);
+  ASSERT_FALSE(window.empty()) << game.log();
+  // The sky, "Play vs Computer" in orange and "Pass & Play" in green.
+  const std::vector<Sample> menu = {{160, 20, 123, 207, 255}, {60, 140, 255, 162, 57}, {60, 192, 82, 199, 107}};
+  std::string off;
+  EXPECT_TRUE(waitUntil([&] {
+    off = windowMismatches(window, menu);
+    return off.empty() || !game.running();
+  }));
+  EXPECT_EQ(off, "") << game.log();
+  EXPECT_EQ(game.stop(SIGTERM), 0) << game.log();
+  expectPixels(logo, {{160, 240, 255, 255, 255}});
+}
+
 namespace {
 
 // How many times `text` occurs in `log`.
@@ -542,14 +616,7 @@ TEST(QuorvinRunTest, ClosingTheWindowInTheMiddleOfAGameKeepsIt) {
   testsupport::TempDir dir;
   const std::string home = dir.file("player");
   BackgroundGame game(dir, "QUORVIN_HOME='" + home + "'", "--seed 3", "window.log");
-  const std::string pid = std::to_string(game.pid());
-  std::string window;
-  ASSERT_TRUE(waitUntil([&] {
-    std::string ids;
-    testsupport::runShell("xdotool search --onlyvisible --pid " + pid + " 2>/dev/null", ids);
-    std::istringstream(ids) >> window;
-    return !window.empty() || !game.running();
-  }));
+  const std::string window = visibleWindow(game);
   ASSERT_FALSE(window.empty()) << game.log();
 
   // Taps the point (in points, two pixels each) until `taken` holds, waiting
@@ -561,7 +628,7 @@ TEST(QuorvinRunTest, ClosingTheWindowInTheMiddleOfAGameKeepsIt) {
       if (!game.running()) return true;
       EXPECT_EQ(std::system(tap.c_str()), 0) << tap;
       return waitUntil(taken, 3);
-    }));
+    })) << game.log();
     return taken();
   };
   // Every button says "play sound" in the log when pressed.
@@ -577,9 +644,9 @@ TEST(QuorvinRunTest, ClosingTheWindowInTheMiddleOfAGameKeepsIt) {
   ASSERT_TRUE(pressed({234, 430})) << game.log();
   ASSERT_TRUE(tapUntil({293, 416}, [&] { return game.log().find("the game is under way") != std::string::npos; }))
       << game.log();
-  const std::string close = "xdotool search --pid " + pid + " | xargs python3 '" + QUORVIN_SOURCE_DIR +
-                            "/tests/support/close_window.py'";
-  ASSERT_EQ(std::system(close.c_str()), 0) << close;
+  const std::string close = "xdotool search --pid " + std::to_string(game.pid()) + " | xargs python3 '" +
+                            QUORVIN_SOURCE_DIR + "/tests/support/close_window.py'";
+  ASSERT_EQ(std::system(close.c_str()), 0) << close << "\n" << game.log();
   ASSERT_EQ(game.wait(), 0) << game.log();
   expectSuspendedGameAndReminder(home, game.log());
 }

@@ -4,11 +4,16 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "support/Programs.h"
@@ -16,6 +21,31 @@
 extern char** environ;
 
 namespace testsupport {
+namespace {
+
+constexpr auto kStartLimit = std::chrono::seconds(120);
+
+int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  return int(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
+std::string limitText() { return std::to_string(kStartLimit.count()) + " s"; }
+
+// Whether a client can connect to the X server's socket at `path`.
+bool acceptsConnections(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  path.copy(address.sun_path, path.size());
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return connected;
+}
+
+}  // namespace
 
 XvfbDisplay::XvfbDisplay(int width, int height) {
   if (auto found = installed("Xvfb"); !found) {
@@ -30,7 +60,12 @@ XvfbDisplay::XvfbDisplay(int width, int height) {
   }
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   const std::string fdText = std::to_string(fds[1]);
-  std::vector<std::string> args = {"Xvfb", "-displayfd", fdText, "-screen", "0", screen, "-nolisten", "tcp"};
+  // -noreset: by default the server resets whenever its last client leaves,
+  // and a client connecting meanwhile is refused. A test's own short clients
+  // (xdotool looking for the game's window) left it so while the game was
+  // starting, which then found no X11 display.
+  std::vector<std::string> args = {"Xvfb", "-displayfd", fdText, "-screen", "0",
+                                   screen, "-nolisten",  "tcp",  "-noreset"};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -51,24 +86,45 @@ XvfbDisplay::XvfbDisplay(int width, int height) {
     return;
   }
 
+  // Both waits are hang limits only: a busy machine may take long to start
+  // a server, and a display that never comes is the test's failure.
+  const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
   std::string number;
   pollfd waitFor{fds[0], POLLIN, 0};
-  while (::poll(&waitFor, 1, 10000) > 0) {
+  while (::poll(&waitFor, 1, millisecondsUntil(deadline)) > 0) {
     char c;
     if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
     number.push_back(c);
   }
   ::close(fds[0]);
   if (number.empty()) {
-    error_ = "Xvfb did not report a display";
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
+    fail("Xvfb reported no display (it ended, or took over " + limitText() + ")");
     return;
+  }
+  // A game started before the server takes connections finds no X11 display;
+  // wait until a connection to its socket succeeds.
+  while (!acceptsConnections("/tmp/.X11-unix/X" + number)) {
+    if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+      pid_ = -1;
+      error_ = "Xvfb on :" + number + " ended before it took a connection";
+      return;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      fail("Xvfb's display :" + number + " took no connection within " + limitText());
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   display_ = ":" + number;
   if (const char* previous = std::getenv("DISPLAY")) previousDisplay_ = previous;
   ::setenv("DISPLAY", display_.c_str(), 1);
+}
+
+void XvfbDisplay::fail(const std::string& why) {
+  error_ = why;
+  ::kill(pid_, SIGTERM);
+  ::waitpid(pid_, nullptr, 0);
+  pid_ = -1;
 }
 
 XvfbDisplay::~XvfbDisplay() {

@@ -1,8 +1,9 @@
 #pragma once
 // A private X server for one test: starts Xvfb on a display number it picks
 // itself (so parallel tests never collide), points DISPLAY at it, and stops it
-// (and restores DISPLAY) when the object goes away. Without Xvfb it does not
-// run, and error() says Xvfb is missing.
+// (and restores DISPLAY) when the object goes away. It runs once a client can
+// connect to the display (two minutes at most); otherwise, or without Xvfb, it
+// does not run, and error() says why.
 
 #include <sys/types.h>
 
@@ -26,6 +27,9 @@ class XvfbDisplay {
   const std::string& error() const { return error_; }
 
  private:
+  // Stops the server that did not start, keeping why.
+  void fail(const std::string& why);
+
   pid_t pid_ = -1;
   std::string display_;
   std::string error_;
