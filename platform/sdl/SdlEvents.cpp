@@ -1,5 +1,6 @@
 #include "platform/sdl/SdlEvents.h"
 
+#include "platform/Log.h"
 #include "platform/UITextField.h"
 #include "platform/sdl/SdlWindowSurface.h"
 
@@ -43,9 +44,20 @@ bool EventTranslator::handle(const SDL_Event& event, double now) {
     }
     case SDL_WINDOWEVENT: {
       if (event.window.windowID != windowId) return false;
-      if (event.window.event == SDL_WINDOWEVENT_MINIMIZED && lifeCycle_.minimised) lifeCycle_.minimised();
-      if (event.window.event == SDL_WINDOWEVENT_RESTORED && lifeCycle_.restored) lifeCycle_.restored();
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE && lifeCycle_.quit) lifeCycle_.quit();
+      // Each life-cycle change is logged with what caused it: a game that
+      // goes to the background or ends says which window event did it.
+      if (event.window.event == SDL_WINDOWEVENT_MINIMIZED && lifeCycle_.minimised) {
+        logLine("SDL: the window was minimised");
+        lifeCycle_.minimised();
+      }
+      if (event.window.event == SDL_WINDOWEVENT_RESTORED && lifeCycle_.restored) {
+        logLine("SDL: the window was restored");
+        lifeCycle_.restored();
+      }
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE && lifeCycle_.quit) {
+        logLine("SDL: the window was closed");
+        lifeCycle_.quit();
+      }
       return true;
     }
     case SDL_TEXTINPUT: {
@@ -62,7 +74,10 @@ bool EventTranslator::handle(const SDL_Event& event, double now) {
       return true;
     }
     case SDL_QUIT:
-      if (lifeCycle_.quit) lifeCycle_.quit();
+      if (lifeCycle_.quit) {
+        logLine("SDL: quit requested");
+        lifeCycle_.quit();
+      }
       return true;
     default:
       return false;

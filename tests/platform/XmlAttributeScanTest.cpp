@@ -31,7 +31,9 @@ TEST(XmlAttributeScanTest, FindsTheTagWithMoreAttributesThanTheLimit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.xml);
     EXPECT_FALSE(xmlHasElementWithMoreAttributesThan(c.xml, c.most));
-    if (c.most > 0) EXPECT_TRUE(xmlHasElementWithMoreAttributesThan(c.xml, c.most - 1));
+    if (c.most > 0) {
+      EXPECT_TRUE(xmlHasElementWithMoreAttributesThan(c.xml, c.most - 1));
+    }
   }
   std::string many = "<a";
   for (int i = 0; i < 1000; ++i) many += " a" + std::to_string(i) + "=\"v\"";
