@@ -1,5 +1,7 @@
 #include "QuorvinRun.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <string>
 
@@ -15,10 +17,24 @@ namespace {
 // closing the window is (the app goes to the background, then terminates);
 // SIGUSR1 is a memory warning. The handlers only set atomic flags, which the
 // application keeps for its run also when they are set before the run starts.
+// Each leave is logged with the signal that caused it (write(2) only: it is
+// safe in a handler, where the log's lock is not).
+template <size_t N>
+void say(const char (&line)[N]) {
+  ssize_t ignored = ::write(STDERR_FILENO, line, N - 1);
+  (void)ignored;
+}
+
 void installSignalHandlers() {
   platform::Application::shared();  // constructed here, never inside a handler
-  std::signal(SIGTERM, [](int) { platform::Application::shared().leave(); });
-  std::signal(SIGINT, [](int) { platform::Application::shared().leave(); });
+  std::signal(SIGTERM, [](int) {
+    say("Quorvin: SIGTERM, the player leaves\n");
+    platform::Application::shared().leave();
+  });
+  std::signal(SIGINT, [](int) {
+    say("Quorvin: SIGINT, the player leaves\n");
+    platform::Application::shared().leave();
+  });
   std::signal(SIGUSR1, [](int) { platform::Application::shared().postMemoryWarning(); });
 }
 

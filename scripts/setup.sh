@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri mesa-utils
-  libsdl2-dev xvfb xauth x11-apps xdotool imagemagick
+  libsdl2-dev libx11-dev xvfb xauth x11-apps xdotool imagemagick
   libopenal-dev libsndfile1-dev libmpg123-dev sox libsox-fmt-mp3
   libpng-dev libjpeg-dev libstb-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core

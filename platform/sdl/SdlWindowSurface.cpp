@@ -8,6 +8,7 @@
 
 #include "platform/Log.h"
 #include "platform/headless/Egl.h"
+#include "platform/sdl/X11DisplayLoss.h"
 
 namespace platform::sdl {
 namespace {
@@ -125,7 +126,10 @@ bool SdlWindowSurface::startVideoOnADisplay() {
   std::string errors;
   for (const char* driver : {"x11", "wayland"}) {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+      if (std::string(driver) == "x11") endTheGameWhenTheDisplayIsLost();
+      return true;
+    }
     errors += format("; %s: %s", driver, SDL_GetError());
   }
   const auto named = [](const char* variable) {

@@ -312,9 +312,8 @@ TEST(QuorvinReplayTest, ReplaysARecordedGameFromTheLogoToTheWinner) {
   // are taken of) still draws every screen and every move of the game.
   ASSERT_EQ(run("Quorvin",
                 "--headless --draw-every 4 --seed " + std::to_string(seed) + " --frames " + std::to_string(frames) +
-                    " --touches '" + touches + "' --screenshot-at '0:" + start + "' --screenshot-at '" + midTime +
-                    ":" + middle +
-                    "' --screenshot-at '" + endTime + ":" + end + "'",
+                    " --touches '" + touches + "' --screenshot-at '0:" + start + "' --screenshot-at '" + midTime + ":" +
+                    middle + "' --screenshot-at '" + endTime + ":" + end + "'",
                 dir, log, "QUORVIN_HOME='" + dir.path() + "'"),
             0)
       << log;
@@ -544,6 +543,7 @@ TEST(QuorvinRunTest, LeavingInTheMiddleOfAGameKeepsItToResume) {
                       "game.log");
   ASSERT_TRUE(waitUntil([&] { return fs::exists(playing) || !game.running(); })) << game.log();
   ASSERT_EQ(game.stop(SIGTERM), 0) << game.log();
+  EXPECT_NE(game.log().find("Quorvin: SIGTERM, the player leaves"), std::string::npos) << game.log();
 
   expectSuspendedGameAndReminder(home, game.log());
 
@@ -588,6 +588,26 @@ TEST(QuorvinRunTest, TheWindowShowsTheLogoAndThenTheMainMenu) {
   EXPECT_EQ(off, "") << game.log();
   EXPECT_EQ(game.stop(SIGTERM), 0) << game.log();
   expectPixels(logo, {{160, 240, 255, 255, 255}});
+}
+
+// The X server under a running game ends (the player's session ends, a remote
+// display drops): the game says which display it lost and ends at once with
+// status 1, rather than hang for ever on the dead connection while it closes
+// its window, with its folders locked against the next game.
+TEST(QuorvinRunTest, AGameWhoseDisplayGoesAwayEndsAndSaysSo) {
+  testsupport::XvfbDisplay display;
+  ASSERT_TRUE(display.running()) << display.error();
+  ASSERT_TRUE(testsupport::installed("xdotool"));
+  testsupport::TempDir dir;
+  const std::string home = "QUORVIN_HOME='" + dir.file("player") + "'";
+  BackgroundGame game(dir, home, "", "window.log");
+  ASSERT_FALSE(visibleWindow(game).empty()) << game.log();
+  display.stop();
+  EXPECT_EQ(game.wait(), 1) << game.log();
+  EXPECT_NE(game.log().find("SDL: the connection to the display " + display.display() + " is lost"), std::string::npos)
+      << game.log();
+  std::string log;
+  EXPECT_EQ(run("Quorvin", "--headless --frames 2", dir, log, home), 0) << log;
 }
 
 namespace {

@@ -122,16 +122,18 @@ XvfbDisplay::XvfbDisplay(int width, int height) {
 
 void XvfbDisplay::fail(const std::string& why) {
   error_ = why;
+  stop();
+}
+
+void XvfbDisplay::stop() {
+  if (pid_ <= 0) return;
   ::kill(pid_, SIGTERM);
   ::waitpid(pid_, nullptr, 0);
   pid_ = -1;
 }
 
 XvfbDisplay::~XvfbDisplay() {
-  if (pid_ > 0) {
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-  }
+  stop();
   if (!display_.empty()) {
     if (previousDisplay_) {
       ::setenv("DISPLAY", previousDisplay_->c_str(), 1);

@@ -25,6 +25,9 @@ class XvfbDisplay {
   const std::string& display() const { return display_; }
   // Why it is not running.
   const std::string& error() const { return error_; }
+  // Ends the server now, as a player's X session ends under the programs on
+  // it; DISPLAY still names it until the object goes away.
+  void stop();
 
  private:
   // Stops the server that did not start, keeping why.

@@ -1,0 +1,15 @@
+#pragma once
+// What the game does when the X server it draws on goes away (the server
+// ends, or drops the game's connection). Xlib's own answer is exit(), which
+// runs the destructors of the window and its GL context: they wait on the
+// dead connection for ever, and the hung game keeps its home folder locked.
+
+namespace platform::sdl {
+
+// Once SDL's X11 driver has opened the display: from then on a lost
+// connection is logged with the display's name, the settings are written as
+// at every exit, and the process ends at once with status 1. What the game
+// saved before stays as it was.
+void endTheGameWhenTheDisplayIsLost();
+
+}  // namespace platform::sdl
