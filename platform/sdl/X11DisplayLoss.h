@@ -1,8 +1,9 @@
 #pragma once
 // What the game does when the X server it draws on goes away (the server
 // ends, or drops the game's connection). Xlib's own answer is exit(), which
-// runs the destructors of the window and its GL context: they wait on the
-// dead connection for ever, and the hung game keeps its home folder locked.
+// runs the destructors of the window and its GL context: they can wait on
+// the dead connection for ever, and the hung game keeps its home folder
+// locked.
 
 namespace platform::sdl {
 
