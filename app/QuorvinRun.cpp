@@ -13,28 +13,37 @@
 
 namespace {
 
-// Signals from outside: SIGTERM and SIGINT are the player leaving the app, as
-// closing the window is (the app goes to the background, then terminates);
-// SIGUSR1 is a memory warning. The handlers only set atomic flags, which the
-// application keeps for its run also when they are set before the run starts.
-// Each leave is logged with the signal that caused it (write(2) only: it is
-// safe in a handler, where the log's lock is not).
+// Signals from outside: SIGTERM, SIGINT and SIGHUP (the terminal the game
+// was started from closes) are the player leaving the app, as closing the
+// window is (the app goes to the background, then terminates); SIGUSR1 is a
+// memory warning. The handlers only set atomic flags, which the application
+// keeps for its run also when they are set before the run starts. Each leave
+// is logged with the signal that caused it (write(2) only: it is safe in a
+// handler, where the log's lock is not).
 template <size_t N>
 void say(const char (&line)[N]) {
   ssize_t ignored = ::write(STDERR_FILENO, line, N - 1);
   (void)ignored;
 }
 
+void playerLeaves(int signal) {
+  switch (signal) {
+    case SIGTERM:
+      say("Quorvin: SIGTERM, the player leaves\n");
+      break;
+    case SIGINT:
+      say("Quorvin: SIGINT, the player leaves\n");
+      break;
+    default:
+      say("Quorvin: SIGHUP (the game's terminal closed), the player leaves\n");
+      break;
+  }
+  platform::Application::shared().leave();
+}
+
 void installSignalHandlers() {
   platform::Application::shared();  // constructed here, never inside a handler
-  std::signal(SIGTERM, [](int) {
-    say("Quorvin: SIGTERM, the player leaves\n");
-    platform::Application::shared().leave();
-  });
-  std::signal(SIGINT, [](int) {
-    say("Quorvin: SIGINT, the player leaves\n");
-    platform::Application::shared().leave();
-  });
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal, playerLeaves);
   std::signal(SIGUSR1, [](int) { platform::Application::shared().postMemoryWarning(); });
 }
 

@@ -467,7 +467,8 @@ bool LudoPlayerController::loadGameData() {
 }
 
 void LudoPlayerController::temporarySaveRequest() {
-  if (rules().isGameOver() || rules().stepCount() == 0) return;
+  const bool resumed = resumedGameSerial != 0 && resumedGameSerial == gameSerial;
+  if (rules().isGameOver() || (rules().stepCount() == 0 && !resumed)) return;
   saveCurBoardPath(ReadWritRecord::instance()->temporaryCurBoardFilePath());
   BoardTemporarySave::instance()->openLocalPush();
 }
@@ -478,7 +479,12 @@ void LudoPlayerController::loadTemporaryFile() {
   auto data =
       platform::KeyedUnarchiver::unarchiveObjectWithFile(ReadWritRecord::instance()->temporaryCurBoardFilePath());
   if (data && loadCurBoardPath(*data)) {
+    // Until a new game or a load replaces it (each counts a new gameSerial),
+    // the game on screen is the one that was kept, and a trip to the
+    // background keeps it again although no throw has been made since.
+    resumedGameSerial = gameSerial;
     deleteTemporaryFile();
+    platform::logLine("LudoPlayerController: the suspended game is resumed");
     return;
   }
   executeCommand("start");

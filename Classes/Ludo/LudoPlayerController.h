@@ -96,7 +96,9 @@ class LudoPlayerController : public platform::Object, public TryTemporaryDelegat
   // Loads the saved game when it exists and is usable; otherwise nothing.
   bool loadGameData();
   // Writes the suspended game and schedules the reminder, unless the game is
-  // over or nothing has been played since it started or was loaded.
+  // over or nothing has been played since it started or was loaded. A
+  // suspended game the player resumed is written even before its next throw:
+  // its file is gone once loaded, and this is then its only copy.
   void temporarySaveRequest() override;
   bool isTemporaryFile() const;
   // Loads and deletes the suspended game; a new game when it is unusable.
@@ -141,6 +143,7 @@ class LudoPlayerController : public platform::Object, public TryTemporaryDelegat
   std::string imageRoot;
   LudoLayerDelegate* layerDelegate_ = nullptr;  // not owned: the scene graph owns the screen
   uint32_t gameSerial = 0;                      // counts game starts and loads
+  uint32_t resumedGameSerial = 0;               // gameSerial of the suspended game resumed; 0 for none
   bool winnerReported = false;                  // the screen was told who won
   int winnerSeat = 0;                           // the seat reported, while winnerReported
   int32_t themeBeforeWin = 0;                   // that seat's playerThemeID before the report

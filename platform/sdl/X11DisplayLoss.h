@@ -7,10 +7,11 @@
 
 namespace platform::sdl {
 
-// Once SDL's X11 driver has opened the display: from then on a lost
-// connection is logged with the display's name, the settings are written as
-// at every exit, and the process ends at once with status 1. What the game
-// saved before stays as it was.
+// On the main thread, once SDL's X11 driver has opened the display: from
+// then on a lost connection is logged with the display's name, the app goes
+// to the background as when the player leaves (the game under way is kept as
+// the suspended game), the settings are written as at every exit, and the
+// process ends at once with status 1.
 void endTheGameWhenTheDisplayIsLost();
 
 }  // namespace platform::sdl

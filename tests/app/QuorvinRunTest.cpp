@@ -260,8 +260,9 @@ std::string mismatches(const std::string& png, const std::vector<Sample>& sample
   return off.empty() ? off : png + "\n" + off;
 }
 
-void expectPixels(const std::string& png, const std::vector<Sample>& samples) {
-  EXPECT_EQ(mismatches(png, samples), "");
+// `log` is the game's, shown when a sample is off.
+void expectPixels(const std::string& png, const std::vector<Sample>& samples, const std::string& log = "") {
+  EXPECT_EQ(mismatches(png, samples), "") << log;
 }
 
 // A number from the "# name: value" header of a touch file.
@@ -488,6 +489,59 @@ void expectSuspendedGameAndReminder(const std::string& home, const std::string& 
   EXPECT_EQ(reminders->find("scheduledLocalNotifications")->asArray().size(), 1u) << log;
 }
 
+// How many times `text` occurs in `log`.
+int occurrences(const std::string& log, const std::string& text) {
+  int count = 0;
+  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++count;
+  return count;
+}
+
+// The main menu as the window shows it: the sky, "Play vs Computer" in
+// orange and "Pass & Play" in green.
+const std::vector<Sample> kMainMenu = {{160, 20, 123, 207, 255}, {60, 140, 255, 162, 57}, {60, 192, 82, 199, 107}};
+
+// Plays the recorded game's opening in the game's window with the mouse,
+// the window's finger: "Play vs Computer", seats 3 and 4 set to nobody,
+// Start, and the person's first roll, a step of the game. The window runs
+// on the real clock, where a busy machine's game falls behind: each tap is
+// made once, when the game is there to take it, and then waited for, with a
+// hang limit only. The menu is there once the window shows it (the logo
+// gives way to it at once); a new screen slides in, and takes touches once
+// the game logs that they are dispatched again; every button says "play
+// sound" when pressed. Empty when the game is under way, else what failed.
+std::string playTheOpening(BackgroundGame& game, const std::string& window) {
+  const auto tapOnce = [&](platform::Point at) {
+    const std::string tap = "xdotool mousemove --window " + window + " " + std::to_string(int(at.x * 2)) + " " +
+                            std::to_string(int(at.y * 2)) + " mousedown 1 sleep 0.1 mouseup 1";
+    return std::system(tap.c_str()) == 0;
+  };
+  // Taps once and waits for `text` to occur in the log once more.
+  const auto tapAndWaitFor = [&](platform::Point at, const std::string& text) {
+    const int before = occurrences(game.log(), text);
+    if (!tapOnce(at)) return false;
+    waitUntil([&] { return occurrences(game.log(), text) > before || !game.running(); });
+    return occurrences(game.log(), text) > before;
+  };
+  const auto pressToANewScreen = [&](platform::Point button) {
+    const int before = occurrences(game.log(), "touches are dispatched again");
+    if (!tapAndWaitFor(button, "play sound")) return false;
+    waitUntil([&] { return occurrences(game.log(), "touches are dispatched again") > before || !game.running(); });
+    return occurrences(game.log(), "touches are dispatched again") > before;
+  };
+  std::string off;
+  waitUntil([&] {
+    off = windowMismatches(window, kMainMenu);
+    return off.empty() || !game.running();
+  });
+  if (!off.empty()) return "the main menu did not show:\n" + off;
+  if (!pressToANewScreen({160, 134})) return "\"Play vs Computer\" did not open the set-up screen";
+  if (!tapAndWaitFor({270, 285}, "play sound")) return "seat 3 was not pressed";
+  if (!tapAndWaitFor({270, 369}, "play sound")) return "seat 4 was not pressed";
+  if (!pressToANewScreen({234, 430})) return "Start did not open the game screen";
+  if (!tapAndWaitFor({293, 416}, "the game is under way")) return "the person's roll was not taken";
+  return "";
+}
+
 }  // namespace
 
 // With the music on, the looping track starts with the logo; every run ends
@@ -527,29 +581,57 @@ TEST(QuorvinRunTest, WithTheMusicOnEveryRunExitsCleanly) {
   }
 }
 
-// The player leaves in the middle of a game against the computer (SIGTERM,
-// which is what closing the window does too): the app goes to the background
-// before it ends, so the game is kept as the suspended game and the reminder
-// is scheduled, and the next start offers the game back when its screen opens.
+// The player leaves in the middle of a game against the computer: SIGTERM
+// (what closing the window does too), SIGINT or SIGHUP (the terminal the game
+// runs from closes). The app goes to the background before it ends, so the
+// game is kept as the suspended game and the reminder is scheduled. The next
+// start offers the game back when its screen opens; the player resumes it
+// and leaves again before any throw: it is kept again, and offered again at
+// the start after.
 TEST(QuorvinRunTest, LeavingInTheMiddleOfAGameKeepsItToResume) {
   testsupport::TempDir dir;
-  const std::string home = dir.file("player");
   const std::string opening = touchesUntil(kRecordedGame, dir, "opening.touches", kOpeningEnds);
   const std::string board = dir.file("board.png");
-  const std::string playing = dir.file("playing.png");
-  BackgroundGame game(dir, "QUORVIN_HOME='" + home + "'",
-                      "--headless --seed 3 --frames 1000000 --touches '" + opening + "' --screenshot-at '6:" + board +
-                          "' --screenshot-at '" + std::to_string(kOpeningEnds + 2) + ":" + playing + "'",
-                      "game.log");
-  ASSERT_TRUE(waitUntil([&] { return fs::exists(playing) || !game.running(); })) << game.log();
-  ASSERT_EQ(game.stop(SIGTERM), 0) << game.log();
-  EXPECT_NE(game.log().find("Quorvin: SIGTERM, the player leaves"), std::string::npos) << game.log();
+  struct Leave {
+    int signal;
+    std::string line;
+  };
+  for (const Leave& leave : {Leave{SIGHUP, "Quorvin: SIGHUP (the game's terminal closed), the player leaves"},
+                             Leave{SIGINT, "Quorvin: SIGINT, the player leaves"}}) {
+    const std::string home = dir.file("player" + std::to_string(leave.signal));
+    const std::string playing = dir.file("playing.png");
+    fs::remove(playing);
+    BackgroundGame game(dir, "QUORVIN_HOME='" + home + "'",
+                        "--headless --seed 3 --frames 1000000 --touches '" + opening + "' --screenshot-at '6:" + board +
+                            "' --screenshot-at '" + std::to_string(kOpeningEnds + 2) + ":" + playing + "'",
+                        "game.log");
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(playing) || !game.running(); })) << game.log();
+    ASSERT_EQ(game.stop(leave.signal), 0) << game.log();
+    EXPECT_NE(game.log().find(leave.line), std::string::npos) << game.log();
+    expectSuspendedGameAndReminder(home, game.log());
+  }
+  expectPixels(board, {{20, 100, 255, 199, 24}});
 
-  expectSuspendedGameAndReminder(home, game.log());
-
-  // The next start: the same taps into the game screen, where the suspended
-  // game is offered over the dimmed board, which the first start showed as it is.
+  // The next start: the same taps into the game screen, where the game is
+  // offered, and "Continue" on the offer.
+  const std::string home = dir.file("player" + std::to_string(SIGINT));
   const std::string intoTheGame = touchesUntil(kRecordedGame, dir, "into-game.touches", 4.0);
+  const std::string resume = dir.file("resume.touches");
+  fs::copy_file(intoTheGame, resume);
+  std::ofstream(resume, std::ios::app) << "6.50 began 94.0 297.0\n6.60 ended 94.0 297.0\n";
+  {
+    BackgroundGame game(dir, "QUORVIN_HOME='" + home + "'",
+                        "--headless --seed 3 --frames 1000000 --touches '" + resume + "'", "resumed.log");
+    ASSERT_TRUE(waitUntil([&] {
+      return game.log().find("the suspended game is resumed") != std::string::npos || !game.running();
+    })) << game.log();
+    ASSERT_EQ(game.stop(SIGTERM), 0) << game.log();
+    EXPECT_NE(game.log().find("Quorvin: SIGTERM, the player leaves"), std::string::npos) << game.log();
+    EXPECT_EQ(game.log().find("the game is under way"), std::string::npos) << "a throw was made\n" << game.log();
+    expectSuspendedGameAndReminder(home, game.log());
+  }
+
+  // And the start after offers it again, over the dimmed board.
   const std::string offered = dir.file("offered.png");
   std::string log;
   ASSERT_EQ(run("Quorvin",
@@ -557,7 +639,6 @@ TEST(QuorvinRunTest, LeavingInTheMiddleOfAGameKeepsItToResume) {
                 dir, log, "QUORVIN_HOME='" + home + "'"),
             0)
       << log;
-  expectPixels(board, {{20, 100, 255, 199, 24}});
   auto image = platform::readPng(offered);
   ASSERT_TRUE(image) << log;
   const uint8_t* corner = image->pixel(40, 200);
@@ -578,56 +659,44 @@ TEST(QuorvinRunTest, TheWindowShowsTheLogoAndThenTheMainMenu) {
   BackgroundGame game(dir, "QUORVIN_HOME='" + dir.path() + "'", "--screenshot-at '0:" + logo + "'", "window.log");
   const std::string window = visibleWindow(game);
   ASSERT_FALSE(window.empty()) << game.log();
-  // The sky, "Play vs Computer" in orange and "Pass & Play" in green.
-  const std::vector<Sample> menu = {{160, 20, 123, 207, 255}, {60, 140, 255, 162, 57}, {60, 192, 82, 199, 107}};
   std::string off;
   EXPECT_TRUE(waitUntil([&] {
-    off = windowMismatches(window, menu);
+    off = windowMismatches(window, kMainMenu);
     return off.empty() || !game.running();
   }));
   EXPECT_EQ(off, "") << game.log();
   EXPECT_EQ(game.stop(SIGTERM), 0) << game.log();
-  expectPixels(logo, {{160, 240, 255, 255, 255}});
+  expectPixels(logo, {{160, 240, 255, 255, 255}}, game.log());
 }
 
-// The X server under a running game ends (the player's session ends, a remote
-// display drops): the game says which display it lost and ends at once with
-// status 1, rather than hang for ever on the dead connection while it closes
-// its window, with its folders locked against the next game.
+// The X server under a game in the middle of play ends (the player's session
+// ends, a remote display drops): the game says which display it lost, keeps
+// the game under way to resume as when the player leaves, and ends at once
+// with status 1, rather than hang for ever on the dead connection while it
+// closes its window, with its folders locked against the next game.
 TEST(QuorvinRunTest, AGameWhoseDisplayGoesAwayEndsAndSaysSo) {
   testsupport::XvfbDisplay display;
   ASSERT_TRUE(display.running()) << display.error();
   ASSERT_TRUE(testsupport::installed("xdotool"));
+  ASSERT_TRUE(testsupport::installed("python3"));
   testsupport::TempDir dir;
-  const std::string home = "QUORVIN_HOME='" + dir.file("player") + "'";
-  BackgroundGame game(dir, home, "", "window.log");
-  ASSERT_FALSE(visibleWindow(game).empty()) << game.log();
+  const std::string home = dir.file("player");
+  BackgroundGame game(dir, "QUORVIN_HOME='" + home + "'", "--seed 3", "window.log");
+  const std::string window = visibleWindow(game);
+  ASSERT_FALSE(window.empty()) << game.log();
+  ASSERT_EQ(playTheOpening(game, window), "") << game.log();
   display.stop();
   EXPECT_EQ(game.wait(), 1) << game.log();
   EXPECT_NE(game.log().find("SDL: the connection to the display " + display.display() + " is lost"), std::string::npos)
       << game.log();
+  expectSuspendedGameAndReminder(home, game.log());
   std::string log;
-  EXPECT_EQ(run("Quorvin", "--headless --frames 2", dir, log, home), 0) << log;
+  EXPECT_EQ(run("Quorvin", "--headless --frames 2", dir, log, "QUORVIN_HOME='" + home + "'"), 0) << log;
 }
-
-namespace {
-
-// How many times `text` occurs in `log`.
-int occurrences(const std::string& log, const std::string& text) {
-  int count = 0;
-  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++count;
-  return count;
-}
-
-}  // namespace
 
 // The same through the window: in the middle of a game the player closes the
 // game's window (the close button's request, WM_DELETE_WINDOW), and the game
-// is kept to resume. The window runs on the real clock, and a screen still
-// sliding in takes no touch: each tap of the opening is made with the mouse
-// (the window's finger) once the game is there to take it and made again
-// until the game's log shows it taken, the window closing once the log says
-// the game is under way.
+// is kept to resume.
 TEST(QuorvinRunTest, ClosingTheWindowInTheMiddleOfAGameKeepsIt) {
   testsupport::XvfbDisplay display;
   ASSERT_TRUE(display.running()) << display.error();
@@ -639,31 +708,7 @@ TEST(QuorvinRunTest, ClosingTheWindowInTheMiddleOfAGameKeepsIt) {
   const std::string window = visibleWindow(game);
   ASSERT_FALSE(window.empty()) << game.log();
 
-  // Taps the point (in points, two pixels each) until `taken` holds, waiting
-  // for it a few seconds after each tap; false when the game ended first.
-  const auto tapUntil = [&](platform::Point at, const std::function<bool()>& taken) {
-    const std::string tap = "xdotool mousemove --window " + window + " " + std::to_string(int(at.x * 2)) + " " +
-                            std::to_string(int(at.y * 2)) + " mousedown 1 sleep 0.1 mouseup 1";
-    EXPECT_TRUE(waitUntil([&] {
-      if (!game.running()) return true;
-      EXPECT_EQ(std::system(tap.c_str()), 0) << tap;
-      return waitUntil(taken, 3);
-    })) << game.log();
-    return taken();
-  };
-  // Every button says "play sound" in the log when pressed.
-  const auto pressed = [&](platform::Point button) {
-    const int before = occurrences(game.log(), "play sound");
-    return tapUntil(button, [&] { return occurrences(game.log(), "play sound") > before; });
-  };
-  // The recorded game's opening: "Play vs Computer", seats 3 and 4 set to
-  // nobody, Start, and the person's first roll, a step of the game.
-  ASSERT_TRUE(pressed({160, 134})) << game.log();
-  ASSERT_TRUE(pressed({270, 285})) << game.log();
-  ASSERT_TRUE(pressed({270, 369})) << game.log();
-  ASSERT_TRUE(pressed({234, 430})) << game.log();
-  ASSERT_TRUE(tapUntil({293, 416}, [&] { return game.log().find("the game is under way") != std::string::npos; }))
-      << game.log();
+  ASSERT_EQ(playTheOpening(game, window), "") << game.log();
   const std::string close = "xdotool search --pid " + std::to_string(game.pid()) + " | xargs python3 '" +
                             QUORVIN_SOURCE_DIR + "/tests/support/close_window.py'";
   ASSERT_EQ(std::system(close.c_str()), 0) << close << "\n" << game.log();

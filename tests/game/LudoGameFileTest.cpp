@@ -257,4 +257,32 @@ TEST_F(LudoSavedGames, SuspendedGameLoadsOnceOrGivesANewGame) {
   EXPECT_FALSE(controller.isTemporaryFile());
 }
 
+// Leaving the app keeps a game once it has a throw; a suspended game the
+// player resumed is kept again from the start, since loading it removed its
+// file: leaving again before the next throw must not lose it. A new game
+// replaces it, and is itself not kept before its first throw.
+TEST_F(LudoSavedGames, AResumedGameIsKeptOnLeavingUntilANewGameReplacesIt) {
+  const std::string suspendedPath = ReadWritRecord::instance()->temporaryCurBoardFilePath();
+  ASSERT_TRUE(controller.gameStartWith(makeSeats({1, 2, 0, 1}, 3), &screen));
+  controller.temporarySaveRequest();
+  EXPECT_FALSE(controller.isTemporaryFile()) << "a game with no throw yet";
+
+  playIntoAPendingChoice();
+  controller.onUserSelectChess(screen.movable.front());  // seat 0 moves its 6 and throws again
+  controller.temporarySaveRequest();
+  ASSERT_TRUE(controller.isTemporaryFile());
+  const std::vector<uint8_t> kept = fileBytes(suspendedPath);
+
+  controller.loadTemporaryFile();
+  ASSERT_FALSE(controller.isTemporaryFile());
+  ASSERT_EQ(rules.stepCount(), 0) << "no throw in hand: nothing played since the load";
+  controller.temporarySaveRequest();
+  EXPECT_EQ(fileBytes(suspendedPath), kept) << "the resumed game is kept again as it was";
+
+  controller.loadTemporaryFile();
+  controller.onUserClickNew();
+  controller.temporarySaveRequest();
+  EXPECT_FALSE(controller.isTemporaryFile()) << "the new game replaced the resumed one";
+}
+
 }  // namespace

@@ -241,6 +241,15 @@ void CCTouchDispatcher::applyQueuedChanges() {
   if (quit) forceRemoveAllDelegates();
 }
 
+void CCTouchDispatcher::setDispatchEvents(bool dispatch) {
+  if (dispatch == dispatchEvents_) return;
+  dispatchEvents_ = dispatch;
+  if (dispatch)
+    CCLOG("touches are dispatched again");
+  else
+    CCLOG("touches are held while the scene changes");
+}
+
 void CCTouchDispatcher::touchesBegan(const platform::TouchSet& touches, const platform::TouchEvent& event) {
   if (dispatchEvents_) this->touches(touches, event, kCCTouchBegan);
 }

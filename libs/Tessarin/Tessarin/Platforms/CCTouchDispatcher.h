@@ -54,7 +54,9 @@ class CCTouchDispatcher : public platform::Object, public CCTouchDelegate {
   void touches(const platform::TouchSet& touches, const platform::TouchEvent& event, unsigned touchType);
 
   bool dispatchEvents() const { return dispatchEvents_; }
-  void setDispatchEvents(bool dispatch) { dispatchEvents_ = dispatch; }
+  // Every change is logged: a touch made while touches are held (a scene
+  // change runs) reaches no one, and the log shows when they come back.
+  void setDispatchEvents(bool dispatch);
 
   // Immediate forms, without queueing.
   void forceAddHandler(const platform::Ptr<CCTouchHandler>& handler, HandlerList& list);
