@@ -254,34 +254,50 @@ TEST_F(AdMenuManagerTest, BannerUnitsFillSlotsAcrossReplies) {
 
 // A reply of many ADS and MODE elements within the reply cap: each ADS used to
 // look up every MODE again, work that grew with the square of the reply. The
-// processor time of reading twice as many sections grows about twice (four
-// times when the work grows with the square).
+// processor time of reading eight times as many sections grows about eight
+// times, sixty-four when the work grows with the square (about forty-five
+// measured, the small reply's work then fitting the caches better): the bound,
+// twenty, lies more than twice away from each. Load on the machine makes some
+// readings dearer (shared caches, memory bandwidth), and so do the first
+// readings of a process under the address sanitizer (its allocator faults in
+// fresh memory until its quarantine is full): the two sizes are read in turn,
+// so that such a change falls on both, and the least reading of each counts.
 TEST_F(AdMenuManagerTest, RepliesOfManySectionsAreReadInLinearTime) {
   AdMenuManager* m = manager();
   m->setResourcesHook([](AdMenuManager&) {});
-  const auto cost = [m](int sections) {
+  // `sections` ADS elements and as many MODE elements, the last "9".
+  const auto replyOf = [](int sections) {
     std::string body = "<R>";
     for (int i = 0; i < sections; ++i) body += "<ADS/>";
     body += "<ADS><REFRESHRATE><MODE>rate</MODE></REFRESHRATE></ADS><ADS/>";
-    for (int i = 0; i < sections; ++i) body += "<MODE>" + std::to_string(i % 10) + "</MODE>";
+    for (int i = sections - 1; i >= 0; --i) body += "<MODE>" + std::to_string(9 - i % 10) + "</MODE>";
     body += "</R>";
     EXPECT_LT(body.size(), platform::HttpLimits::kReply);
     platform::HttpResult result;
     result.succeeded = true;
     result.status = 200;
     result.body = body;
-    // The least of a few readings: what the reading itself costs.
-    auto least = std::chrono::nanoseconds::max();
-    for (int i = 0; i < 3; ++i) {
-      least = std::min(least, testsupport::threadCpuTimeOf([&] { m->settingInfoFinish(result); }));
-      // The last MODE of the reply, as from every ADS element in turn.
-      EXPECT_EQ(m->ADMobDic().at("MODE"), "9");
-    }
-    return least;
+    return result;
   };
-  const auto some = cost(1500);
-  const auto twice = cost(3000);
-  EXPECT_LT(twice, 3 * some) << "1,500 sections: " << some.count() << " ns, 3,000: " << twice.count() << " ns";
+  const auto reading = [m](const platform::HttpResult& result) {
+    const auto spent = testsupport::threadCpuTimeOf([&] { m->settingInfoFinish(result); });
+    // The last MODE of the reply, as from every ADS element in turn.
+    EXPECT_EQ(m->ADMobDic().at("MODE"), "9");
+    return spent;
+  };
+  constexpr int kSections = 250;
+  const platform::HttpResult some = replyOf(kSections);
+  const platform::HttpResult eightTimes = replyOf(8 * kSections);
+  auto leastOfSome = std::chrono::nanoseconds::max();
+  auto leastOfEightTimes = std::chrono::nanoseconds::max();
+  for (int round = 0; round < 10; ++round) {
+    leastOfSome = std::min(leastOfSome, reading(some));
+    leastOfEightTimes = std::min(leastOfEightTimes, reading(eightTimes));
+  }
+  RecordProperty("growth",
+                 platform::format("%.2f", static_cast<double>(leastOfEightTimes.count()) / leastOfSome.count()));
+  EXPECT_LT(leastOfEightTimes, 20 * leastOfSome) << kSections << " sections: " << leastOfSome.count() << " ns, "
+                                                 << 8 * kSections << ": " << leastOfEightTimes.count() << " ns";
 }
 
 // An element with thousands of attributes would hold libxml2 for seconds (it
@@ -383,42 +399,101 @@ TEST_F(AdMenuManagerTest, FailedRequestShowsTheHomeScreenInterstitialOncePerRun)
   }
 }
 
+// Whether `text` is whole UTF-8: no sequence cut short or broken.
+bool isWholeUtf8(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const size_t length = lead < 0x80           ? 1
+                          : (lead >> 5) == 0x6  ? 2
+                          : (lead >> 4) == 0xE  ? 3
+                          : (lead >> 3) == 0x1E ? 4
+                                                : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    for (size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
 // A request that gets no usable answer leaves one line, which names the
-// address asked for (its query, which carries the device's identifiers, left
-// out) and why, so that a wrong address reads unlike a server that is down.
+// address asked for and why, so that a wrong address reads unlike a server
+// that is down. The address is outside input: its query (the device's
+// identifiers) and its user information (a password) are left out, each
+// control character shows escaped, and a long one is cut.
 TEST_F(AdMenuManagerTest, FailedRequestLogsOneLineWithTheAddressAndTheReason) {
   const std::string closed = "http://127.0.0.1:" + std::to_string(testsupport::LoopbackHttpServer::closedPort());
+  const std::string closedWithUser = "http://kim:s3cr3t@" + closed.substr(7);
   root_.write("big/api/get.php", "<R>" + std::string(70 * 1024, ' ') + "</R>");
   struct Case {
-    const char* name;
+    std::string name;
     std::string base;
-    std::string line;  // what the one line starts with
+    std::string line;    // what the one line starts with
+    std::string also{};  // what else it holds
   };
-  const Case cases[] = {
-      {"ftp", "ftp://127.0.0.1", "AdMenuManager settingInfoFail: ftp://127.0.0.1/api/get.php: not an http or https"},
-      {"file", "file:///tmp", "AdMenuManager settingInfoFail: file:///tmp/api/get.php: not an http or https"},
+  const std::string fail = "AdMenuManager settingInfoFail: ";
+  std::vector<Case> cases = {
+      {"ftp", "ftp://127.0.0.1", fail + "ftp://127.0.0.1/api/get.php: not an http or https"},
+      {"file", "file:///tmp", fail + "file:///tmp/api/get.php: not an http or https"},
       {"malformed", "http://127.0.0.1:99999",
-       "AdMenuManager settingInfoFail: http://127.0.0.1:99999/api/get.php: URL using bad/illegal format"},
-      {"closed port", closed, "AdMenuManager settingInfoFail: " + closed + "/api/get.php: Failed to connect"},
+       fail + "http://127.0.0.1:99999/api/get.php: URL using bad/illegal format"},
+      {"closed port", closed, fail + closed + "/api/get.php: Failed to connect"},
       {"reply over the cap", server_.url("/big"),
-       "AdMenuManager settingInfoFail: " + server_.url("/big") + "/api/get.php: answer larger than 65536 bytes"},
+       fail + server_.url("/big") + "/api/get.php: answer larger than 65536 bytes"},
       {"error status", server_.url("/status/503"),
        "AdMenuManager settingInfoFinish: " + server_.url("/status/503") + "/api/get.php: status 503"},
-      {"the shipped setting", "", "AdMenuManager settingInfoFail: no configuration server is set"},
+      {"the shipped setting", "", fail + "no configuration server is set"},
+      {"user and password", closedWithUser, fail + "http://…@" + closed.substr(7) + "/api/get.php: Failed to connect"},
+      {"@ in the user name and the path", "http://kim@home:s3cr3t@" + closed.substr(7) + "/x@y",
+       fail + "http://…@" + closed.substr(7) + "/x@y/api/get.php: "},
+      {"user and password, error status", "http://kim:s3cr3t@" + server_.url("/status/503").substr(7),
+       "AdMenuManager settingInfoFinish: http://…@" + server_.url("/status/503").substr(7) +
+           "/api/get.php: status 503"},
+      {"user and password, no scheme", "kim:s3cr3t@127.0.0.1/x",
+       fail + "…@127.0.0.1/x/api/get.php: not an http or https"},
+      {"newline", closed + "/a\nb", fail + closed + "/a\\nb/api/get.php: "},
+      {"carriage return", closed + "/a\rb", fail + closed + "/a\\rb/api/get.php: "},
+      {"tab", closed + "/a\tb", fail + closed + "/a\\tb/api/get.php: "},
+      {"escape sequence", closed + "/a\x1b[2J\x1b]0;title\ab",
+       fail + closed + "/a\\x1b[2J\\x1b]0;title\\x07b/api/get.php: "},
+      {"delete and backslash", closed + "/a\x7f\\nb", fail + closed + "/a\\x7f\\\\nb/api/get.php: "},
+      {"100,000 characters", closed + "/" + std::string(100000, 'a'), fail + closed + "/" + std::string(100, 'a'),
+       platform::format("…(cut, %zu bytes): Failed to connect", closed.size() + 100013)},
+  };
+  // Long addresses of three-byte characters, one byte further each time: a
+  // cut after a fixed count of bytes splits a character in two of them.
+  for (const std::string pad : {"", "a", "aa"}) {
+    std::string base = closed + "/" + pad;
+    for (int i = 0; i < 34000; ++i) base += "€";
+    cases.push_back({"100,000 bytes of € after " + std::to_string(pad.size()), base, fail + closed + "/" + pad + "€€€",
+                     platform::format("…(cut, %zu bytes): ", base.size() + 12)});
+  }
+  const auto hasControlCharacter = [](const std::string& line) {
+    return std::any_of(line.begin(), line.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AdMenuManager::purgeSharedManager();
-    usePackage(c.base);
+    adstest::usePackagePointingAt(package_, c.base, platform::Value::Format::Binary);
     testsupport::LogCapture log;
     load();
     std::vector<std::string> lines;
-    for (const std::string& line : log.lines())
+    for (const std::string& line : log.lines()) {
       if (line.starts_with("AdMenuManager settingInfo")) lines.push_back(line);
-    ASSERT_EQ(lines.size(), 1u) << log.text();
-    EXPECT_TRUE(lines[0].starts_with(c.line)) << lines[0];
-    EXPECT_EQ(lines[0].find_first_of("?#"), std::string::npos) << lines[0];
-    EXPECT_FALSE(log.contains("DEVICE-1")) << log.text();
+      // Each captured line is one line of the log and leaves the terminal as it was.
+      EXPECT_FALSE(hasControlCharacter(line)) << line.substr(0, 300);
+    }
+    ASSERT_EQ(lines.size(), 1u) << log.text().substr(0, 2000);
+    const std::string& line = lines[0];
+    EXPECT_TRUE(line.starts_with(c.line)) << line.substr(0, 2000);
+    EXPECT_NE(line.find(c.also), std::string::npos) << line.substr(0, 2000);
+    EXPECT_LT(line.size(), 512u);
+    EXPECT_TRUE(isWholeUtf8(line)) << line.substr(0, 2000);
+    EXPECT_EQ(line.find_first_of("?#"), std::string::npos) << line.substr(0, 2000);
+    for (const char* secret : {"DEVICE-1", "kim", "s3cr3t"})
+      EXPECT_FALSE(log.contains(secret)) << log.text().substr(0, 2000);
   }
 }
 

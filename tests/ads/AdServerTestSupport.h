@@ -18,15 +18,17 @@
 namespace adstest {
 
 // Writes into `package` the app's Info.plist with its ad server at
-// `baseAddress`, and makes `package` the app's resources.
-inline void usePackagePointingAt(const testsupport::TempDir& package, const std::string& baseAddress) {
+// `baseAddress`, and makes `package` the app's resources. A binary Info.plist
+// can carry every control character; XML cannot carry most of them (ESC).
+inline void usePackagePointingAt(const testsupport::TempDir& package, const std::string& baseAddress,
+                                 platform::Value::Format format = platform::Value::Format::XML) {
   auto info = platform::Value::fromFile(std::string(QUORVIN_SOURCE_DIR) + "/Resources/Info.plist");
   ASSERT_TRUE(info);
   platform::Value::Dictionary plist = info->asDictionary();
   platform::Value::Dictionary server = plist["Ad Server"].asDictionary();
   server["BaseURL"] = baseAddress;
   plist["Ad Server"] = server;
-  ASSERT_TRUE(platform::Value(plist).writeToFile(package.file("Info.plist")));
+  ASSERT_TRUE(platform::Value(plist).writeToFile(package.file("Info.plist"), format));
   platform::Bundle::overrideResourcePath(package.path());
 }
 
