@@ -320,6 +320,7 @@ TEST_F(DirectorTest, PopToRootSceneLetsEverySceneAboveGoAtOnce) {
   EXPECT_EQ(log, (std::vector<std::string>{"C cleanup", "B exitWillStart", "B exit", "B cleanup"}));
   EXPECT_FALSE(b->isRunning());
   EXPECT_EQ(b->numberOfRunningActions(), 0u);
+  EXPECT_FALSE(director->sendCleanupToScene()) << "B is cleaned up already";
   log.clear();
   refresh(5.3);
   EXPECT_EQ(log, (std::vector<std::string>{"A enter", "A enterDidFinish", "A draw"}));

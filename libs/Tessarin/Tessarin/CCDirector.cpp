@@ -189,7 +189,9 @@ void CCDirector::popToRootScene() {
     SceneWorkScope work(*this, SceneWork::Changing);
     while (scenesStack_.size() > 1) popAndLetGo(true);
     nextScene_ = scenesStack_.back().get();
-    decideCleanupOfRunningScene(false);
+    // The running scene left with the others; one an earlier change of this
+    // frame took off the stack still leaves, and is cleaned up, at the switch.
+    sendCleanupToScene_ = runningScene_ && !runningSceneLeft_ && !isOnTheStack(runningScene_.get());
   }
   makeHeldSceneChanges();
 }
