@@ -1,15 +1,19 @@
 // The director and its frame loop, driven headless by the display link with
 // chosen timestamps: the time-step rules, starting, replacing, pushing and
-// popping scenes, pause and resume.
+// popping scenes, scene changes asked from a scene's life-cycle messages,
+// pause and resume.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "CCActionInterval.h"
 #include "CCDirector.h"
 #include "CCScene.h"
 #include "CCScheduler.h"
@@ -38,11 +42,84 @@ class ProbeScene : public tessarintest::LifecycleRecordingScene {
   }
   void update(ccTime dt) override { steps.push_back(dt); }
 
+  // Runs `ask` (a change of scenes) inside the life-cycle message `message`
+  // ("enter", "exitWillStart", ...) the first time it comes, while the scene
+  // runs: after an entering message's own work, before a leaving one's.
+  void askDuring(std::string message, std::function<void()> ask) {
+    askMessage_ = std::move(message);
+    ask_ = std::move(ask);
+  }
+  void onEnter() override {
+    LifecycleRecordingScene::onEnter();
+    asked("enter");
+  }
+  void onEnterTransitionDidFinish() override {
+    LifecycleRecordingScene::onEnterTransitionDidFinish();
+    asked("enterDidFinish");
+  }
+  void onExitTransitionDidStart() override {
+    asked("exitWillStart");
+    LifecycleRecordingScene::onExitTransitionDidStart();
+  }
+  void onExit() override {
+    asked("exit");
+    LifecycleRecordingScene::onExit();
+  }
+  void cleanup() override {
+    asked("cleanup");
+    LifecycleRecordingScene::cleanup();
+  }
+
   std::vector<ccTime> steps;
   std::thread::id drawThread;
+
+ private:
+  void asked(const std::string& message) {
+    if (message != askMessage_ || !ask_) return;
+    std::function<void()> ask = std::move(ask_);
+    ask_ = nullptr;
+    ask();
+  }
+
+  std::string askMessage_;
+  std::function<void()> ask_;
 };
 
 OBJECT_DEFINE_CLASS(ProbeScene, CCScene)
+
+// What is wrong with the life of `scene` in `log` ("" when nothing): it
+// enters and leaves in turn, is never cleaned up while it runs, and is freed.
+// One the director let go before the purge (the log from `purgedFrom` on) was
+// cleaned up once since it last ran; one that `stayed` with the director
+// (which a change may have cleaned up as it left the screen), once more by the
+// purge. `own` receives the scene's messages.
+std::string lifeCycleProblem(const std::vector<std::string>& log, const std::string& scene, size_t purgedFrom,
+                             bool stayed, std::vector<std::string>* own) {
+  bool running = false, gone = false;
+  int cleanups = 0, cleanupsAtPurge = 0;
+  for (size_t i = 0; i < log.size(); ++i) {
+    if (log[i].rfind(scene + " ", 0) != 0 || log[i] == scene + " draw") continue;
+    const std::string what = own->emplace_back(log[i].substr(scene.size() + 1));
+    if (what == "enter") {
+      if (running) return "entered twice";
+      running = true;
+      cleanups = 0;
+    } else if (what == "exitWillStart" || what == "exit") {
+      if (!running) return "sent " + what + " when not running";
+      if (what == "exit") running = false;
+    } else if (what == "cleanup") {
+      if (running) return "cleaned up while running";
+      ++cleanups;
+      if (i >= purgedFrom) ++cleanupsAtPurge;
+    } else if (what == "gone") {
+      gone = true;
+    }
+  }
+  if (!gone) return "never freed";
+  if (!stayed && cleanups != 1) return "cleaned up " + std::to_string(cleanups) + " times since it last ran";
+  if (stayed && cleanupsAtPurge != 1) return "cleaned up " + std::to_string(cleanupsAtPurge) + " times by the purge";
+  return "";
+}
 
 class DirectorTest : public ::testing::Test {
  protected:
@@ -216,7 +293,10 @@ TEST_F(DirectorTest, PoppingTheLastSceneEndsTheDirector) {
   EXPECT_EQ(a->retainCount(), 1u);
 }
 
-TEST_F(DirectorTest, PopToRootSceneCleansUpEverySceneAbove) {
+// Every scene above the root leaves inside the call, the running one too: it
+// is exited and cleaned up there, so it gets no further update or action step;
+// the switch does not exit it again and the director frees it.
+TEST_F(DirectorTest, PopToRootSceneLetsEverySceneAboveGoAtOnce) {
   Ptr<ProbeScene> a = ProbeScene::probe(&log, "A");
   Ptr<ProbeScene> b = ProbeScene::probe(&log, "B");
   Ptr<ProbeScene> c = ProbeScene::probe(&log, "C");
@@ -224,15 +304,31 @@ TEST_F(DirectorTest, PopToRootSceneCleansUpEverySceneAbove) {
   director->startAnimation();
   director->pushScene(b.get());
   refresh(5.0);
+  b->scheduleUpdate();
+  b->runAction(CCRotateBy::actionWithDuration(10, 360).get());
+  refresh(5.1);
+  refresh(5.2);
+  const size_t updates = b->steps.size();
+  const float turned = b->rotation();
+  ASSERT_EQ(updates, 2u);
+  ASSERT_GT(turned, 0.0f);
   director->pushScene(c.get());
   log.clear();
+
   director->popToRootScene();
-  // C never ran and leaves now; B runs until the switch, as with any change.
-  EXPECT_EQ(log, (std::vector<std::string>{"C cleanup"}));
+  // C never ran and is cleaned up; B runs and leaves at once.
+  EXPECT_EQ(log, (std::vector<std::string>{"C cleanup", "B exitWillStart", "B exit", "B cleanup"}));
+  EXPECT_FALSE(b->isRunning());
+  EXPECT_EQ(b->numberOfRunningActions(), 0u);
+  EXPECT_FALSE(director->sendCleanupToScene()) << "B is cleaned up already";
   log.clear();
-  refresh(5.1);
-  EXPECT_EQ(log, (std::vector<std::string>{"B exitWillStart", "B exit", "B cleanup", "A enter", "A enterDidFinish",
-                                           "A draw"}));
+  refresh(5.3);
+  EXPECT_EQ(log, (std::vector<std::string>{"A enter", "A enterDidFinish", "A draw"}));
+  EXPECT_EQ(b->steps.size(), updates) << "no update after the pop";
+  EXPECT_EQ(b->rotation(), turned) << "no action step after the pop";
+  log.clear();
+  b.reset();
+  EXPECT_EQ(log, (std::vector<std::string>{"B gone"})) << "the director let B go at the switch";
 }
 
 TEST_F(DirectorTest, TwoSceneChangesInOneFrameCleanUpTheRunningSceneOnce) {
@@ -246,8 +342,8 @@ TEST_F(DirectorTest, TwoSceneChangesInOneFrameCleanUpTheRunningSceneOnce) {
   // B runs over A with an update scheduled, which holds it in the scheduler
   // until it is cleaned up. A scene that leaves the stack never comes back: it
   // is cleaned up, once, whatever change comes after (at once when it is not
-  // running, at the switch when it is); one that stays is cleaned up when the
-  // last change says so.
+  // running or a pop to root takes it, at the switch otherwise); one that
+  // stays is cleaned up when the last change says so.
   const Row rows[] = {
       {"replace, then push", Change::Replace, Change::Push,
        Log{"B exitWillStart", "B exit", "B cleanup", "B gone", "D enter", "D enterDidFinish", "D draw"}},
@@ -265,7 +361,7 @@ TEST_F(DirectorTest, TwoSceneChangesInOneFrameCleanUpTheRunningSceneOnce) {
        Log{"C cleanup", "C gone", "B exitWillStart", "B exit", "B cleanup", "B gone", "A enter", "A enterDidFinish",
            "A draw"}},
       {"pop to root, then replace", Change::PopToRoot, Change::Replace,
-       Log{"A cleanup", "A gone", "B exitWillStart", "B exit", "B cleanup", "B gone", "C enter", "C enterDidFinish",
+       Log{"B exitWillStart", "B exit", "B cleanup", "A cleanup", "A gone", "B gone", "C enter", "C enterDidFinish",
            "C draw"}},
       {"pop to root, then push", Change::PopToRoot, Change::Push,
        Log{"B exitWillStart", "B exit", "B cleanup", "B gone", "C enter", "C enterDidFinish", "C draw"}},
@@ -406,42 +502,179 @@ TEST_F(DirectorTest, EveryOrderingOfSceneChangesLetsEachSceneGoOnce) {
         const size_t purgedFrom = log.size();
         CCDirector::purgeSharedDirector();
 
-        // Each scene enters and leaves in turn and is freed. One the frame let
-        // go was cleaned up once since it last ran; one that stayed (which the
-        // last change may have cleaned up as it left the screen) once more when
-        // the director let it go.
+        // Each scene enters and leaves in turn, is cleaned up once when the
+        // director lets it go and is freed.
         for (const std::string& scene : made) {
           const bool stayed = std::find(stack.begin(), stack.end(), scene) != stack.end();
           std::vector<std::string> own;
-          bool running = false, gone = false;
-          int cleanups = 0, cleanupsAtPurge = 0;
-          std::string problem;
-          for (size_t i = 0; i < log.size() && problem.empty(); ++i) {
-            if (log[i].rfind(scene + " ", 0) != 0 || log[i] == scene + " draw") continue;
-            const std::string what = own.emplace_back(log[i].substr(scene.size() + 1));
-            if (what == "enter") {
-              if (running) problem = "entered twice";
-              running = true;
-              cleanups = 0;
-            } else if (what == "exitWillStart" || what == "exit") {
-              if (!running) problem = "sent " + what + " when not running";
-              if (what == "exit") running = false;
-            } else if (what == "cleanup") {
-              if (running) problem = "cleaned up while running";
-              ++cleanups;
-              if (i >= purgedFrom) ++cleanupsAtPurge;
-            } else if (what == "gone") {
-              gone = true;
+          EXPECT_EQ(lifeCycleProblem(log, scene, purgedFrom, stayed, &own), "")
+              << scene << ": " << testing::PrintToString(own);
+        }
+      }
+    }
+  }
+}
+
+// A scene change asked from inside a life-cycle message that the director
+// sends a scene: during the first switch, a replace's switch, a pop to root,
+// an end, and the end that popping the last scene makes. During a switch or a
+// change it is made once that has finished (a change that then finds no scene
+// to change is refused with a log line); during an end it is refused with a
+// log line. No scene leaves twice, and each is freed.
+TEST_F(DirectorTest, ASceneChangeAskedFromALifeCycleMessageWaitsOrIsRefused) {
+  enum class Under { FirstSwitch, Switch, PopToRoot, End, EndOfTheLast, PopOfTheLast };
+  enum Change { Replace, Push, Pop, PopToRoot, End };
+  const char* const changeNames[] = {"replaceScene", "pushScene", "popScene", "popToRootScene", "end"};
+  struct Moment {
+    Under under;
+    const char* name;
+    const char* scene;  // the one that asks
+    std::vector<std::string> messages;
+  };
+  // R is the root under A where there is one; B replaces A; C is what a
+  // replace or push asks for.
+  const std::vector<std::string> leaving = {"exitWillStart", "exit", "cleanup"};
+  const Moment moments[] = {
+      {Under::FirstSwitch, "the first switch", "A", {"enter", "enterDidFinish"}},
+      {Under::Switch, "a replace's switch", "A", leaving},
+      {Under::Switch, "a replace's switch", "B", {"enter", "enterDidFinish"}},
+      {Under::PopToRoot, "pop to root", "A", leaving},
+      {Under::End, "end", "A", leaving},
+      {Under::End, "end", "R", {"cleanup"}},
+      {Under::EndOfTheLast, "end with one scene", "A", leaving},
+      {Under::PopOfTheLast, "popping the last scene", "A", leaving},
+  };
+  struct Ask {
+    std::vector<Change> changes;      // asked in this order
+    const char* runs;                 // the scene running after the changes waited; nullptr: none
+    const char* refusedAfterWaiting;  // a change that waited and found no scene to change
+  };
+  const Ask asks[] = {
+      {{Replace}, "C", nullptr},       {{Push}, "C", nullptr},    {{Pop}, nullptr, nullptr},
+      {{PopToRoot}, nullptr, nullptr}, {{End}, nullptr, nullptr}, {{End, Pop}, nullptr, "popScene"},
+  };
+
+  for (const Moment& moment : moments) {
+    for (const std::string& message : moment.messages) {
+      for (const Ask& ask : asks) {
+        std::string name = std::string(moment.scene) + "'s " + message + " during " + moment.name + " asks";
+        for (Change change : ask.changes) name += std::string(" ") + changeNames[change];
+        SCOPED_TRACE(name);
+
+        CCDirector::purgeSharedDirector();
+        director = static_cast<CCDirectorDisplayLink*>(CCDirector::sharedDirector());
+        captureLog();
+        log.clear();
+        // R, A and B have an update scheduled once they are given to the
+        // director, which holds each until it is cleaned up; C, which a change
+        // may refuse, has none.
+        std::map<std::string, Ptr<ProbeScene>> scenes;
+        for (const char* scene : {"R", "A", "B", "C"}) scenes[scene] = ProbeScene::probe(&log, scene);
+        auto give = [&](const char* scene) {
+          scenes[scene]->scheduleUpdate();
+          return scenes[scene].get();
+        };
+        bool asked = false;
+        scenes[moment.scene]->askDuring(message, [&] {
+          asked = true;
+          for (Change change : ask.changes) {
+            switch (change) {
+              case Replace:
+                director->replaceScene(scenes["C"].get());
+                break;
+              case Push:
+                director->pushScene(scenes["C"].get());
+                break;
+              case Pop:
+                director->popScene();
+                break;
+              case PopToRoot:
+                director->popToRootScene();
+                break;
+              case End:
+                director->end();
+                break;
             }
           }
-          if (problem.empty() && !gone) problem = "never freed";
-          if (problem.empty() && !stayed && cleanups != 1) {
-            problem = "cleaned up " + std::to_string(cleanups) + " times since it last ran";
+        });
+
+        switch (moment.under) {
+          case Under::FirstSwitch:
+            director->startAnimation();
+            director->runWithScene(give("A"));
+            break;
+          case Under::Switch:
+            director->runWithScene(give("A"));
+            director->startAnimation();
+            director->replaceScene(give("B"));
+            break;
+          case Under::PopToRoot:
+          case Under::End:
+            director->runWithScene(give("R"));
+            director->startAnimation();
+            director->pushScene(give("A"));
+            refresh(5.0);
+            if (moment.under == Under::End) {
+              director->end();
+            } else {
+              director->popToRootScene();
+            }
+            break;
+          case Under::EndOfTheLast:
+          case Under::PopOfTheLast:
+            director->runWithScene(give("A"));
+            director->startAnimation();
+            if (moment.under == Under::EndOfTheLast) {
+              director->end();
+            } else {
+              director->popScene();
+            }
+            break;
+        }
+        refresh(6.0);
+        refresh(6.1);
+        ASSERT_TRUE(asked);
+
+        const bool ending =
+            moment.under == Under::End || moment.under == Under::EndOfTheLast || moment.under == Under::PopOfTheLast;
+        const char* runs = ending ? nullptr : ask.runs;
+        EXPECT_EQ(director->runningScene(), runs ? scenes[runs].get() : nullptr);
+        std::vector<std::string> refusals, expectedRefusals;
+        for (const std::string& line : lines()) {
+          if (line.find("refused") != std::string::npos) refusals.push_back(line);
+        }
+        if (ending) {
+          for (Change change : ask.changes) {
+            expectedRefusals.push_back(std::string("Tessarin: Director: ") + changeNames[change] +
+                                       " asked while the director ends is refused");
           }
-          if (problem.empty() && stayed && cleanupsAtPurge != 1) {
-            problem = "cleaned up " + std::to_string(cleanupsAtPurge) + " times by the purge";
+        } else if (ask.refusedAfterWaiting) {
+          expectedRefusals.push_back(std::string("Tessarin: Director: ") + ask.refusedAfterWaiting +
+                                     " asked during a scene change is refused: no scene runs after it");
+        }
+        EXPECT_EQ(refusals, expectedRefusals);
+
+        // Only the director holds the scenes now: those it still holds stay
+        // until the purge.
+        scenes.clear();
+        std::vector<std::string> stayed;
+        for (const char* scene : {"R", "A", "B", "C"}) {
+          if (std::find(log.begin(), log.end(), std::string(scene) + " gone") == log.end()) stayed.push_back(scene);
+        }
+        const size_t purgedFrom = log.size();
+        CCDirector::purgeSharedDirector();
+        for (const char* scene : {"R", "A", "B", "C"}) {
+          const bool given = std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+            return line.rfind(std::string(scene) + " ", 0) == 0 && line != std::string(scene) + " gone";
+          });
+          std::vector<std::string> own;
+          const bool stays = std::find(stayed.begin(), stayed.end(), scene) != stayed.end();
+          if (!given) {
+            EXPECT_FALSE(stays) << scene << " was never used, yet not freed";
+            continue;
           }
-          EXPECT_EQ(problem, "") << scene << ": " << testing::PrintToString(own);
+          EXPECT_EQ(lifeCycleProblem(log, scene, purgedFrom, stays, &own), "")
+              << scene << ": " << testing::PrintToString(own);
         }
       }
     }

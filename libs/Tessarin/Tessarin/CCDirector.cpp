@@ -111,6 +111,24 @@ std::string CCDirector::description() const {
 
 // --- Scenes
 
+class CCDirector::SceneWorkScope {
+ public:
+  SceneWorkScope(CCDirector& director, SceneWork work)
+      : director_(director), saved_(std::exchange(director.sceneWork_, work)) {}
+  ~SceneWorkScope() { director_.sceneWork_ = saved_; }
+  SceneWorkScope(const SceneWorkScope&) = delete;
+  SceneWorkScope& operator=(const SceneWorkScope&) = delete;
+
+ private:
+  CCDirector& director_;
+  SceneWork saved_;
+};
+
+const char* CCDirector::sceneChangeName(SceneChange change) {
+  static const char* const names[] = {"replaceScene", "pushScene", "popScene", "popToRootScene", "end"};
+  return names[int(change)];
+}
+
 void CCDirector::runWithScene(CCScene* scene) {
   CCAssert(scene != nullptr, "Argument must be non-nil");
   CCAssert(runningScene_ == nullptr,
@@ -122,15 +140,21 @@ void CCDirector::runWithScene(CCScene* scene) {
 void CCDirector::replaceScene(CCScene* scene) {
   CCAssert(runningScene_ != nullptr, "Use runWithScene: instead to start the director");
   CCAssert(scene != nullptr, "Argument must be non-nil");
-  // A replaced scene that was pending never enters.
-  platform::Ptr<CCScene> replaced = std::exchange(scenesStack_.back(), platform::Ptr<CCScene>(scene));
-  letGo(std::move(replaced));
-  nextScene_ = scene;
-  decideCleanupOfRunningScene(true);
+  if (holdSceneChange(SceneChange::Replace, scene)) return;
+  {
+    SceneWorkScope work(*this, SceneWork::Changing);
+    // A replaced scene that was pending never enters.
+    platform::Ptr<CCScene> replaced = std::exchange(scenesStack_.back(), platform::Ptr<CCScene>(scene));
+    letGo(std::move(replaced));
+    nextScene_ = scene;
+    decideCleanupOfRunningScene(true);
+  }
+  makeHeldSceneChanges();
 }
 
 void CCDirector::pushScene(CCScene* scene) {
   CCAssert(scene != nullptr, "Argument must be non-nil");
+  if (holdSceneChange(SceneChange::Push, scene)) return;
   scenesStack_.emplace_back(scene);
   nextScene_ = scene;
   decideCleanupOfRunningScene(false);
@@ -138,32 +162,94 @@ void CCDirector::pushScene(CCScene* scene) {
 
 void CCDirector::popScene() {
   CCAssert(runningScene_ != nullptr, "A running Scene is needed");
-  popAndLetGo();
-  if (scenesStack_.empty()) {
-    end();
-  } else {
-    nextScene_ = scenesStack_.back().get();
-    decideCleanupOfRunningScene(true);
+  if (holdSceneChange(SceneChange::Pop, nullptr)) return;
+  bool emptied = false;
+  {
+    SceneWorkScope work(*this, SceneWork::Changing);
+    popAndLetGo();
+    emptied = scenesStack_.empty();
+    if (!emptied) {
+      nextScene_ = scenesStack_.back().get();
+      decideCleanupOfRunningScene(true);
+    }
   }
+  // The end belongs to the pop: what the popped scene asked comes after it.
+  if (emptied) end();
+  makeHeldSceneChanges();
 }
 
 void CCDirector::popToRootScene() {
   CCAssert(runningScene_ != nullptr, "A running Scene is needed");
+  if (holdSceneChange(SceneChange::PopToRoot, nullptr)) return;
   if (scenesStack_.size() == 1) {
-    popAndLetGo();
-    end();
+    popScene();
     return;
   }
-  while (scenesStack_.size() > 1) popAndLetGo();
-  nextScene_ = scenesStack_.back().get();
-  decideCleanupOfRunningScene(false);
+  {
+    SceneWorkScope work(*this, SceneWork::Changing);
+    while (scenesStack_.size() > 1) popAndLetGo(true);
+    nextScene_ = scenesStack_.back().get();
+    // The running scene left with the others; one an earlier change of this
+    // frame took off the stack still leaves, and is cleaned up, at the switch.
+    sendCleanupToScene_ = runningScene_ && !runningSceneLeft_ && !isOnTheStack(runningScene_.get());
+  }
+  makeHeldSceneChanges();
+}
+
+bool CCDirector::holdSceneChange(SceneChange change, CCScene* scene) {
+  switch (sceneWork_) {
+    case SceneWork::None:
+      return false;
+    case SceneWork::Changing:
+      // Made now, it would change the stack under the change that sends the
+      // message (the scene it switches to could be let go) or end the
+      // director in the middle of it.
+      heldSceneChanges_.push_back({change, platform::Ptr<CCScene>(scene)});
+      return true;
+    case SceneWork::Ending:
+      CCLOG("Director: %s asked while the director ends is refused", sceneChangeName(change));
+      return true;
+  }
+  return true;
+}
+
+void CCDirector::makeHeldSceneChanges() {
+  while (sceneWork_ == SceneWork::None && !heldSceneChanges_.empty()) {
+    HeldSceneChange held = std::move(heldSceneChanges_.front());
+    heldSceneChanges_.erase(heldSceneChanges_.begin());
+    // A change held before an end that came first finds no scene to change.
+    const bool needsRunningScene = held.change != SceneChange::Push && held.change != SceneChange::End;
+    if (needsRunningScene && !runningScene_) {
+      CCLOG("Director: %s asked during a scene change is refused: no scene runs after it",
+            sceneChangeName(held.change));
+      continue;
+    }
+    switch (held.change) {
+      case SceneChange::Replace:
+        replaceScene(held.scene.get());
+        break;
+      case SceneChange::Push:
+        pushScene(held.scene.get());
+        break;
+      case SceneChange::Pop:
+        popScene();
+        break;
+      case SceneChange::PopToRoot:
+        popToRootScene();
+        break;
+      case SceneChange::End:
+        end();
+        break;
+    }
+  }
 }
 
 void CCDirector::decideCleanupOfRunningScene(bool changeCleansUp) {
   // Several changes may come before one switch. A running scene that one of
-  // them took off the stack never comes back, so it is cleaned up at the
-  // switch whatever the later changes say; one still on the stack is cleaned
-  // up when the last change says so.
+  // them took off the stack never comes back, so it is cleaned up whatever
+  // the later changes say (at the switch, unless popToRootScene did as it
+  // let the scene go); one still on the stack is cleaned up when the last
+  // change says so.
   sendCleanupToScene_ = runningScene_ && (changeCleansUp || !isOnTheStack(runningScene_.get()));
 }
 
@@ -172,18 +258,23 @@ bool CCDirector::isOnTheStack(const CCScene* scene) const {
                      [&](const platform::Ptr<CCScene>& held) { return held.get() == scene; });
 }
 
-void CCDirector::popAndLetGo() {
+void CCDirector::popAndLetGo(bool runningSceneLeavesNow) {
   platform::Ptr<CCScene> top = std::move(scenesStack_.back());
   scenesStack_.pop_back();
-  letGo(std::move(top));
+  letGo(std::move(top), runningSceneLeavesNow);
 }
 
-void CCDirector::letGo(platform::Ptr<CCScene> scene) {
+void CCDirector::letGo(platform::Ptr<CCScene> scene, bool runningSceneLeavesNow) {
   // The running scene leaves at the next switch, or in end(), where the
   // scene that replaces it (a transition leads its outgoing scene out itself)
-  // is known. Any other scene leaves now: it never runs again, and what it
-  // has scheduled or running would hold it for good.
-  if (!scene || scene == runningScene_ || isOnTheStack(scene.get())) return;
+  // is known; popToRootScene lets it leave now. Any other scene leaves now:
+  // it never runs again, and what it has scheduled or running would hold it
+  // for good.
+  if (!scene || isOnTheStack(scene.get())) return;
+  if (scene == runningScene_) {
+    if (!runningSceneLeavesNow || runningSceneLeft_) return;
+    runningSceneLeft_ = true;
+  }
   if (scene->isRunning()) {
     scene->onExitTransitionDidStart();
     scene->onExit();
@@ -192,34 +283,38 @@ void CCDirector::letGo(platform::Ptr<CCScene> scene) {
 }
 
 void CCDirector::setNextScene() {
-  const bool runningIsTransition = asTransition(runningScene_.get()) != nullptr;
-  CCTransitionScene* nextTransition = asTransition(nextScene_);
+  {
+    SceneWorkScope work(*this, SceneWork::Changing);
+    const bool runningIsTransition = asTransition(runningScene_.get()) != nullptr;
+    CCTransitionScene* nextTransition = asTransition(nextScene_);
 
-  // A transition sends its outgoing scene the exit messages itself; any other
-  // scene that leaves gets them here (a transition that comes back when the
-  // scene pushed over it is popped has another outgoing scene). One that left
-  // already (popToRootScene sends the scenes above the root their exit) does
-  // not leave twice.
-  const bool exitedByTransition = nextTransition && nextTransition->outScene() == runningScene_.get();
-  if (!exitedByTransition && runningScene_) {
-    if (runningScene_->isRunning()) {
-      runningScene_->onExitTransitionDidStart();
-      runningScene_->onExit();
+    // A transition sends its outgoing scene the exit messages itself; any
+    // other scene that leaves gets them here (a transition that comes back
+    // when the scene pushed over it is popped has another outgoing scene).
+    // One that left already (popToRootScene let it go) does not leave twice.
+    const bool exitedByTransition = nextTransition && nextTransition->outScene() == runningScene_.get();
+    if (!exitedByTransition && runningScene_ && !runningSceneLeft_) {
+      if (runningScene_->isRunning()) {
+        runningScene_->onExitTransitionDidStart();
+        runningScene_->onExit();
+      }
+      if (sendCleanupToScene_) runningScene_->cleanup();
     }
-    if (sendCleanupToScene_) runningScene_->cleanup();
-  }
 
-  runningScene_ = nextScene_;
-  nextScene_ = nullptr;
+    runningScene_ = nextScene_;
+    nextScene_ = nullptr;
+    runningSceneLeft_ = false;
 
-  // ... and enters its incoming scene when it hands over. A scene that takes
-  // over from a transition which has not handed over (another scene change
-  // made while it ran) has nobody else to enter it; one that still runs (it
-  // was one of that transition's scenes) is not entered twice.
-  if (runningScene_ && (!runningIsTransition || !runningScene_->isRunning())) {
-    runningScene_->onEnter();
-    runningScene_->onEnterTransitionDidFinish();
+    // ... and enters its incoming scene when it hands over. A scene that takes
+    // over from a transition which has not handed over (another scene change
+    // made while it ran) has nobody else to enter it; one that still runs (it
+    // was one of that transition's scenes) is not entered twice.
+    if (runningScene_ && (!runningIsTransition || !runningScene_->isRunning())) {
+      runningScene_->onEnter();
+      runningScene_->onEnterTransitionDidFinish();
+    }
   }
+  makeHeldSceneChanges();
 }
 
 // --- Frame loop and time
@@ -268,18 +363,23 @@ void CCDirector::resume() {
 }
 
 void CCDirector::end() {
-  // Every scene is let go: the running one (on the stack or already taken off
-  // it, waiting for the switch), then the stack from the top.
-  if (runningScene_) {
-    if (runningScene_->isRunning()) {
-      runningScene_->onExitTransitionDidStart();
-      runningScene_->onExit();
+  if (holdSceneChange(SceneChange::End, nullptr)) return;
+  {
+    SceneWorkScope work(*this, SceneWork::Ending);
+    // Every scene is let go: the running one (on the stack or already taken
+    // off it, waiting for the switch), then the stack from the top.
+    if (runningScene_ && !runningSceneLeft_) {
+      if (runningScene_->isRunning()) {
+        runningScene_->onExitTransitionDidStart();
+        runningScene_->onExit();
+      }
+      runningScene_->cleanup();
     }
-    runningScene_->cleanup();
+    nextScene_ = nullptr;
+    while (!scenesStack_.empty()) popAndLetGo();
+    runningScene_.reset();
+    runningSceneLeft_ = false;
   }
-  nextScene_ = nullptr;
-  while (!scenesStack_.empty()) popAndLetGo();
-  runningScene_.reset();
   stopAnimation();
   delegate_ = nullptr;
   setView(nullptr);

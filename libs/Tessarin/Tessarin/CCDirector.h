@@ -85,7 +85,11 @@ class CCDirector : public platform::Object {
   // "<CCDirectorDisplayLink = 0x... | Size: 320 x 480, view = ...>".
   std::string description() const override;
 
-  // --- Scenes. Changes take effect at the next frame's switch.
+  // --- Scenes. Changes take effect at the next frame's switch. A change asked
+  // from a life-cycle message that the director sends a scene (a scene's
+  // onExit that replaces a scene or ends the director) waits until the change
+  // or switch under way has finished; one asked while the director ends is
+  // refused with a log line.
   CCScene* runningScene() const { return runningScene_.get(); }
   // Starts the first scene.
   virtual void runWithScene(CCScene* scene);
@@ -95,7 +99,8 @@ class CCDirector : public platform::Object {
   virtual void pushScene(CCScene* scene);
   // Drops the top scene; an emptied stack ends the director.
   virtual void popScene();
-  // Drops every scene above the bottom one; a single scene ends the director.
+  // Drops every scene above the bottom one at once (each is exited if it runs,
+  // the running one too, and cleaned up); a single scene ends the director.
   virtual void popToRootScene();
   // Whether the scene leaving at the next switch receives cleanup.
   bool sendCleanupToScene() const { return sendCleanupToScene_; }
@@ -179,18 +184,38 @@ class CCDirector : public platform::Object {
   CCDirector();
   ~CCDirector() override;
 
+  // What the director is doing to its scenes while it sends them life-cycle
+  // messages, which may ask for another change.
+  enum class SceneWork { None, Changing, Ending };
+  enum class SceneChange { Replace, Push, Pop, PopToRoot, End };
+  // The name of the operation that asks for `change`, for the log.
+  static const char* sceneChangeName(SceneChange change);
+  // A change asked while another was under way, with the scene it was given.
+  struct HeldSceneChange {
+    SceneChange change;
+    platform::Ptr<CCScene> scene;
+  };
+  // Sets sceneWork_ for the span of one change and restores it.
+  class SceneWorkScope;
+
   // Performs the pending scene switch; called by drawScene.
   virtual void setNextScene();
+  // True when `change` is not made now: asked while the director ends it is
+  // refused with a log line; asked while another change or the switch sends
+  // its messages it is held until that one has finished.
+  bool holdSceneChange(SceneChange change, CCScene* scene);
+  // Makes the held changes in the order they were asked; each may hold more.
+  void makeHeldSceneChanges();
   // Sets sendCleanupToScene_ after a change of the stack; `changeCleansUp`
   // is what the change itself asks for the scene that leaves.
   void decideCleanupOfRunningScene(bool changeCleansUp);
   bool isOnTheStack(const CCScene* scene) const;
   // Takes the top scene off the stack and lets it go.
-  void popAndLetGo();
+  void popAndLetGo(bool runningSceneLeavesNow = false);
   // A scene the stack let go, once it is off the stack: it is exited if it
-  // runs and cleaned up, once; the running scene at the next switch or in
-  // end().
-  void letGo(platform::Ptr<CCScene> scene);
+  // runs and cleaned up, once. The running scene leaves at the next switch or
+  // in end(), unless `runningSceneLeavesNow` (popToRootScene).
+  void letGo(platform::Ptr<CCScene> scene, bool runningSceneLeavesNow = false);
   // Counts frames, updates and draws the statistics, resets ccDrawCallCount.
   virtual void showStats();
   // Seconds the frame's work took, for the statistics.
@@ -220,6 +245,11 @@ class CCDirector : public platform::Object {
   platform::Ptr<CCNode> notificationNode_;
   CCScene* nextScene_ = nullptr;  // not owned: the stack holds it
   bool sendCleanupToScene_ = false;
+  // The running scene was exited and cleaned up when it left the stack; the
+  // switch or end() only releases it.
+  bool runningSceneLeft_ = false;
+  SceneWork sceneWork_ = SceneWork::None;
+  std::vector<HeldSceneChange> heldSceneChanges_;
   std::vector<platform::Ptr<CCScene>> scenesStack_;
   struct timeval lastUpdate_ {};
   ccTime dt_ = 0;

@@ -67,7 +67,9 @@ void CCDirectorIOS::stepScene() {
 }
 
 void CCDirectorIOS::end() {
-  touchDispatcher_->removeAllDelegates();
+  // An end asked while scenes change waits for them (or is refused while the
+  // director ends already): the touch delegates stay until it is made.
+  if (sceneWork_ == SceneWork::None) touchDispatcher_->removeAllDelegates();
   CCDirector::end();
 }
 
