@@ -68,11 +68,17 @@ class GameMatchManagerTest : public ::testing::Test {
     GameMatchManager::setAlertPresenter(nullptr);
     platform::mainQueue().drain();
   }
+  // Runs the director's queue until nothing waits in it. With no link open
+  // only this thread posts, so everything the calls so far set off has then
+  // happened and nothing more will; false only on a hang.
+  static bool settle() {
+    return peertest::pumpUntil([] { return platform::mainQueue().pending() == 0; });
+  }
   // Signs in as `alias` (none: signed out) and waits for the answer.
   void signIn(const char* alias) {
     ScopedEnv env("QUORVIN_ALIAS", alias);
     GameKitHelper::sharedGameKitHelper()->authenticateLocalPlayer();
-    peertest::pumpUntil([] { return platform::mainQueue().pending() == 0; });
+    settle();
   }
 
   GameMatchManager* manager = GameMatchManager::instance();
@@ -106,13 +112,19 @@ TEST_F(GameMatchManagerTest, ShowsTheDisconnectAlertBeforeTheDelegateHears) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.model);
     manager->requestMatch(&delegate, c.model, "");
-    peertest::pumpFor(0.02);
+    // What the request sets off (a cancelled picker: there is no peer) is
+    // over before the disconnect, so only the disconnect's events follow.
+    ASSERT_TRUE(settle());
     events.clear();
     if (c.bluetooth)
       manager->onDisconnected();
     else
       manager->onPlayerDisconnected("Bea");
-    EXPECT_EQ(events, (Events{c.alert, c.heard}));
+    const Events expected{c.alert, c.heard};
+    EXPECT_EQ(events, expected);
+    // Nor does anything the disconnect posted add to them.
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(events, expected);
   }
   // With no delegate the alert is still shown.
   manager->setDelegate(nullptr);

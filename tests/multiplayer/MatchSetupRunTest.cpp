@@ -1,7 +1,7 @@
 // Two devices as two processes: each runs the MatchSetup program (the
 // two-player set-up screen with recording hooks) with its own home, and they
 // meet on 127.0.0.1. Each process's log is read as it is written; every wait
-// is for a line, with a generous limit.
+// is for a line, and all of a test's waits for lines end by one deadline.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <initializer_list>
 #include <string>
@@ -21,13 +22,21 @@
 
 namespace {
 
-constexpr double kWait = matchsetup::kLineWaitSeconds;
+using Clock = std::chrono::steady_clock;
+
+// The deadline of all the waits of a test for lines, taken when the test
+// starts: before its devices, whose runs outlast it (MatchSetupLimits.h).
+Clock::time_point testDeadline() {
+  return Clock::now() +
+         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(matchsetup::kTestWaitSeconds));
+}
 
 class Device {
  public:
   // Starts MatchSetup with `arguments`, QUORVIN_PEER `peer` and, when given,
-  // QUORVIN_ALIAS `alias`.
-  Device(const std::string& peer, const char* alias, std::vector<std::string> arguments) {
+  // QUORVIN_ALIAS `alias`; every wait for its lines ends by `deadline`.
+  Device(Clock::time_point deadline, const std::string& peer, const char* alias, std::vector<std::string> arguments)
+      : deadline_(deadline) {
     int in[2], err[2];
     // Close-on-exec: a device started later must not hold this one's input open.
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return;
@@ -61,7 +70,7 @@ class Device {
   // cleanly, whatever its peer did meanwhile.
   ~Device() {
     if (input_ >= 0) ::close(input_);
-    if (pid_ > 0 && !waitForExit(kWait)) {
+    if (pid_ > 0 && !waitForExit(matchsetup::kExitWaitSeconds)) {
       ADD_FAILURE() << "MatchSetup did not end after its input closed\n" << text_;
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
@@ -74,11 +83,12 @@ class Device {
     const std::string text = line + "\n";
     (void)!::write(input_, text.data(), text.size());
   }
-  // Waits for a log line holding `text`, after the first `from` bytes of the log.
-  bool waitFor(const std::string& text, double seconds = kWait) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  // Waits for a log line holding `text` until the test's deadline, or until
+  // `until` when that comes first.
+  bool waitFor(const std::string& text, Clock::time_point until = Clock::time_point::max()) {
+    const Clock::time_point end = std::min(until, deadline_);
     while (text_.find(text) == std::string::npos) {
-      if (std::chrono::steady_clock::now() >= deadline) return false;
+      if (Clock::now() >= end) return false;
       read(100);
     }
     return true;
@@ -104,8 +114,8 @@ class Device {
     while ((got = ::read(log_, buffer, sizeof buffer)) > 0) text_.append(buffer, size_t(got));
   }
   bool waitForExit(double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < deadline) {
       read(50);
       if (::waitpid(pid_, &status_, WNOHANG) == pid_) {
         pid_ = -1;
@@ -116,6 +126,7 @@ class Device {
     return false;
   }
 
+  const Clock::time_point deadline_;
   testsupport::TempDir home_;
   pid_t pid_ = -1;
   int status_ = 0;
@@ -124,14 +135,14 @@ class Device {
   std::string text_;
 };
 
-// Waits until one of `lines` (a device and a text) is in its device's log.
-bool anyLogs(std::initializer_list<std::pair<Device*, const char*>> lines) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kWait);
+// Waits until one of `lines` (a device and a text) is in its device's log, or
+// the test's deadline passes.
+bool anyLogs(Clock::time_point deadline, std::initializer_list<std::pair<Device*, const char*>> lines) {
   while (true) {
     for (const auto& [device, text] : lines) {
-      if (device->waitFor(text, 0.02)) return true;
+      if (device->waitFor(text, Clock::now() + std::chrono::milliseconds(20))) return true;
     }
-    if (std::chrono::steady_clock::now() >= deadline) return false;
+    if (Clock::now() >= deadline) return false;
   }
 }
 
@@ -142,9 +153,10 @@ std::string connectTo(uint16_t port) { return "connect:" + std::to_string(port);
 // games, the other with the seat types exchanged; the games then talk, and
 // when one ends the other hears that the link went.
 TEST(MatchSetupRunTest, BluetoothPlayersElectStartSwappedTalkAndHearTheEnd) {
+  const Clock::time_point deadline = testDeadline();
   const uint16_t port = peertest::freeLoopbackPort();
-  Device a(listenOn(port), nullptr, {"--mode", "2"});
-  Device b(connectTo(port), nullptr, {"--mode", "2"});
+  Device a(deadline, listenOn(port), nullptr, {"--mode", "2"});
+  Device b(deadline, connectTo(port), nullptr, {"--mode", "2"});
   ASSERT_TRUE(a.waitFor("We are player ")) << a.log();
   ASSERT_TRUE(b.waitFor("We are player ")) << b.log();
   const bool aFirst = a.has("We are player 1");
@@ -170,9 +182,10 @@ TEST(MatchSetupRunTest, BluetoothPlayersElectStartSwappedTalkAndHearTheEnd) {
 // The game network: both devices show the local and the peer's alias, in
 // the order of seat 1 (player 1) and seat 2.
 TEST(MatchSetupRunTest, GameNetworkPlayersShowBothAliasesInSeatOrder) {
+  const Clock::time_point deadline = testDeadline();
   const uint16_t port = peertest::freeLoopbackPort();
-  Device a(listenOn(port), "Ana", {"--mode", "3"});
-  Device b(connectTo(port), "Bea", {"--mode", "3"});
+  Device a(deadline, listenOn(port), "Ana", {"--mode", "3"});
+  Device b(deadline, connectTo(port), "Bea", {"--mode", "3"});
   ASSERT_TRUE(a.waitFor("We are player ")) << a.log() << "\n----\n" << b.log();
   ASSERT_TRUE(b.waitFor("We are player ")) << b.log();
   const std::string seats = a.has("We are player 1") ? "Ana|Bea" : "Bea|Ana";
@@ -193,12 +206,13 @@ TEST(MatchSetupRunTest, AnInvitedCommonScreenOpensTheSetUpAndComparesVersions) {
     bool equal;
   };
   const Case cases[] = {{"7005", true}, {"7006", false}};
+  const Clock::time_point deadline = testDeadline();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.inviterVersion);
     const uint16_t port = peertest::freeLoopbackPort();
-    Device invited(listenOn(port), "Ana", {"--base", "--mode", "4"});
+    Device invited(deadline, listenOn(port), "Ana", {"--base", "--mode", "4"});
     ASSERT_TRUE(invited.waitFor("MatchSetup: signed in as Ana")) << invited.log();
-    Device inviter(connectTo(port), "Bea", {"--mode", "3", "--version", c.inviterVersion});
+    Device inviter(deadline, connectTo(port), "Bea", {"--mode", "3", "--version", c.inviterVersion});
     ASSERT_TRUE(invited.waitFor("sendDataToAllPlayers = <07000000")) << invited.log();
     EXPECT_TRUE(invited.waitFor("MatchSetup: alert label AlertWaiting"));
     ASSERT_TRUE(inviter.waitFor("sendDataToAllPlayers = <08000000")) << inviter.log();
@@ -211,10 +225,11 @@ TEST(MatchSetupRunTest, AnInvitedCommonScreenOpensTheSetUpAndComparesVersions) {
       // The inviting device's version check (1) and the invitation exchange
       // run side by side: the invited device gives up on 1, or answers 8 with
       // 10; either way no player info goes out and a mismatch is shown.
-      EXPECT_TRUE(anyLogs({{&invited, "MatchSetup: alert label AlertGameMatch"},
-                           {&inviter, "MatchSetup: alert label AlertGameMatch"}}))
+      EXPECT_TRUE(anyLogs(deadline, {{&invited, "MatchSetup: alert label AlertGameMatch"},
+                                     {&inviter, "MatchSetup: alert label AlertGameMatch"}}))
           << invited.log() << inviter.log();
-      EXPECT_TRUE(anyLogs({{&invited, "game id is invalid!"}, {&invited, "sendDataToAllPlayers = <0a000000"}}))
+      EXPECT_TRUE(
+          anyLogs(deadline, {{&invited, "game id is invalid!"}, {&invited, "sendDataToAllPlayers = <0a000000"}}))
           << invited.log();
       EXPECT_FALSE(invited.has("sendDataToAllPlayers = <09000000"));
     }

@@ -27,16 +27,15 @@ std::shared_ptr<PeerConnection> openLink(PeerAddress::Role role, uint16_t port, 
   return PeerConnection::open(address(role, port), service, name, recorder.handlers());
 }
 
-// `count` frames of `size` bytes (at least 4), each starting with its number.
-std::vector<uint8_t> numberedFrames(uint32_t count, size_t size) {
-  std::vector<uint8_t> stream;
+// Appends `count` frames of `size` bytes (at least 4) to `stream`, each
+// starting with its number, the first numbered `first`.
+void appendNumberedFrames(std::vector<uint8_t>& stream, uint32_t first, uint32_t count, size_t size) {
   std::vector<uint8_t> payload(size, 0x5A);
-  for (uint32_t n = 0; n < count; ++n) {
+  for (uint32_t n = first; n < first + count; ++n) {
     std::memcpy(payload.data(), &n, sizeof n);
     auto f = *platform::PeerFrameReader::encode(payload.data(), payload.size());
     stream.insert(stream.end(), f.begin(), f.end());
   }
-  return stream;
 }
 
 // A peer that has said who it is to a listening link and been taken; its
@@ -234,15 +233,14 @@ TEST(PeerConnectionTest, AFloodingPeerWaitsWhileTheQueueIsFullAndEachPassTakesAF
     ASSERT_TRUE(link);
     int peer = greetedPeer(*link, recorder);
     ASSERT_GE(peer, 0);
-    const uint32_t count = size == 4 ? 64000 : 400;  // 512 KB and 1.6 MB
-    const std::vector<uint8_t> stream = numberedFrames(count, size);
+    uint32_t count = size == 4 ? 64000 : 400;  // 512 KB and 1.6 MB, more if the sockets take it all
+    std::vector<uint8_t> stream;
+    appendNumberedFrames(stream, 0, count, size);
     size_t sent = 0;
-    // Sends what the socket takes now, then waits up to `seconds` for it to
-    // take more; false when it took nothing in that time.
-    auto sendSome = [&](double seconds) {
-      pollfd out{peer, POLLOUT, 0};
-      if (::poll(&out, 1, int(seconds * 1000)) <= 0) return false;
-      ssize_t n = ::send(peer, stream.data() + sent, stream.size() - sent, MSG_NOSIGNAL);
+    // Sends what the socket takes now, without waiting; false when it takes
+    // nothing.
+    auto sendSome = [&] {
+      ssize_t n = ::send(peer, stream.data() + sent, stream.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
       if (n > 0) sent += size_t(n);
       return n > 0;
     };
@@ -250,11 +248,41 @@ TEST(PeerConnectionTest, AFloodingPeerWaitsWhileTheQueueIsFullAndEachPassTakesAF
       return link->queuedFrames() <= PeerConnection::kMaxQueuedFrames &&
              link->queuedBytes() <= PeerConnection::kMaxQueuedBytes + 2 * PeerFrameReader::kPeerFrameLimit;
     };
-    // The main loop is slow: nothing is taken while the peer sends.
-    while (sent < stream.size() && sendSome(0.2)) ASSERT_TRUE(withinBounds());
-    EXPECT_LT(sent, stream.size()) << "the peer's sends never had to wait";
+    // Full at either bound: the link's worker reads nothing more until a pass
+    // of the director's queue takes frames.
+    auto queueFull = [&] {
+      return link->queuedFrames() >= PeerConnection::kMaxQueuedFrames ||
+             link->queuedBytes() >= PeerConnection::kMaxQueuedBytes;
+    };
+    // The main loop is slow: nothing is taken while the peer sends, until a
+    // send is refused with the queue already full. Then the link reads no
+    // more, so the peer waits for good; a send refused while the link still
+    // reads (a slow worker) is tried again once the socket takes more, or
+    // soon, to look at the queue again. The sockets' buffers, which the
+    // kernel grows as the link reads, may take the whole stream before the
+    // queue fills: the peer then has more frames to send. Only a hang
+    // reaches the limit.
+    bool peerWaits = false;
+    const auto fillDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < fillDeadline) {
+      ASSERT_TRUE(withinBounds());
+      if (sent == stream.size()) {
+        appendNumberedFrames(stream, count, count, size);
+        count *= 2;
+      }
+      const bool full = queueFull();
+      if (sendSome()) continue;
+      if (full) {
+        peerWaits = true;
+        break;
+      }
+      pollfd out{peer, POLLOUT, 0};
+      ::poll(&out, 1, 10);
+    }
+    ASSERT_TRUE(peerWaits) << "the peer's sends never had to wait with the queue full; queued " << link->queuedFrames()
+                           << " frames, " << link->queuedBytes() << " bytes";
     EXPECT_TRUE(withinBounds());
-    EXPECT_GT(link->queuedFrames(), 0u);
+    EXPECT_TRUE(queueFull());
 
     size_t passes = 0, fullestPass = 0;
     // Only a hang reaches the limit.
@@ -265,7 +293,7 @@ TEST(PeerConnectionTest, AFloodingPeerWaitsWhileTheQueueIsFullAndEachPassTakesAF
       fullestPass = std::max(fullestPass, thisPass);
       ++passes;
       ASSERT_TRUE(withinBounds());
-      if (sent < stream.size()) sendSome(0);
+      if (sent < stream.size()) sendSome();
       if (thisPass == 0) platform::mainQueue().waitForTask(0.01);
     }
     ::close(peer);
