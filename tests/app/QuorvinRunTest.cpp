@@ -505,11 +505,12 @@ const std::vector<Sample> kMainMenu = {{160, 20, 123, 207, 255}, {60, 140, 255, 
 // Start, and the person's first roll, a step of the game. The window runs
 // on the real clock, where a busy machine's game falls behind: each tap is
 // made once, when the game is there to take it, and then waited for, with a
-// hang limit only. The menu is there once the window shows it (the logo
-// gives way to it at once); a new screen slides in, and takes touches once
-// the game logs that they are dispatched again; every button says "play
-// sound" when pressed. Empty when the game is under way, else what failed.
+// hang limit only. Each screen slides in, the menu after the logo too, and
+// takes touches once the game logs that they are dispatched again (the menu
+// is checked as the window shows it as well); every button says "play sound"
+// when pressed. Empty when the game is under way, else what failed.
 std::string playTheOpening(BackgroundGame& game, const std::string& window) {
+  const std::string kTouchesBack = "touches are dispatched again";
   const auto tapOnce = [&](platform::Point at) {
     const std::string tap = "xdotool mousemove --window " + window + " " + std::to_string(int(at.x * 2)) + " " +
                             std::to_string(int(at.y * 2)) + " mousedown 1 sleep 0.1 mouseup 1";
@@ -523,10 +524,10 @@ std::string playTheOpening(BackgroundGame& game, const std::string& window) {
     return occurrences(game.log(), text) > before;
   };
   const auto pressToANewScreen = [&](platform::Point button) {
-    const int before = occurrences(game.log(), "touches are dispatched again");
+    const int before = occurrences(game.log(), kTouchesBack);
     if (!tapAndWaitFor(button, "play sound")) return false;
-    waitUntil([&] { return occurrences(game.log(), "touches are dispatched again") > before || !game.running(); });
-    return occurrences(game.log(), "touches are dispatched again") > before;
+    waitUntil([&] { return occurrences(game.log(), kTouchesBack) > before || !game.running(); });
+    return occurrences(game.log(), kTouchesBack) > before;
   };
   std::string off;
   waitUntil([&] {
@@ -534,6 +535,8 @@ std::string playTheOpening(BackgroundGame& game, const std::string& window) {
     return off.empty() || !game.running();
   });
   if (!off.empty()) return "the main menu did not show:\n" + off;
+  waitUntil([&] { return occurrences(game.log(), kTouchesBack) > 0 || !game.running(); });
+  if (occurrences(game.log(), kTouchesBack) == 0) return "the main menu took no touches";
   if (!pressToANewScreen({160, 134})) return "\"Play vs Computer\" did not open the set-up screen";
   if (!tapAndWaitFor({270, 285}, "play sound")) return "seat 3 was not pressed";
   if (!tapAndWaitFor({270, 369}, "play sound")) return "seat 4 was not pressed";
