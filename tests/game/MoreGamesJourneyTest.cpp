@@ -90,14 +90,14 @@ class MoreGamesJourneyTest : public shelltest::ShellScreenFixture {
   }
 
   // The saved list: games g1..gN, each NEW, whose pictures (a colour of its
-  // own) the server holds behind a short stall, so that spinners show first.
+  // own) the server holds until the test has seen the spinners.
   void saveList() {
     Value::Array games;
     for (int g = 1; g <= kGames; ++g) {
       const std::string stem = "g" + std::to_string(g);
       const std::string path = "pics/" + stem + ".png";
-      games.push_back(
-          Value::Array{"Game" + stem, stem + ".png", "", "com.journey." + stem, server_.url("/stall/1/" + path), true});
+      games.push_back(Value::Array{"Game" + stem, stem + ".png", "", "com.journey." + stem,
+                                   server_.url("/hold/pictures/" + path), true});
       writePicture(served_.file(AdMenuManager::resolutionName(path)), static_cast<uint8_t>(15 * g));
     }
     ASSERT_TRUE(Value(Value::Dictionary{{"Version", 1}, {"MoreGame", games}})
@@ -178,11 +178,12 @@ TEST_F(MoreGamesJourneyTest, FromTheMenuThroughTheListAndBack) {
   CCScrollLayer* scroll = list->scrollLayer();
   ASSERT_NE(scroll, nullptr);
 
-  // Spinners wait while the server stalls; the pictures take their places.
+  // Spinners wait while the server holds the pictures; the pictures take their places.
   ASSERT_EQ(list->_buttonArray().size(), static_cast<size_t>(kGames));
   EXPECT_EQ(AdMenuManager::insert()->downLoadDelegate(), list);
   EXPECT_EQ(spinners(list), kGames);
   EXPECT_EQ(shown(list), 0);
+  served_.write(".release-pictures", "");
   settle();
   EXPECT_EQ(spinners(list), 0);
   EXPECT_EQ(shown(list), kGames);

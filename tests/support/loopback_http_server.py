@@ -8,6 +8,8 @@ process went away) or ten minutes pass.
 Paths, after an optional chain of behaviour prefixes:
   /status/CODE/...   answer CODE with a short error body
   /stall/SECONDS/... wait that long before answering
+  /hold/NAME/...     wait until the file ROOT/.release-NAME exists (a test
+                     lets the answers go when it has seen what comes before)
   /cut/BYTES/...     announce the whole body but send only BYTES of it
   /drip/BYTES/...    send the body BYTES a second (a slow server that never
                      stalls outright)
@@ -69,7 +71,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_body(302, b"", [("Location", urllib.parse.parse_qs(query).get("to", [""])[0])])
             return
         while True:
-            match = re.match(r"^/(status|stall|cut|drip)/(\d+)(/.*)$", path) or re.match(r"^/(redirect|norange)()(/.*)$", path)
+            match = re.match(r"^/(status|stall|cut|drip)/(\d+)(/.*)$", path) or re.match(r"^/(hold)/(\w+)(/.*)$", path) or re.match(r"^/(redirect|norange)()(/.*)$", path)
             if not match:
                 break
             kind, number, path = match.group(1), match.group(2), match.group(3)
@@ -78,6 +80,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return
             if kind == "stall":
                 time.sleep(int(number))
+            if kind == "hold":
+                while not os.path.exists(os.path.join(ROOT, ".release-" + number)):
+                    time.sleep(0.02)
             if kind == "cut":
                 cut = int(number)
             if kind == "drip":
