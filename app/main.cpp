@@ -1,5 +1,6 @@
 // Process entry of the desktop game: the heap setting, the command line, the
 // device, then the application's run loop with the app's delegate.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -18,6 +19,22 @@
 QUORVIN_SANITIZER_OPTIONS("leak_check_at_exit=0")
 
 namespace {
+
+// A log line the game cannot write (its output a pipe whose reader has gone,
+// as a terminal's `tee` or pager goes with the terminal; a full disk) must
+// never end the game: without this, the first line written after the reader
+// left, the player's leave included, ended it by SIGPIPE before it kept the
+// game under way. The write fails with EPIPE instead, and the log goes on
+// without it. A handler that does nothing rather than SIG_IGN, because an
+// ignored signal stays ignored in the programs the game starts (xdg-open)
+// while a handled one is reset to its default there.
+void surviveBrokenPipes() {
+  struct sigaction action {};
+  action.sa_handler = [](int) {};
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGPIPE, &action, nullptr);
+}
 
 int runMain(int argc, char** argv) {
   try {
@@ -43,6 +60,7 @@ int runMain(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  surviveBrokenPipes();
   platform::keepHeap();
   int result = runMain(argc, argv);
   if (platform::leaksFoundOnceThreadsSettle() && result == 0) result = 1;

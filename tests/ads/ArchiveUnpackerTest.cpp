@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "ArchiveUnpacker.h"
 #include "ZipFixture.h"

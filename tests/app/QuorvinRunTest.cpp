@@ -4,6 +4,8 @@
 // stopping cleanly at every end, a player leaving in the middle of a game, and
 // one game at a time on a home folder.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,6 +76,15 @@ void expectCentre(const std::string& png, int r, int g, int b, const std::string
 }
 
 }  // namespace
+
+// What `Quorvin --help` says of the signals that end the game.
+TEST(QuorvinRunTest, TheHelpNamesEverySignalThatEndsTheGame) {
+  std::string help;
+  ASSERT_EQ(testsupport::runShell("'" QUORVIN_BINARY_DIR "/Quorvin' --help", help), 0);
+  for (const char* signal : {"SIGTERM", "SIGINT", "SIGHUP", "SIGUSR1"}) {
+    EXPECT_NE(help.find(signal), std::string::npos) << signal << "\n" << help;
+  }
+}
 
 // The logo at the start, the main menu once the one-second fade is over.
 TEST(QuorvinRunTest, HeadlessRunWritesTheFramesAskedFor) {
@@ -362,23 +373,41 @@ bool waitUntil(const std::function<bool()>& done, double seconds = 300) {
 // `environment` (assignments for env) and its stderr in the named log.
 class BackgroundGame {
  public:
+  // Where the game's output goes: stderr into the named log file (stdout
+  // dropped), or both into a pipe that the test reads as a terminal's `tee`
+  // or pager would, and may close.
+  enum class Output { LogFile, Pipe };
+
   BackgroundGame(const testsupport::TempDir& dir, const std::string& environment, const std::string& arguments,
-                 const std::string& logName)
+                 const std::string& logName, Output output = Output::LogFile)
       : logPath_(dir.file(logName)) {
     // exec all the way, so that the process signalled is the game itself.
-    const std::string command = "cd '" + dir.path() + "' && exec env -u QUORVIN_RESOURCES " + environment + " '" +
-                                QUORVIN_BINARY_DIR + "/Quorvin' " + arguments + " >/dev/null 2>'" + logPath_ + "'";
+    std::string command = "cd '" + dir.path() + "' && exec env -u QUORVIN_RESOURCES " + environment + " '" +
+                          QUORVIN_BINARY_DIR + "/Quorvin' " + arguments;
+    int pipeEnds[2] = {-1, -1};
+    if (output == Output::Pipe) {
+      EXPECT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+      pipe_ = pipeEnds[0];
+    } else {
+      command += " >/dev/null 2>'" + logPath_ + "'";
+    }
     pid_ = ::fork();
     if (pid_ == 0) {
+      if (output == Output::Pipe) {
+        ::dup2(pipeEnds[1], STDOUT_FILENO);
+        ::dup2(pipeEnds[1], STDERR_FILENO);
+      }
       ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
+    if (output == Output::Pipe) ::close(pipeEnds[1]);
   }
   ~BackgroundGame() {
     if (running()) {
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
     }
+    closePipe();
   }
 
   bool running() {
@@ -400,13 +429,33 @@ class BackgroundGame {
     return wait();
   }
   pid_t pid() const { return pid_; }
-  std::string log() const {
-    std::ifstream in(logPath_);
-    return {std::istreambuf_iterator<char>(in), {}};
+  // What the game has written: its log file, or what was read of the pipe
+  // (reading what waits in it first, while it is open).
+  std::string log() {
+    if (pipe_ < 0 && piped_.empty()) {
+      std::ifstream in(logPath_);
+      return {std::istreambuf_iterator<char>(in), {}};
+    }
+    char buffer[4096];
+    while (pipe_ >= 0) {
+      pollfd ready{pipe_, POLLIN, 0};
+      if (::poll(&ready, 1, 0) != 1) break;
+      const ssize_t got = ::read(pipe_, buffer, sizeof buffer);
+      if (got <= 0) break;
+      piped_.append(buffer, size_t(got));
+    }
+    return piped_;
+  }
+  // The reader of the game's output goes away.
+  void closePipe() {
+    if (pipe_ >= 0) ::close(pipe_);
+    pipe_ = -1;
   }
 
  private:
   std::string logPath_;
+  int pipe_ = -1;
+  std::string piped_;
   pid_t pid_ = -1;
   std::optional<int> status_;
 };
@@ -646,6 +695,27 @@ TEST(QuorvinRunTest, LeavingInTheMiddleOfAGameKeepsItToResume) {
   ASSERT_TRUE(image) << log;
   const uint8_t* corner = image->pixel(40, 200);
   EXPECT_LT(corner[0], 200) << "the board is not dimmed by an offer\n" << log;
+}
+
+// The game's output goes into a pipe (`Quorvin 2>&1 | tee game.log`, or a
+// pager) whose reader goes away, as a terminal's `tee` or pager goes with the
+// terminal, and then the terminal's SIGHUP comes: the line the game cannot
+// write does not end it, and the player's leave keeps the game under way.
+TEST(QuorvinRunTest, AGameWhoseOutputHasClosedIsStillKeptWhenThePlayerLeaves) {
+  testsupport::TempDir dir;
+  const std::string opening = touchesUntil(kRecordedGame, dir, "opening.touches", kOpeningEnds);
+  const std::string home = dir.file("player");
+  BackgroundGame game(dir, "QUORVIN_HOME='" + home + "'",
+                      "--headless --seed 3 --frames 1000000 --touches '" + opening + "'", "piped.log",
+                      BackgroundGame::Output::Pipe);
+  ASSERT_TRUE(waitUntil([&] {
+    return game.log().find("the game is under way") != std::string::npos || !game.running();
+  })) << game.log();
+  const std::string before = game.log();
+  ASSERT_TRUE(game.running()) << before;
+  game.closePipe();
+  EXPECT_EQ(game.stop(SIGHUP), 0) << "the game ended by a signal (128 + its number) or not at all\n" << before;
+  expectSuspendedGameAndReminder(home, before);
 }
 
 // What scripts/play.sh starts: the game in a window, the logo first, then the

@@ -16,6 +16,7 @@
 #include "platform/BitmapCanvas.h"
 #include "platform/Bundle.h"
 #include "platform/ImageIO.h"
+#include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/UIAlertView.h"
 #include "platform/UITextField.h"

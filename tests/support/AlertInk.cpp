@@ -1,5 +1,7 @@
 #include "support/AlertInk.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 
 #include "platform/BitmapCanvas.h"
