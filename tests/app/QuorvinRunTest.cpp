@@ -3,8 +3,8 @@
 // with a failure, a signal that arrives before the run loop starts, the music
 // stopping cleanly at every end, a player leaving in the middle of a game, and
 // one game at a time on a home folder.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
