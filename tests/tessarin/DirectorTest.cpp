@@ -42,47 +42,8 @@ class ProbeScene : public tessarintest::LifecycleRecordingScene {
   }
   void update(ccTime dt) override { steps.push_back(dt); }
 
-  // Runs `ask` (a change of scenes) inside the life-cycle message `message`
-  // ("enter", "exitWillStart", ...) the first time it comes, while the scene
-  // runs: after an entering message's own work, before a leaving one's.
-  void askDuring(std::string message, std::function<void()> ask) {
-    askMessage_ = std::move(message);
-    ask_ = std::move(ask);
-  }
-  void onEnter() override {
-    LifecycleRecordingScene::onEnter();
-    asked("enter");
-  }
-  void onEnterTransitionDidFinish() override {
-    LifecycleRecordingScene::onEnterTransitionDidFinish();
-    asked("enterDidFinish");
-  }
-  void onExitTransitionDidStart() override {
-    asked("exitWillStart");
-    LifecycleRecordingScene::onExitTransitionDidStart();
-  }
-  void onExit() override {
-    asked("exit");
-    LifecycleRecordingScene::onExit();
-  }
-  void cleanup() override {
-    asked("cleanup");
-    LifecycleRecordingScene::cleanup();
-  }
-
   std::vector<ccTime> steps;
   std::thread::id drawThread;
-
- private:
-  void asked(const std::string& message) {
-    if (message != askMessage_ || !ask_) return;
-    std::function<void()> ask = std::move(ask_);
-    ask_ = nullptr;
-    ask();
-  }
-
-  std::string askMessage_;
-  std::function<void()> ask_;
 };
 
 OBJECT_DEFINE_CLASS(ProbeScene, CCScene)
@@ -121,6 +82,36 @@ std::string lifeCycleProblem(const std::vector<std::string>& log, const std::str
   return "";
 }
 
+// A scene change that a scene asks for from one of its messages.
+enum class Asked { Replace, Push, Pop, PopToRoot, End };
+
+// The director's name for `change` in its log lines.
+const char* askedName(Asked change) {
+  static const char* const names[] = {"replaceScene", "pushScene", "popScene", "popToRootScene", "end"};
+  return names[int(change)];
+}
+
+// Asks `director` for `change`; a replace or a push is given `scene`.
+void askFor(CCDirector* director, Asked change, CCScene* scene) {
+  switch (change) {
+    case Asked::Replace:
+      return director->replaceScene(scene);
+    case Asked::Push:
+      return director->pushScene(scene);
+    case Asked::Pop:
+      return director->popScene();
+    case Asked::PopToRoot:
+      return director->popToRootScene();
+    case Asked::End:
+      return director->end();
+  }
+}
+
+// The log line of `change` asked while the director ends.
+std::string refusedWhileEnding(Asked change) {
+  return std::string("Tessarin: Director: ") + askedName(change) + " asked while the director ends is refused";
+}
+
 class DirectorTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -138,6 +129,14 @@ class DirectorTest : public ::testing::Test {
 
   void captureLog() { logCapture.emplace(); }
   std::vector<std::string> lines() const { return logCapture ? logCapture->lines() : std::vector<std::string>{}; }
+  // The captured lines of refused scene changes.
+  std::vector<std::string> refusals() const {
+    std::vector<std::string> refused;
+    for (const std::string& line : lines()) {
+      if (line.find("refused") != std::string::npos) refused.push_back(line);
+    }
+    return refused;
+  }
 
   CCDirectorDisplayLink* director = nullptr;
   std::vector<std::string> log;
@@ -519,12 +518,12 @@ TEST_F(DirectorTest, EveryOrderingOfSceneChangesLetsEachSceneGoOnce) {
 // sends a scene: during the first switch, a replace's switch, a pop to root,
 // an end, and the end that popping the last scene makes. During a switch or a
 // change it is made once that has finished (a change that then finds no scene
-// to change is refused with a log line); during an end it is refused with a
-// log line. No scene leaves twice, and each is freed.
+// to change is refused with a log line, a push too); during an end it is
+// refused with a log line. No scene leaves twice, and each is freed; an ended
+// director started again shows nothing asked before its end.
 TEST_F(DirectorTest, ASceneChangeAskedFromALifeCycleMessageWaitsOrIsRefused) {
   enum class Under { FirstSwitch, Switch, PopToRoot, End, EndOfTheLast, PopOfTheLast };
-  enum Change { Replace, Push, Pop, PopToRoot, End };
-  const char* const changeNames[] = {"replaceScene", "pushScene", "popScene", "popToRootScene", "end"};
+  using enum Asked;
   struct Moment {
     Under under;
     const char* name;
@@ -545,20 +544,21 @@ TEST_F(DirectorTest, ASceneChangeAskedFromALifeCycleMessageWaitsOrIsRefused) {
       {Under::PopOfTheLast, "popping the last scene", "A", leaving},
   };
   struct Ask {
-    std::vector<Change> changes;      // asked in this order
+    std::vector<Asked> changes;       // asked in this order
     const char* runs;                 // the scene running after the changes waited; nullptr: none
     const char* refusedAfterWaiting;  // a change that waited and found no scene to change
   };
   const Ask asks[] = {
-      {{Replace}, "C", nullptr},       {{Push}, "C", nullptr},    {{Pop}, nullptr, nullptr},
-      {{PopToRoot}, nullptr, nullptr}, {{End}, nullptr, nullptr}, {{End, Pop}, nullptr, "popScene"},
+      {{Replace}, "C", nullptr},           {{Push}, "C", nullptr},    {{Pop}, nullptr, nullptr},
+      {{PopToRoot}, nullptr, nullptr},     {{End}, nullptr, nullptr}, {{End, Pop}, nullptr, "popScene"},
+      {{End, Push}, nullptr, "pushScene"},
   };
 
   for (const Moment& moment : moments) {
     for (const std::string& message : moment.messages) {
       for (const Ask& ask : asks) {
         std::string name = std::string(moment.scene) + "'s " + message + " during " + moment.name + " asks";
-        for (Change change : ask.changes) name += std::string(" ") + changeNames[change];
+        for (Asked change : ask.changes) name += std::string(" ") + askedName(change);
         SCOPED_TRACE(name);
 
         CCDirector::purgeSharedDirector();
@@ -577,25 +577,7 @@ TEST_F(DirectorTest, ASceneChangeAskedFromALifeCycleMessageWaitsOrIsRefused) {
         bool asked = false;
         scenes[moment.scene]->askDuring(message, [&] {
           asked = true;
-          for (Change change : ask.changes) {
-            switch (change) {
-              case Replace:
-                director->replaceScene(scenes["C"].get());
-                break;
-              case Push:
-                director->pushScene(scenes["C"].get());
-                break;
-              case Pop:
-                director->popScene();
-                break;
-              case PopToRoot:
-                director->popToRootScene();
-                break;
-              case End:
-                director->end();
-                break;
-            }
-          }
+          for (Asked change : ask.changes) askFor(director, change, scenes["C"].get());
         });
 
         switch (moment.under) {
@@ -639,20 +621,32 @@ TEST_F(DirectorTest, ASceneChangeAskedFromALifeCycleMessageWaitsOrIsRefused) {
             moment.under == Under::End || moment.under == Under::EndOfTheLast || moment.under == Under::PopOfTheLast;
         const char* runs = ending ? nullptr : ask.runs;
         EXPECT_EQ(director->runningScene(), runs ? scenes[runs].get() : nullptr);
-        std::vector<std::string> refusals, expectedRefusals;
-        for (const std::string& line : lines()) {
-          if (line.find("refused") != std::string::npos) refusals.push_back(line);
-        }
+        std::vector<std::string> expectedRefusals;
         if (ending) {
-          for (Change change : ask.changes) {
-            expectedRefusals.push_back(std::string("Tessarin: Director: ") + changeNames[change] +
-                                       " asked while the director ends is refused");
-          }
+          for (Asked change : ask.changes) expectedRefusals.push_back(refusedWhileEnding(change));
         } else if (ask.refusedAfterWaiting) {
           expectedRefusals.push_back(std::string("Tessarin: Director: ") + ask.refusedAfterWaiting +
                                      " asked during a scene change is refused: no scene runs after it");
         }
-        EXPECT_EQ(refusals, expectedRefusals);
+        EXPECT_EQ(refusals(), expectedRefusals);
+
+        if (!director->runningScene()) {
+          // Started again, the ended director shows the scene it is given and
+          // nothing asked before its end.
+          const size_t restartedFrom = log.size();
+          {
+            Ptr<ProbeScene> d = ProbeScene::probe(&log, "D");
+            director->startAnimation();
+            director->runWithScene(d.get());
+            director->popScene();
+            refresh(7.0);
+          }
+          EXPECT_EQ(director->runningScene(), nullptr);
+          EXPECT_EQ(director->sceneStackCount(), 0u);
+          EXPECT_EQ(std::vector<std::string>(log.begin() + restartedFrom, log.end()),
+                    (std::vector<std::string>{"D enter", "D enterDidFinish", "D draw", "D exitWillStart", "D exit",
+                                              "D cleanup", "D gone"}));
+        }
 
         // Only the director holds the scenes now: those it still holds stay
         // until the purge.
@@ -677,6 +671,46 @@ TEST_F(DirectorTest, ASceneChangeAskedFromALifeCycleMessageWaitsOrIsRefused) {
               << scene << ": " << testing::PrintToString(own);
         }
       }
+    }
+  }
+}
+
+// The running scene's destructor, run as end() lets the scene go, asks for a
+// change when no scene runs any more: it is refused with a log line, as one
+// asked from the scene's other messages during an end, and every scene is
+// freed.
+TEST_F(DirectorTest, ASceneChangeAskedFromTheRunningScenesDestructorDuringAnEndIsRefused) {
+  for (Asked change : {Asked::Replace, Asked::Push, Asked::Pop, Asked::PopToRoot, Asked::End}) {
+    SCOPED_TRACE(askedName(change));
+    CCDirector::purgeSharedDirector();
+    director = static_cast<CCDirectorDisplayLink*>(CCDirector::sharedDirector());
+    captureLog();
+    log.clear();
+    // R and A have an update scheduled, which holds each until it is cleaned up.
+    Ptr<ProbeScene> r = ProbeScene::probe(&log, "R");
+    Ptr<ProbeScene> a = ProbeScene::probe(&log, "A");
+    Ptr<ProbeScene> c = ProbeScene::probe(&log, "C");
+    r->scheduleUpdate();
+    a->scheduleUpdate();
+    director->runWithScene(r.get());
+    director->startAnimation();
+    director->pushScene(a.get());
+    refresh(5.0);
+    ASSERT_EQ(director->runningScene(), a.get());
+    CCScene* given = c.get();
+    a->askDuring("gone", [this, change, given] { askFor(director, change, given); });
+    // Only the director holds R and A now.
+    r.reset();
+    a.reset();
+
+    director->end();
+    EXPECT_EQ(director->runningScene(), nullptr);
+    EXPECT_EQ(director->nextScene(), nullptr);
+    EXPECT_EQ(director->sceneStackCount(), 0u);
+    EXPECT_EQ(refusals(), std::vector<std::string>{refusedWhileEnding(change)});
+    c.reset();
+    for (const char* gone : {"R gone", "A gone", "C gone"}) {
+      EXPECT_EQ(std::count(log.begin(), log.end(), gone), 1) << gone;
     }
   }
 }

@@ -4,8 +4,10 @@
 // pushed transition, a second transition forward, back, pushed then popped
 // after it handed over and popped before it did, and the director ended. Each
 // ends with one running scene entered once, touches reaching it, the others
-// left and every scene freed. Also a fade whose animation never ends, and the
-// direction each slide-in and move-in comes from, read as pixels half-way.
+// left and every scene freed. Also a change with a transition asked from a
+// scene's life-cycle message during a switch, a fade whose animation never
+// ends, and the direction each slide-in and move-in comes from, read as
+// pixels half-way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -140,8 +142,8 @@ struct Moment {
 };
 const Moment kMoments[] = {{"start", 2, false}, {"middle", 6, false}, {"end", 10, true}};
 
-class TransitionSceneChangeTest : public testsupport::TransitionPictureFixture,
-                                  public testing::WithParamInterface<Family> {
+// Scene changes from the red scene, with taps put in through the view.
+class SceneChangeFixture : public testsupport::TransitionPictureFixture {
  protected:
   void SetUp() override {
     TransitionPictureFixture::SetUp();
@@ -192,6 +194,26 @@ class TransitionSceneChangeTest : public testsupport::TransitionPictureFixture,
     return names;
   }
 
+  // Drops the case's references to its probes A, B and C: each is freed, once,
+  // off the screen.
+  static void expectFreedOnce(const std::vector<std::string>& log, Ptr<SceneChangeProbe>& a, Ptr<SceneChangeProbe>& b,
+                              Ptr<SceneChangeProbe>& c) {
+    a.reset();
+    b.reset();
+    c.reset();
+    for (const char* name : {"A gone", "B gone", "C gone"}) {
+      EXPECT_EQ(std::count(log.begin(), log.end(), name), 1) << name;
+    }
+    EXPECT_TRUE(enteredScenes(log).empty());
+  }
+
+  std::optional<testsupport::TouchInjector> touchInjector;
+  // One log per case; a scene may outlive its case's locals.
+  std::deque<std::vector<std::string>> caseLogs;
+};
+
+class TransitionSceneChangeTest : public SceneChangeFixture, public testing::WithParamInterface<Family> {
+ protected:
   void runCase(const Family& family, const Moment& moment, const ChangeCase& change) {
     std::vector<std::string>& log = caseLogs.emplace_back();
     Ptr<SceneChangeProbe> a = SceneChangeProbe::probe(&log, "A", ccc4(255, 0, 0, 255));
@@ -309,17 +331,8 @@ class TransitionSceneChangeTest : public testsupport::TransitionPictureFixture,
       director->replaceScene(filledScene(ccc4(0, 0, 255, 255)).get());
       stepFrames(2, kStep);
     }
-    a.reset();
-    b.reset();
-    c.reset();
-    for (const char* name : {"A gone", "B gone", "C gone"}) {
-      EXPECT_EQ(std::count(log.begin(), log.end(), name), 1) << name;
-    }
-    EXPECT_TRUE(enteredScenes(log).empty());
+    expectFreedOnce(log, a, b, c);
   }
-
-  std::optional<testsupport::TouchInjector> touchInjector;
-  std::deque<std::vector<std::string>> caseLogs;
 };
 
 TEST_P(TransitionSceneChangeTest, EndsWithOneSceneEnteredOnceHearingTouchesAndFreesTheRest) {
@@ -336,6 +349,92 @@ void PrintTo(const Family& family, std::ostream* out) { *out << family.name; }
 
 INSTANTIATE_TEST_SUITE_P(Families, TransitionSceneChangeTest, testing::ValuesIn(kFamilies),
                          [](const testing::TestParamInfo<Family>& info) { return std::string(info.param.name); });
+
+using HeldTransitionTest = SceneChangeFixture;
+
+// A change to C with a transition, asked from a scene's life-cycle message
+// while the director switches from A to B (plainly, or at the hand-over of a
+// transition to B), waits for the switch; the transition, made in the message
+// while A or the transition to B ran, then leads B out, the scene running when
+// the change is made. Each scene enters and leaves once, in turn; B's touch
+// layer hears nothing once C runs; every scene is freed.
+TEST_F(HeldTransitionTest, ATransitionAskedDuringASwitchLeadsOutTheSceneRunningWhenItIsMade) {
+  struct Row {
+    const char* name;
+    bool handOver;      // A goes to B through a slide-in from the left (else plainly)
+    const char* asker;  // the scene whose message asks
+    const char* message;
+    bool push;  // the transition to C is pushed (else it replaces)
+  };
+  const Row rows[] = {
+      {"plain switch, A's exitWillStart", false, "A", "exitWillStart", false},
+      {"plain switch, A's exit", false, "A", "exit", false},
+      {"plain switch, A's cleanup", false, "A", "cleanup", false},
+      {"plain switch, A's exit pushes", false, "A", "exit", true},
+      {"hand-over, B's enterDidFinish", true, "B", "enterDidFinish", false},
+      {"hand-over, A's exit", true, "A", "exit", false},
+      {"hand-over, A's cleanup", true, "A", "cleanup", false},
+      {"hand-over, B's enterDidFinish pushes", true, "B", "enterDidFinish", true},
+  };
+  using Messages = std::vector<std::string>;
+  const Messages ranAndLeft{"enter", "enterDidFinish", "exitWillStart", "exit", "cleanup"};
+  const Messages pushedOver{"enter", "enterDidFinish", "exitWillStart", "exit"};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string>& log = caseLogs.emplace_back();
+    Ptr<SceneChangeProbe> a = SceneChangeProbe::probe(&log, "A", ccc4(255, 0, 0, 255));
+    Ptr<SceneChangeProbe> b = SceneChangeProbe::probe(&log, "B", ccc4(0, 255, 0, 255));
+    Ptr<SceneChangeProbe> c = SceneChangeProbe::probe(&log, "C", ccc4(255, 255, 0, 255));
+    std::map<std::string, SceneChangeProbe*> probes{{"A", a.get()}, {"B", b.get()}, {"C", c.get()}};
+    director->replaceScene(a.get());
+    stepFrames(1, kStep);
+
+    Ptr<CCTransitionScene> toC;
+    probes[row.asker]->askDuring(row.message, [&] {
+      toC = CCTransitionSlideInR::transitionWithDuration(kDuration, c.get());
+      if (row.push) {
+        director->pushScene(toC.get());
+      } else {
+        director->replaceScene(toC.get());
+      }
+    });
+    Ptr<CCTransitionScene> toB;
+    if (row.handOver) {
+      toB = CCTransitionSlideInL::transitionWithDuration(kDuration, b.get());
+      director->replaceScene(toB.get());
+    } else {
+      director->replaceScene(b.get());
+    }
+    settle();
+
+    ASSERT_TRUE(toC);
+    EXPECT_EQ(toC->outScene(), b.get()) << "B ran when the change was made";
+    EXPECT_EQ(director->runningScene(), c.get());
+    EXPECT_EQ(director->sceneStackCount(), row.push ? 2u : 1u);
+    EXPECT_EQ(enteredScenes(log), std::vector<std::string>{"C"});
+    std::map<std::string, Messages> own;
+    for (const std::string& line : log) own[line.substr(0, 1)].push_back(line.substr(2));
+    EXPECT_EQ(own["A"], ranAndLeft);
+    EXPECT_EQ(own["B"], row.push ? pushedOver : ranAndLeft);
+    EXPECT_EQ(own["C"], (Messages{"enter", "enterDidFinish"}));
+    EXPECT_TRUE(touchesOn());
+    touchInjector->tap(160, 240);
+    EXPECT_EQ(a->touches.size(), 0u);
+    EXPECT_EQ(b->touches.size(), 0u) << "B has left the screen";
+    EXPECT_EQ(c->touches.size(), 1u);
+
+    // Every scene goes once nothing of the case holds it.
+    toB.reset();
+    toC.reset();
+    while (director->sceneStackCount() > 1) director->popScene();
+    director->replaceScene(filledScene(ccc4(0, 0, 255, 255)).get());
+    stepFrames(2, kStep);
+    expectFreedOnce(log, a, b, c);
+    // A layer whose scene never left stays registered, writing into its freed
+    // scene: the next row starts without it.
+    director->touchDispatcher()->removeAllDelegates();
+  }
+}
 
 }  // namespace
 

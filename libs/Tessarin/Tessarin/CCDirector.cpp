@@ -138,9 +138,12 @@ void CCDirector::runWithScene(CCScene* scene) {
 }
 
 void CCDirector::replaceScene(CCScene* scene) {
-  CCAssert(runningScene_ != nullptr, "Use runWithScene: instead to start the director");
   CCAssert(scene != nullptr, "Argument must be non-nil");
+  // Refused or held before the running scene is asked for: asked from a
+  // scene's destructor while end() lets it go, no scene runs, and an
+  // assertion there would leave a destructor.
   if (holdSceneChange(SceneChange::Replace, scene)) return;
+  CCAssert(runningScene_ != nullptr, "Use runWithScene: instead to start the director");
   {
     SceneWorkScope work(*this, SceneWork::Changing);
     // A replaced scene that was pending never enters.
@@ -161,8 +164,8 @@ void CCDirector::pushScene(CCScene* scene) {
 }
 
 void CCDirector::popScene() {
-  CCAssert(runningScene_ != nullptr, "A running Scene is needed");
   if (holdSceneChange(SceneChange::Pop, nullptr)) return;
+  CCAssert(runningScene_ != nullptr, "A running Scene is needed");
   bool emptied = false;
   {
     SceneWorkScope work(*this, SceneWork::Changing);
@@ -179,8 +182,8 @@ void CCDirector::popScene() {
 }
 
 void CCDirector::popToRootScene() {
-  CCAssert(runningScene_ != nullptr, "A running Scene is needed");
   if (holdSceneChange(SceneChange::PopToRoot, nullptr)) return;
+  CCAssert(runningScene_ != nullptr, "A running Scene is needed");
   if (scenesStack_.size() == 1) {
     popScene();
     return;
@@ -204,7 +207,7 @@ bool CCDirector::holdSceneChange(SceneChange change, CCScene* scene) {
       // Made now, it would change the stack under the change that sends the
       // message (the scene it switches to could be let go) or end the
       // director in the middle of it.
-      heldSceneChanges_.push_back({change, platform::Ptr<CCScene>(scene)});
+      heldSceneChanges_.push_back({change, platform::Ptr<CCScene>(scene), runningScene_.get()});
       return true;
     case SceneWork::Ending:
       CCLOG("Director: %s asked while the director ends is refused", sceneChangeName(change));
@@ -217,18 +220,21 @@ void CCDirector::makeHeldSceneChanges() {
   while (sceneWork_ == SceneWork::None && !heldSceneChanges_.empty()) {
     HeldSceneChange held = std::move(heldSceneChanges_.front());
     heldSceneChanges_.erase(heldSceneChanges_.begin());
-    // A change held before an end that came first finds no scene to change.
-    const bool needsRunningScene = held.change != SceneChange::Push && held.change != SceneChange::End;
-    if (needsRunningScene && !runningScene_) {
+    // A change held behind an end that came first finds no scene to change;
+    // a push made then would wait on the ended director's stack and show
+    // after its next start.
+    if (held.change != SceneChange::End && !runningScene_) {
       CCLOG("Director: %s asked during a scene change is refused: no scene runs after it",
             sceneChangeName(held.change));
       continue;
     }
     switch (held.change) {
       case SceneChange::Replace:
+        takeOutgoingSceneOfHeldTransition(held);
         replaceScene(held.scene.get());
         break;
       case SceneChange::Push:
+        takeOutgoingSceneOfHeldTransition(held);
         pushScene(held.scene.get());
         break;
       case SceneChange::Pop:
@@ -241,6 +247,17 @@ void CCDirector::makeHeldSceneChanges() {
         end();
         break;
     }
+  }
+}
+
+void CCDirector::takeOutgoingSceneOfHeldTransition(const HeldSceneChange& held) {
+  // A transition made in the message took the scene running then as its
+  // outgoing scene; the change under way has since switched to another, and
+  // that one is what the transition leads out now. The scene it took left
+  // already (or leaves with the change under way).
+  CCTransitionScene* transition = asTransition(held.scene.get());
+  if (transition && transition->outScene() == held.runningWhenAsked && runningScene_ != held.runningWhenAsked) {
+    transition->takeOutScene(runningScene_.get());
   }
 }
 

@@ -88,8 +88,10 @@ class CCDirector : public platform::Object {
   // --- Scenes. Changes take effect at the next frame's switch. A change asked
   // from a life-cycle message that the director sends a scene (a scene's
   // onExit that replaces a scene or ends the director) waits until the change
-  // or switch under way has finished; one asked while the director ends is
-  // refused with a log line.
+  // or switch under way has finished (then a transition given to it leads out
+  // the scene running at that time, and the change is refused with a log line
+  // when no scene runs); one asked while the director ends, also from a
+  // scene's destructor, is refused with a log line.
   CCScene* runningScene() const { return runningScene_.get(); }
   // Starts the first scene.
   virtual void runWithScene(CCScene* scene);
@@ -194,6 +196,8 @@ class CCDirector : public platform::Object {
   struct HeldSceneChange {
     SceneChange change;
     platform::Ptr<CCScene> scene;
+    // Not owned, only compared: the scene running when the change was asked.
+    const CCScene* runningWhenAsked;
   };
   // Sets sceneWork_ for the span of one change and restores it.
   class SceneWorkScope;
@@ -205,7 +209,12 @@ class CCDirector : public platform::Object {
   // its messages it is held until that one has finished.
   bool holdSceneChange(SceneChange change, CCScene* scene);
   // Makes the held changes in the order they were asked; each may hold more.
+  // One other than end() that finds no running scene is refused with a log
+  // line.
   void makeHeldSceneChanges();
+  // A held change given a transition made while another scene ran: the
+  // transition leads out the scene running now.
+  void takeOutgoingSceneOfHeldTransition(const HeldSceneChange& held);
   // Sets sendCleanupToScene_ after a change of the stack; `changeCleansUp`
   // is what the change itself asks for the scene that leaves.
   void decideCleanupOfRunningScene(bool changeCleansUp);

@@ -123,6 +123,11 @@ void CCTransitionScene::hideOutShowIn() {
   if (outScene_) outScene_->setVisible(false);
 }
 
+void CCTransitionScene::takeOutScene(CCScene* scene) {
+  if (entered_ || scene == inScene_.get()) return;
+  outScene_ = scene;
+}
+
 CCAction* CCTransitionScene::runAnimation(CCNode* node, CCAction* action) {
   if (!node || !action) return action;
   action->setTag(kTransitionAnimationTag);

@@ -67,6 +67,11 @@ class CCTransitionScene : public CCScene {
   void setNewScene(ccTime dt);
   // Incoming scene visible, outgoing scene hidden.
   void hideOutShowIn();
+  // Takes `scene` as the outgoing scene in place of the one running when this
+  // transition was made: the director's, for a scene change that waited for
+  // another to finish. Nothing once this transition has entered, or for its
+  // incoming scene.
+  void takeOutScene(CCScene* scene);
 
   void onEnter() override;
   void onExit() override;
