@@ -43,7 +43,8 @@ std::string CommandLine::usage() {
 std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& args) {
   CommandLine line;
   auto fail = [](const std::string& why) {
-    platform::logLine("Quorvin: " + why + "\n" + usage());
+    platform::logLine("Quorvin: " + why);
+    platform::logLines(usage());
     return std::nullopt;
   };
   // Whether `value` is a whole number from `least` to `most`, read into `out`.

@@ -12,6 +12,7 @@
 
 #include "platform/Device.h"
 #include "platform/Log.h"
+#include "platform/LogExcerpt.h"
 #include "platform/Paths.h"
 #include "platform/Utf.h"
 
@@ -314,7 +315,8 @@ std::string Bundle::pathForResource(const std::string& name, const std::string& 
   std::string file = name;
   if (!type.empty()) file += (type[0] == '.' ? "" : ".") + type;
   if (!isSafeRelative(file) || !isSafeRelative(directory)) {
-    logLine(format("Bundle: refused resource path \"%s\" in \"%s\"", file.c_str(), directory.c_str()));
+    logLine(format("Bundle: refused resource path \"%s\" in \"%s\"", shownInLog(file).c_str(),
+                   shownInLog(directory).c_str()));
     return {};
   }
   std::string sub = directory.empty() ? file : directory + "/" + file;

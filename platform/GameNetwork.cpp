@@ -4,6 +4,7 @@
 
 #include "platform/LocalNotifications.h"
 #include "platform/Log.h"
+#include "platform/LogExcerpt.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PeerConnection.h"
 #include "platform/TaskQueue.h"
@@ -182,7 +183,7 @@ void GameNetwork::peerArrived() {
     if (auto found = std::move(handlers_.found)) found(match);
     return;
   }
-  logLine(format("GameNetwork: accepted an invitation from %s", match->playerIDs().front().c_str()));
+  logLine(format("GameNetwork: accepted an invitation from %s", shownInLog(match->playerIDs().front()).c_str()));
   if (invitation_) invitation_(match);
 }
 

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/Log.h"
+#include "platform/LogExcerpt.h"
 #include "platform/Paths.h"
 
 namespace platform {
@@ -37,8 +38,8 @@ double storedPercent(const Value& entry, const std::string& path, const std::str
   if (number && percent >= 0 && percent <= 100) return percent;  // NaN fails both comparisons
   std::ostringstream shown;
   shown << stored;
-  logLine("GameNetwork: the records in " + path + " hold a damaged percentage for " + player + "'s " + identifier +
-          " (" + shown.str() + "); reading it as 0");
+  logLine("GameNetwork: the records in " + path + " hold a damaged percentage for " + shownInLog(player) + "'s " +
+          shownInLog(identifier) + " (" + shown.str() + "); reading it as 0");
   return 0;
 }
 }  // namespace

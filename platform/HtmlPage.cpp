@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/Log.h"
+#include "platform/LogExcerpt.h"
 
 namespace platform {
 namespace {
@@ -120,7 +121,7 @@ std::string imagePath(const std::string& src, const std::string& folder) {
     refused = error || end != base.end();
   }
   if (refused) {
-    logLine(format("UIWebView: refused image \"%s\": not a file in the page's folder", src.c_str()));
+    logLine(format("UIWebView: refused image \"%s\": not a file in the page's folder", shownInLog(src).c_str()));
     return {};
   }
   return target.string();

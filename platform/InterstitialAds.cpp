@@ -1,6 +1,7 @@
 #include "platform/InterstitialAds.h"
 
 #include "platform/Log.h"
+#include "platform/LogExcerpt.h"
 
 namespace platform {
 
@@ -11,7 +12,7 @@ InterstitialAds& InterstitialAds::shared() {
 
 void InterstitialAds::startWithAppId(const std::string& appId, const std::string& appSignature) {
   // The signature is a credential: it is kept, never logged.
-  logLine("InterstitialAds: started for app " + appId);
+  logLine("InterstitialAds: started for app " + shownInLog(appId));
   std::lock_guard<std::mutex> lock(mutex_);
   calls_.push_back({"start", {appId, appSignature}});
 }

@@ -5,6 +5,7 @@
 
 #include "platform/KeyedObjectArchiver.h"
 #include "platform/Log.h"
+#include "platform/LogExcerpt.h"
 
 namespace platform {
 namespace {
@@ -133,7 +134,7 @@ Ptr<Object> KeyedObjectUnarchiver::objectAt(uint64_t uid) {
   if (depth_ >= kMaxDepth) return fail("objects are nested too deeply");
   const std::string name = classNameOf(objects_[uid]);
   Decoder decoder = decoderFor(name);
-  if (decoder == nullptr) return fail("no class named \"" + name + "\" can be read");
+  if (decoder == nullptr) return fail("no class named \"" + shownInLog(name) + "\" can be read");
   const std::string item = format("object %llu, a \"%s\",", (unsigned long long)uid, name.c_str());
   if (!LoadBudget::charge(decodedBytes(objects_[uid]), item))
     return fail("the objects would make more than the archive may; it is not read");
@@ -147,7 +148,7 @@ Ptr<Object> KeyedObjectUnarchiver::objectAt(uint64_t uid) {
   inProgress_[uid] = 0;
   current_ = outer;
   if (failed_) return nullptr;
-  if (!object) return fail("a \"" + name + "\" could not be read");
+  if (!object) return fail("a \"" + shownInLog(name) + "\" could not be read");
   made_[uid] = object;
   return object;
 }

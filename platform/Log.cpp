@@ -1,8 +1,13 @@
 #include "platform/Log.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
-#include <unistd.h>
+#include <vector>
+
+#include "platform/LogExcerpt.h"
 
 namespace platform {
 namespace {
@@ -36,14 +41,36 @@ std::string format(const char* fmt, ...) {
 }
 
 void logLine(const std::string& line) {
+  std::string_view body = line;
+  if (!body.empty() && body.back() == '\n') body.remove_suffix(1);
+  std::string text = escapedLogLine(body);
+  text.push_back('\n');
   std::lock_guard<std::mutex> lock(logMutex());
-  std::string text = line;
-  if (text.empty() || text.back() != '\n') text.push_back('\n');
   if (logSink()) {
     logSink()(text);
     return;
   }
   ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
+  (void)ignored;
+}
+
+void logLines(std::string_view text) {
+  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  std::vector<std::string> lines;
+  for (size_t start = 0;;) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    lines.push_back(escapedLogLine(text.substr(start, end - start)) + '\n');
+    if (end == text.size()) break;
+    start = end + 1;
+  }
+  std::lock_guard<std::mutex> lock(logMutex());
+  if (logSink()) {
+    for (const std::string& line : lines) logSink()(line);
+    return;
+  }
+  std::string all;
+  for (const std::string& line : lines) all += line;
+  ssize_t ignored = ::write(STDERR_FILENO, all.data(), all.size());
   (void)ignored;
 }
 

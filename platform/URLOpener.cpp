@@ -11,6 +11,7 @@
 
 #include "platform/Bundle.h"
 #include "platform/Log.h"
+#include "platform/LogExcerpt.h"
 
 extern char** environ;
 
@@ -49,11 +50,12 @@ void reapWhenDone(pid_t pid, const std::string& url) {
         ended = waitpid(pid, &status, 0);
       } while (ended < 0 && errno == EINTR);
       if (ended == pid && (!WIFEXITED(status) || WEXITSTATUS(status) != 0)) {
-        logLine("URLOpener: xdg-open did not open " + url);
+        logLine("URLOpener: xdg-open did not open " + addressInLog(url));
       }
     }).detach();
   } catch (const std::system_error& e) {
-    logLine("URLOpener: cannot wait for xdg-open (" + std::string(e.what()) + "); it is left to run for " + url);
+    logLine("URLOpener: cannot wait for xdg-open (" + std::string(e.what()) + "); it is left to run for " +
+            addressInLog(url));
   }
 }
 
@@ -86,7 +88,7 @@ bool URLOpener::canOpenURL(const std::string& url) {
 
 bool URLOpener::openURL(const std::string& url) {
   if (!canOpenURL(url)) {
-    logLine("URLOpener: cannot open " + url);
+    logLine("URLOpener: cannot open " + addressInLog(url));
     return false;
   }
   // The app's own addresses come back to the app, which is already running.
@@ -105,7 +107,7 @@ bool URLOpener::openURL(const std::string& url) {
   const bool spawned = closing && posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv, environ) == 0;
   posix_spawn_file_actions_destroy(&actions);
   if (!spawned) {
-    logLine("URLOpener: cannot run xdg-open for " + url);
+    logLine("URLOpener: cannot run xdg-open for " + addressInLog(url));
     return false;
   }
   reapWhenDone(pid, url);

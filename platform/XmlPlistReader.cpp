@@ -474,8 +474,8 @@ class Reader {
       auto i = parseInteger(text);
       if (!i) return fail("a bad <integer>");
       if (i->isNull())
-        logLine("Value: an XML property list holds an <integer> past 64 bits (" +
-                std::string(trimmed(text).substr(0, 40)) + "); its entry is dropped");
+        logLine("Value: an XML property list holds an <integer> past 64 bits (" + shownInLog(trimmed(text), 40) +
+                "); its entry is dropped");
       return i;
     }
     if (element == "real") {

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include "AdText.h"
@@ -18,6 +17,7 @@
 #include "platform/Digest.h"
 #include "platform/InterstitialAds.h"
 #include "platform/Log.h"
+#include "platform/LogExcerpt.h"
 #include "platform/Ptr.h"
 #include "platform/UserDefaults.h"
 #include "platform/XmlAttributeScan.h"
@@ -69,57 +69,11 @@ bool versionGreaterThan(const std::string& version, const std::string& than) {
   return a > b;
 }
 
-// Text from outside (an address, a reason) as a log line shows it: each
-// control character escaped, so that none can start a line of its own or
-// reach the terminal, and a long text cut, never inside a UTF-8 sequence,
-// with a mark that tells its whole length.
-std::string shownInLog(std::string_view text) {
-  constexpr size_t kShownBytes = 256;
-  size_t kept = text.size();
-  if (kept > kShownBytes) {
-    kept = kShownBytes;
-    // Back to the first byte of the sequence the cut would split.
-    for (int back = 0; back < 3 && (static_cast<unsigned char>(text[kept]) & 0xC0) == 0x80; ++back) --kept;
-  }
-  std::string shown;
-  for (const char c : text.substr(0, kept)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\n') {
-      shown += "\\n";
-    } else if (c == '\r') {
-      shown += "\\r";
-    } else if (c == '\t') {
-      shown += "\\t";
-    } else if (c == '\\') {
-      shown += "\\\\";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      shown += platform::format("\\x%02x", byte);
-    } else {
-      shown += c;
-    }
-  }
-  if (kept < text.size()) shown += platform::format("…(cut, %zu bytes)", text.size());
-  return shown;
-}
-
-// `address` with its user information (a name and password before the last
-// "@" of the part that names the host) replaced by "…".
-std::string withoutUserInfo(std::string address) {
-  const size_t scheme = address.find("://");
-  const size_t start = scheme < address.find_first_of("/?#") ? scheme + 3 : 0;
-  const size_t end = address.find_first_of("/?#", start);
-  const size_t at = std::string_view(address).substr(start, end - start).rfind('@');
-  if (at != std::string_view::npos) address.replace(start, at, "…");
-  return address;
-}
-
 // The address a request asked for as the log shows it: without its query and
 // fragment (the query carries the device's identifiers) and without the user
-// information (a password), through shownInLog.
-std::string addressInLog(const platform::HttpResult& result) {
-  if (!result.request) return "(no address)";
-  const std::string& url = result.request->url;
-  return shownInLog(withoutUserInfo(url.substr(0, url.find_first_of("?#"))));
+// information (a password).
+std::string requestAddressInLog(const platform::HttpResult& result) {
+  return result.request ? platform::addressInLog(result.request->url) : "(no address)";
 }
 
 std::string todayInUtc() {
@@ -297,7 +251,7 @@ void AdMenuManager::settingInfoFinish(const platform::HttpResult& result) {
     applyReply(result.body);
   } else {
     platform::logLine(platform::format("AdMenuManager settingInfoFinish: %s: status %d, reply ignored",
-                                       addressInLog(result).c_str(), result.status));
+                                       requestAddressInLog(result).c_str(), result.status));
   }
   startSdkFromReply();
   startDownLoadResources();
@@ -379,8 +333,9 @@ void AdMenuManager::settingInfoFail(const platform::HttpResult& result) {
     saidNoServer_ = true;
   } else {
     // libcurl's reason can name the host, which comes from the address too.
-    platform::logLine(platform::format("AdMenuManager settingInfoFail: %s: %s", addressInLog(result).c_str(),
-                                       result.error.empty() ? "no answer" : shownInLog(result.error).c_str()));
+    platform::logLine(
+        platform::format("AdMenuManager settingInfoFail: %s: %s", requestAddressInLog(result).c_str(),
+                         result.error.empty() ? "no answer" : platform::shownInLog(result.error).c_str()));
   }
   isDownLoadStatus_ = false;
   CustomAdsStatus_ = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Log.h"
+#include "platform/LogExcerpt.h"
 
 namespace fs = std::filesystem;
 
@@ -30,6 +31,9 @@ bool isContainedName(const std::string& name) {
   }
   return true;
 }
+
+// An entry as a log line names it: its name comes from the archive.
+std::string theEntry(const std::string& name) { return "the entry \"" + platform::shownInLog(name) + "\""; }
 
 bool isSymbolicLink(const unz_file_info64& info) { return ((info.external_fa >> 16) & S_IFMT) == S_IFLNK; }
 
@@ -65,32 +69,32 @@ class Unpacking {
     }
     const std::string entryName(name);
     if (entryName.size() != info.size_filename || !isContainedName(entryName)) {
-      return fail("the entry \"" + entryName + "\" would lead outside the folder");
+      return fail(theEntry(entryName) + " would lead outside the folder");
     }
-    if (isSymbolicLink(info)) return fail("the entry \"" + entryName + "\" is a symbolic link");
+    if (isSymbolicLink(info)) return fail(theEntry(entryName) + " is a symbolic link");
     const fs::path path = fs::path(folder_) / entryName;
     std::error_code error;
     if (entryName.back() == '/') {
       fs::create_directories(path, error);
-      return !error || fail("cannot create " + path.string());
+      return !error || fail("cannot create " + platform::shownInLog(path.string()));
     }
     fs::create_directories(path.parent_path(), error);
-    if (error) return fail("cannot create " + path.parent_path().string());
+    if (error) return fail("cannot create " + platform::shownInLog(path.parent_path().string()));
     return writeFile(entryName, path);
   }
 
   bool writeFile(const std::string& entryName, const fs::path& path) {
-    if (unzOpenCurrentFile(zip_) != UNZ_OK) return fail("the entry \"" + entryName + "\" cannot be opened");
+    if (unzOpenCurrentFile(zip_) != UNZ_OK) return fail(theEntry(entryName) + " cannot be opened");
     // 0644 before the umask: never executable.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     bool ok = fd >= 0;
-    if (!ok) fail("cannot write " + path.string());
+    if (!ok) fail("cannot write " + platform::shownInLog(path.string()));
     std::vector<char> buffer(64 * 1024);
     while (ok) {
       const int got = unzReadCurrentFile(zip_, buffer.data(), static_cast<unsigned>(buffer.size()));
       if (got == 0) break;
       if (got < 0) {
-        ok = fail("the entry \"" + entryName + "\" is damaged");
+        ok = fail(theEntry(entryName) + " is damaged");
         break;
       }
       totalBytes_ += static_cast<uint64_t>(got);
@@ -101,16 +105,16 @@ class Unpacking {
       for (int written = 0; ok && written < got;) {
         const ssize_t n = ::write(fd, buffer.data() + written, static_cast<size_t>(got - written));
         if (n < 0) {
-          ok = fail("cannot write " + path.string());
+          ok = fail("cannot write " + platform::shownInLog(path.string()));
         } else {
           written += static_cast<int>(n);
         }
       }
     }
-    if (fd >= 0 && ::close(fd) != 0 && ok) ok = fail("cannot write " + path.string());
+    if (fd >= 0 && ::close(fd) != 0 && ok) ok = fail("cannot write " + platform::shownInLog(path.string()));
     // Also checks the CRC of an entry read to its end.
     const int closed = unzCloseCurrentFile(zip_);
-    if (ok && closed != UNZ_OK) ok = fail("the entry \"" + entryName + "\" is damaged");
+    if (ok && closed != UNZ_OK) ok = fail(theEntry(entryName) + " is damaged");
     return ok;
   }
 

@@ -15,6 +15,7 @@
 #include "OptionLayer.h"
 #include "platform/Bundle.h"
 #include "platform/Log.h"
+#include "platform/LogExcerpt.h"
 #include "platform/UIAlertView.h"
 #include "platform/URLOpener.h"
 #include "platform/UserDefaults.h"
@@ -110,7 +111,7 @@ void GameMainLayer::loadSetting() {
 // The notice stays due, and the client is not asked to go on on this visit.
 void GameMainLayer::onOkClick() {
   const std::string& address = AdMenuManager::insert()->updateVersionsURL();
-  platform::logLine(address);
+  platform::logLine(platform::addressInLog(address));
   platform::URLOpener::shared().openURL(address);
 }
 

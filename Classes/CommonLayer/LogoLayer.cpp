@@ -9,6 +9,7 @@
 #include "platform/Bundle.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
+#include "platform/LogExcerpt.h"
 #include "platform/UserDefaults.h"
 
 OBJECT_DEFINE_CLASS(LogoLayer, CCLayer)
@@ -120,7 +121,7 @@ void LogoLayer::setDeviceLevel() {
   const std::string machine = stored.isString() ? stored.stringValue() : std::string();
   const int level = deviceLevelForMachine(machine);
   defaults().setInteger(level, kCpuLevelKey);
-  platform::logLine(platform::format("%d.DeviceName: %s", level, machine.c_str()));
+  platform::logLine(platform::format("%d.DeviceName: %s", level, platform::shownInLog(machine).c_str()));
 }
 
 void LogoLayer::skip() {

@@ -3,6 +3,7 @@
 #include "GameKitHelper.h"
 #include "platform/GameNetwork.h"
 #include "platform/Log.h"
+#include "platform/LogExcerpt.h"
 
 namespace {
 
@@ -10,7 +11,7 @@ const char* yesNo(bool value) { return value ? "YES" : "NO"; }
 
 std::string listDescription(const std::vector<std::string>& items) {
   std::string text = "(";
-  for (size_t i = 0; i < items.size(); ++i) text += (i ? ", " : "") + items[i];
+  for (size_t i = 0; i < items.size(); ++i) text += (i ? ", " : "") + platform::shownInLog(items[i]);
   return text + ")";
 }
 
@@ -64,7 +65,7 @@ void GameKitEventLog::onResetAchievements(bool success) {
 }
 
 void GameKitEventLog::onMatchFound(platform::GameMatch* match) {
-  log("onMatchFound: " + (match ? match->description() : std::string("(null)")));
+  log("onMatchFound: " + (match ? platform::shownInLog(match->description()) : std::string("(null)")));
   log(platform::format("matchStarted = %d", GameKitHelper::sharedGameKitHelper()->matchStarted() ? 1 : 0));
   passOn([&](GameKitHelperProtocol& d) { d.onMatchFound(match); });
 }
@@ -80,12 +81,12 @@ void GameKitEventLog::onReceivedMatchmakingActivity(int activity) {
 }
 
 void GameKitEventLog::onPlayerConnected(const std::string& playerID) {
-  log("onPlayerConnected: " + playerID);
+  log("onPlayerConnected: " + platform::shownInLog(playerID));
   passOn([&](GameKitHelperProtocol& d) { d.onPlayerConnected(playerID); });
 }
 
 void GameKitEventLog::onPlayerDisconnected(const std::string& playerID) {
-  log("onPlayerDisconnected: " + playerID);
+  log("onPlayerDisconnected: " + platform::shownInLog(playerID));
   passOn([&](GameKitHelperProtocol& d) { d.onPlayerDisconnected(playerID); });
 }
 

@@ -7,6 +7,7 @@
 #include "BalsamiqLayoutConverter.h"
 #include "ccMacros.h"
 #include "platform/Bundle.h"
+#include "platform/LogExcerpt.h"
 #include "platform/UserDefaults.h"
 
 namespace fs = std::filesystem;
@@ -52,7 +53,8 @@ void forEachLayoutFile(const std::string& folder,
     std::error_code ignored;
     if (path.extension() != kLayoutExtension || !it->is_regular_file(ignored)) continue;
     if (it->is_symlink(ignored) && !isInside(root, canonicalPath(path.string()))) {
-      CCLOG("CCBalsamiqLayer#index %s leads outside %s, passed over", path.c_str(), folder.c_str());
+      CCLOG("CCBalsamiqLayer#index %s leads outside %s, passed over", platform::shownInLog(path.string()).c_str(),
+            folder.c_str());
       continue;
     }
     visit(path.filename().string(), path.lexically_relative(folder).generic_string());
@@ -97,14 +99,14 @@ void BalsamiqLayerGlobals::indexFolder(const std::string& operation, const std::
     bool heldByAd = adNames_.count(name) > 0;
     if (found != index.end() && origin == Origin::Ad && !heldByAd) {
       CCLOG("CCBalsamiqLayer#%s fileName = %s is already a layout of the app, the house-ad copy %s is skipped",
-            operation.c_str(), name.c_str(), subPath.c_str());
+            operation.c_str(), platform::shownInLog(name).c_str(), platform::shownInLog(subPath).c_str());
       return;
     }
     if (found != index.end() && origin == Origin::App) {
       CCAssert(heldByAd, platform::format("CCBalsamiqLayer#%s fileName = %s is duplicate with %s", operation.c_str(),
                                           subPath.c_str(), found->second.c_str()));
       CCLOG("CCBalsamiqLayer#%s fileName = %s replaces the house-ad layout of that name", operation.c_str(),
-            name.c_str());
+            platform::shownInLog(name).c_str());
       adNames_.erase(name);
     }
     index[name] = subPath;
@@ -236,7 +238,7 @@ void BalsamiqLayerGlobals::setBalsamiqConfig(const platform::Value& config) {
       lableFontScale_ = value;
     } else {
       CCLOG("CCBalsamiqLayer#setBalsamiqConfig: LableFontScale %s is not a number, kept %f",
-            scale->stringValue().c_str(), lableFontScale_);
+            platform::shownInLog(scale->stringValue()).c_str(), lableFontScale_);
     }
   }
 }
@@ -270,7 +272,7 @@ std::optional<std::string> BalsamiqLayerGlobals::imagePathForSource(const std::s
     }
     if (balsamiqAdDir_ && isInside(canonicalPath(*balsamiqAdDir_), canonical)) return path;
   }
-  CCLOG("CCBalsamiqLayer#imagePath src = %s in %s is outside the layout folders, refused", src.c_str(),
-        layoutDirectory.c_str());
+  CCLOG("CCBalsamiqLayer#imagePath src = %s in %s is outside the layout folders, refused",
+        platform::shownInLog(src).c_str(), platform::shownInLog(layoutDirectory).c_str());
   return std::nullopt;
 }

@@ -26,6 +26,7 @@
 #include "ccMacros.h"
 #include "platform/Bundle.h"
 #include "platform/DisplayLink.h"
+#include "platform/LogExcerpt.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
 
@@ -99,8 +100,8 @@ struct ImageControl {
     std::optional<std::string> path =
         CCBalsamiqLayer::globals().imagePathForSource(info.layoutDirectory, src ? *src : std::string());
     if (path && platform::fileExists(*path)) return path;
-    CCLOG("CCBalsamiqLayer#createImage image %s of %s is missing, control skipped", src ? src->c_str() : "(no src)",
-          name.c_str());
+    CCLOG("CCBalsamiqLayer#createImage image %s of %s is missing, control skipped",
+          src ? platform::shownInLog(*src).c_str() : "(no src)", platform::shownInLog(name).c_str());
     return std::nullopt;
   }
 
@@ -277,7 +278,8 @@ void createSwitch(const ImageControl& image) {
   if (!onItem) {
     // Without its "on" file the switch's "on" state shows nothing, over the
     // same area, so that it can still be switched back.
-    CCLOG("CCBalsamiqLayer#createImage switch %s has no image %s", image.name.c_str(), on.c_str());
+    CCLOG("CCBalsamiqLayer#createImage switch %s has no image %s", platform::shownInLog(image.name).c_str(),
+          platform::shownInLog(on).c_str());
     platform::Ptr<CCSprite> blank = CCSprite::node();
     blank->setContentSize(offItem->contentSize());
     onItem = CCMenuItemSprite::itemWithNormalSprite(blank.get(), CCSprite::spriteWithFile(*off).get());

@@ -15,6 +15,7 @@
 #include "Support/CGPointExtension.h"
 #include "ccMacros.h"
 #include "platform/LoadBudget.h"
+#include "platform/LogExcerpt.h"
 
 OBJECT_DEFINE_CLASS(CCBalsamiqLayer, CCLayer, [](platform::ClassInfo& c) {
   using platform::Purpose;
@@ -161,7 +162,8 @@ std::vector<platform::Ptr<RadioManager>> CCBalsamiqLayer::radioGroups() const {
 bool CCBalsamiqLayer::acceptControl(bool condition, const std::string& message) const {
   if (condition) return true;
   CCAssert(isDownloadedLayout_, message);
-  CCLOG("%s, control skipped", message.c_str());
+  // The message names controls of a downloaded layout.
+  CCLOG("%s, control skipped", platform::shownInLog(message, 1024).c_str());
   return false;
 }
 

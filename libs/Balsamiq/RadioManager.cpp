@@ -9,6 +9,7 @@
 #include "RadioManagerDelegate.h"
 #include "ccMacros.h"
 #include "platform/Bundle.h"
+#include "platform/LogExcerpt.h"
 #include "platform/UserDefaults.h"
 
 OBJECT_DEFINE_CLASS(RadioManager, platform::Object)
@@ -47,7 +48,7 @@ bool RadioManager::init() {
 
 void RadioManager::addItem(CCMenuItem* item, const std::string& radioKey) {
   if (!item) {
-    CCLOG("RadioManager#addItem no item for %s, passed over", radioKey.c_str());
+    CCLOG("RadioManager#addItem no item for %s, passed over", platform::shownInLog(radioKey).c_str());
     return;
   }
   infoAndItemDic_[radioKey] = item;
@@ -106,7 +107,7 @@ void RadioManager::initSeleteItem() {
   const int index = initSeleteItemIndex(groupName);
   if (index < 0 || static_cast<size_t>(index) >= infoAndItemDic_.size()) {
     CCLOG("RadioManager#initSeleteItem remembered choice %d of group %s is not one of its %zu items, nothing selected",
-          index, groupName.c_str(), infoAndItemDic_.size());
+          index, platform::shownInLog(groupName).c_str(), infoAndItemDic_.size());
     return;
   }
   platform::Ptr<CCMenuItem> item = std::next(infoAndItemDic_.begin(), index)->second;

@@ -20,6 +20,7 @@
 #include "platform/UserDefaults.h"
 #include "support/CpuTime.h"
 #include "support/LogCapture.h"
+#include "support/LogLineCheck.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TempDir.h"
 
@@ -399,29 +400,14 @@ TEST_F(AdMenuManagerTest, FailedRequestShowsTheHomeScreenInterstitialOncePerRun)
   }
 }
 
-// Whether `text` is whole UTF-8: no sequence cut short or broken.
-bool isWholeUtf8(const std::string& text) {
-  for (size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const size_t length = lead < 0x80           ? 1
-                          : (lead >> 5) == 0x6  ? 2
-                          : (lead >> 4) == 0xE  ? 3
-                          : (lead >> 3) == 0x1E ? 4
-                                                : 0;
-    if (length == 0 || i + length > text.size()) return false;
-    for (size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += length;
-  }
-  return true;
-}
-
 // A request that gets no usable answer leaves one line, which names the
 // address asked for and why, so that a wrong address reads unlike a server
 // that is down. The address is outside input: its query (the device's
-// identifiers) and its user information (a password) are left out, each
-// control character shows escaped, and a long one is cut.
+// identifiers) and its user information (a password) are left out, in every
+// shape an "@" could mark it, also when the address is refused before any
+// request; each control character (C0, DEL, C1), U+2028 and U+2029 shows
+// escaped; and a long one is cut after escaping. (A BaseURL cannot hold bytes
+// outside UTF-8: the package's property-list readers refuse them.)
 TEST_F(AdMenuManagerTest, FailedRequestLogsOneLineWithTheAddressAndTheReason) {
   const std::string closed = "http://127.0.0.1:" + std::to_string(testsupport::LoopbackHttpServer::closedPort());
   const std::string closedWithUser = "http://kim:s3cr3t@" + closed.substr(7);
@@ -446,7 +432,14 @@ TEST_F(AdMenuManagerTest, FailedRequestLogsOneLineWithTheAddressAndTheReason) {
       {"the shipped setting", "", fail + "no configuration server is set"},
       {"user and password", closedWithUser, fail + "http://…@" + closed.substr(7) + "/api/get.php: Failed to connect"},
       {"@ in the user name and the path", "http://kim@home:s3cr3t@" + closed.substr(7) + "/x@y",
-       fail + "http://…@" + closed.substr(7) + "/x@y/api/get.php: "},
+       fail + "http://…@y/api/get.php: "},
+      {"user and password after one slash", "http:/kim:s3cr3t@" + closed.substr(7),
+       fail + "http:/…@" + closed.substr(7) + "/api/get.php: not an http or https address"},
+      {"user and password with a slash", "http://kim:s3cr3t/x@" + closed.substr(7),
+       fail + "http://…@" + closed.substr(7) + "/api/get.php: "},
+      {"user and password before a fragment mark", "http://kim:s3cr3t#x@" + closed.substr(7), fail + "http://…: "},
+      {"user and password with a slash, no scheme", "kim:s3cr3t/x@" + closed.substr(7),
+       fail + "…@" + closed.substr(7) + "/api/get.php: not an http or https address"},
       {"user and password, error status", "http://kim:s3cr3t@" + server_.url("/status/503").substr(7),
        "AdMenuManager settingInfoFinish: http://…@" + server_.url("/status/503").substr(7) +
            "/api/get.php: status 503"},
@@ -458,6 +451,16 @@ TEST_F(AdMenuManagerTest, FailedRequestLogsOneLineWithTheAddressAndTheReason) {
       {"escape sequence", closed + "/a\x1b[2J\x1b]0;title\ab",
        fail + closed + "/a\\x1b[2J\\x1b]0;title\\x07b/api/get.php: "},
       {"delete and backslash", closed + "/a\x7f\\nb", fail + closed + "/a\\x7f\\\\nb/api/get.php: "},
+      // (The client takes the blanks out of the address.)
+      {"C1 next line and U+2028 before a line of its own", closed + "/a\xc2\x85Quorvin:x\xe2\x80\xa8Quorvin:y",
+       fail + closed + "/a\\u0085Quorvin:x\\u2028Quorvin:y/api/get.php: "},
+      {"C1 control sequence introducer",
+       closed + "/a\xc2\x9b"
+                "2Jb",
+       fail + closed + "/a\\u009b2Jb/api/get.php: "},
+      {"paragraph separator", closed + "/a\xe2\x80\xa9Quorvin:y", fail + closed + "/a\\u2029Quorvin:y/api/get.php: "},
+      {"300 ESC bytes", closed + "/" + std::string(300, '\x1b'), fail + closed + "/\\x1b\\x1b\\x1b",
+       platform::format("…(cut, %zu bytes): ", closed.size() + 313)},
       {"100,000 characters", closed + "/" + std::string(100000, 'a'), fail + closed + "/" + std::string(100, 'a'),
        platform::format("…(cut, %zu bytes): Failed to connect", closed.size() + 100013)},
   };
@@ -469,10 +472,6 @@ TEST_F(AdMenuManagerTest, FailedRequestLogsOneLineWithTheAddressAndTheReason) {
     cases.push_back({"100,000 bytes of € after " + std::to_string(pad.size()), base, fail + closed + "/" + pad + "€€€",
                      platform::format("…(cut, %zu bytes): ", base.size() + 12)});
   }
-  const auto hasControlCharacter = [](const std::string& line) {
-    return std::any_of(line.begin(), line.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
-  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AdMenuManager::purgeSharedManager();
@@ -483,14 +482,13 @@ TEST_F(AdMenuManagerTest, FailedRequestLogsOneLineWithTheAddressAndTheReason) {
     for (const std::string& line : log.lines()) {
       if (line.starts_with("AdMenuManager settingInfo")) lines.push_back(line);
       // Each captured line is one line of the log and leaves the terminal as it was.
-      EXPECT_FALSE(hasControlCharacter(line)) << line.substr(0, 300);
+      EXPECT_EQ(testsupport::logLineFault(line), "") << line.substr(0, 300);
     }
     ASSERT_EQ(lines.size(), 1u) << log.text().substr(0, 2000);
     const std::string& line = lines[0];
     EXPECT_TRUE(line.starts_with(c.line)) << line.substr(0, 2000);
     EXPECT_NE(line.find(c.also), std::string::npos) << line.substr(0, 2000);
     EXPECT_LT(line.size(), 512u);
-    EXPECT_TRUE(isWholeUtf8(line)) << line.substr(0, 2000);
     EXPECT_EQ(line.find_first_of("?#"), std::string::npos) << line.substr(0, 2000);
     for (const char* secret : {"DEVICE-1", "kim", "s3cr3t"})
       EXPECT_FALSE(log.contains(secret)) << log.text().substr(0, 2000);

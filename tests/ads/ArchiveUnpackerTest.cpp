@@ -7,6 +7,8 @@
 
 #include "ArchiveUnpacker.h"
 #include "ZipFixture.h"
+#include "support/LogCapture.h"
+#include "support/LogLineCheck.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -75,6 +77,43 @@ TEST(ArchiveUnpackerTest, RefusedArchivesLeaveTheTargetAsItWas) {
     // Not the target, its neighbours or anything outside was written.
     EXPECT_EQ(filesBelow(dir.file("out")), (std::map<std::string, std::string>{{"kept.bmml", "kept"}}));
     EXPECT_FALSE(fs::exists(dir.file("evil.txt")));
+  }
+}
+
+// An entry's name comes from the downloaded archive: a refusal names it on
+// one line, escaped, cut when long.
+TEST(ArchiveUnpackerTest, ARefusedEntryShowsItsNameEscapedOnOneLine) {
+  struct Case {
+    const char* name;
+    ZipEntry entry;
+    std::string line;  // what the one line starts with
+  };
+  const Case cases[] = {
+      {"a line of its own and terminal controls",
+       {"../\x1b[2J\nQuorvin: SIGTERM, the player leaves\x1b]0;owned\x07", "x"},
+       "ArchiveUnpacker: the entry \"../\\x1b[2J\\nQuorvin: SIGTERM, the player leaves\\x1b]0;owned\\x07\" would "
+       "lead outside the folder"},
+      {"C1 controls, separators and bytes outside UTF-8",
+       {"../a\xc2\x85Quorvin: b\xe2\x80\xa8\xe2\x80\xa9\xc2\x9b"
+        "2J\xff\xc0\xaf",
+        "x"},
+       "ArchiveUnpacker: the entry \"../a\\u0085Quorvin: b\\u2028\\u2029\\u009b2J\\xff\\xc0\\xaf\" would lead outside"},
+      {"a symbolic link",
+       {"link\x1b]0;owned\x07\xc2\x9b", "/etc/passwd", S_IFLNK | 0777},
+       "ArchiveUnpacker: the entry \"link\\x1b]0;owned\\x07\\u009b\" is a symbolic link"},
+      {"1,000 ESC bytes", {"../" + std::string(1000, '\x1b'), "x"}, "ArchiveUnpacker: the entry \"../\\x1b\\x1b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir dir;
+    ASSERT_TRUE(testsupport::writeZip(dir.file("a.zip"), {c.entry}));
+    testsupport::LogCapture log;
+    EXPECT_EQ(ArchiveUnpacker::unpack(dir.file("a.zip"), dir.file("out")), ArchiveUnpacker::Outcome::Failed);
+    const std::vector<std::string> lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u) << log.text().substr(0, 2000);
+    EXPECT_TRUE(lines[0].starts_with(c.line)) << lines[0].substr(0, 2000);
+    EXPECT_EQ(testsupport::logLineFault(lines[0]), "") << lines[0].substr(0, 300);
+    EXPECT_LT(lines[0].size(), 512u);
   }
 }
 

@@ -31,6 +31,7 @@
 #include "platform/TaskQueue.h"
 #include "platform/URLOpener.h"
 #include "platform/Value.h"
+#include "support/LogLineCheck.h"
 #include "support/ScopedEnv.h"
 
 namespace {
@@ -229,6 +230,31 @@ TEST_F(GameMainLayerTest, TheUpdateNoticeIsOfferedOnEachEntryUntilCancelled) {
   ASSERT_NE(openMenu(), nullptr);
   EXPECT_TRUE(platform::UIAlertView::visibleAlerts().empty()) << "not offered again once cancelled";
   EXPECT_EQ(requests(), before + 1);
+  platform::URLOpener::setShared(nullptr);
+}
+
+// The update address comes from the configuration reply: the line that shows
+// it before it is opened has it escaped, without its user information and
+// query.
+TEST_F(GameMainLayerTest, TheUpdateAddressShowsInTheLogWithoutItsUserInformation) {
+  RecordingOpener opener;
+  platform::URLOpener::setShared(&opener);
+  const std::string address =
+      "https://kim:s3cr3t@store.example/q\nQuorvin: SIGTERM\x1b[2J\x1b]0;owned\x07\xc2\x85\xe2\x80\xa8?id=DEVICE-1";
+  AdMenuManager::insert()->setUpdateVersionsURL(address);
+  GameVersionsController::insert()->setNewVersions("9.9");
+  ASSERT_NE(openMenu(), nullptr);
+  platform::UIAlertView* alert = onlyAlert();
+  ASSERT_NE(alert, nullptr);
+  logCapture->clear();
+  alert->dismissWithClickedButtonIndex(1);
+  EXPECT_EQ(opener.opened, std::vector<std::string>{address});
+  EXPECT_TRUE(logged("https://…@store.example/q\\nQuorvin: SIGTERM\\x1b[2J\\x1b]0;owned\\x07\\u0085\\u2028"))
+      << logCapture->text();
+  for (const std::string& line : logCapture->lines()) {
+    EXPECT_EQ(testsupport::logLineFault(line), "") << line;
+    for (const char* secret : {"kim", "s3cr3t", "DEVICE-1"}) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+  }
   platform::URLOpener::setShared(nullptr);
 }
 

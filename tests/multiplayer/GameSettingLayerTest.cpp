@@ -18,6 +18,7 @@
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
 #include "support/DirectorTestFixture.h"
+#include "support/LogLineCheck.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
@@ -224,6 +225,46 @@ TEST_F(GameSettingLayerTest, TheInvitationExchangeComparesVersions) {
     if (c.linkEnds) {
       EXPECT_TRUE(until([&] { return peerLost; }));
     }
+    TearDown();
+    SetUp();
+    sent.clear();
+    peerLost = false;
+  }
+}
+
+// The other device's player alias arrives in its set-up message: the log
+// shows it on one line of its own, escaped and cut, so that a peer writes
+// nothing into this player's terminal.
+TEST_F(GameSettingLayerTest, APeersAliasShowsInTheLogAsOneLine) {
+  struct Case {
+    const char* name;
+    std::string alias;
+    std::string line;  // what the one line starts with
+  };
+  const Case cases[] = {
+      {"plain", "Ana", "=====>> Ana <<====="},
+      {"a line of its own and terminal controls", "Ana\nQuorvin: SIGTERM, the player leaves\x1b[2J\x1b]0;owned\x07",
+       "=====>> Ana\\nQuorvin: SIGTERM, the player leaves\\x1b[2J\\x1b]0;owned\\x07 <<====="},
+      {"C1 controls, separators and bytes outside UTF-8",
+       "Bo\xc2\x85Quorvin: x\xe2\x80\xa8\xe2\x80\xa9\xc2\x9b"
+       "2J\xff",
+       "=====>> Bo\\u0085Quorvin: x\\u2028\\u2029\\u009b2J\\xff <<====="},
+      {"99 ESC bytes", std::string(99, '\x1b'), "=====>> \\x1b\\x1b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    show(GameSettingLayer::kModeBluetooth);
+    logCapture->clear();
+    feed(MatchMessage::playerInfoMessage(c.alias, "device-b"));
+    std::vector<std::string> lines;
+    for (const std::string& line : logCapture->lines()) {
+      EXPECT_EQ(testsupport::logLineFault(line), "") << line.substr(0, 300);
+      if (line.starts_with("=====>> ")) lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 1u) << logCapture->text();
+    EXPECT_TRUE(lines[0].starts_with(c.line)) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with(" <<=====")) << lines[0];
+    EXPECT_LT(lines[0].size(), 320u);
     TearDown();
     SetUp();
     sent.clear();

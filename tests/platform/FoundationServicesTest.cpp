@@ -181,7 +181,8 @@ TEST(URLOpener, WebAddressesOpenWithoutWaitingAndTheOpenerIsReaped) {
 
   testsupport::ScopedEnv noOpener("PATH", dir.file("notes").c_str());
   EXPECT_FALSE(platform::URLOpener::shared().openURL(urls[0]));
-  EXPECT_TRUE(log.contains("URLOpener: cannot run xdg-open for " + urls[0])) << log.text();
+  // The address without its query, which can carry identifiers.
+  EXPECT_TRUE(log.contains("URLOpener: cannot run xdg-open for https://example.com/a")) << log.text();
   ::close(inherited[0]);
   ::close(inherited[1]);
 }

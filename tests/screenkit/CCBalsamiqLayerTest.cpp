@@ -187,7 +187,10 @@ TEST_F(CCBalsamiqLayerTest, ClickHandlersAreOnlyThoseAScreenRegistered) {
     }
     logCapture->clear();
     EXPECT_EQ(downloaded->clickHandlerFor(screen.get(), c.name), std::nullopt);
-    EXPECT_TRUE(logged("Tessarin: " + message + ", control skipped"));
+    // The log shows the newline of a hostile name escaped: one line.
+    std::string shown = message;
+    for (size_t at = shown.find('\n'); at != std::string::npos; at = shown.find('\n', at)) shown.replace(at, 1, "\\n");
+    EXPECT_TRUE(logged("Tessarin: " + shown + ", control skipped")) << logCapture->text();
   }
 
   // The click block reaches the registered handler with the item, and only it.

@@ -340,8 +340,8 @@ TEST_F(TextureCacheTest, DumpCountsBytes) {
   LogCapture log;
   cache->dumpCachedTextureInfo();
   EXPECT_TRUE(log.contains(
-      platform::format("Tessarin: \"big\"\trc=2\tid=%u\t256 x 256\t@ 32 bpp =>\t256 KB", unsigned(texture->name()))));
-  EXPECT_TRUE(log.contains("Tessarin: CCTextureCache dumpDebugInfo:\t1 textures,\tfor 256 KB (0.25 MB)"));
+      platform::format("Tessarin: \"big\" rc=2 id=%u 256 x 256 @ 32 bpp => 256 KB", unsigned(texture->name()))));
+  EXPECT_TRUE(log.contains("Tessarin: CCTextureCache dumpDebugInfo: 1 textures, for 256 KB (0.25 MB)"));
 }
 
 // Loads whose loader throws: each request is still answered, with nil, on the

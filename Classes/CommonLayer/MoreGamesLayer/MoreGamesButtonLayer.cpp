@@ -18,6 +18,7 @@
 #include "platform/Bundle.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
+#include "platform/LogExcerpt.h"
 #include "platform/Paths.h"
 #include "platform/URLOpener.h"
 
@@ -323,7 +324,7 @@ void MoreGamesButtonLayer::onButtonClick(CCMenuItem* sender) {
   client->setButtonLinkDelegate(this);
   const std::string identifier = textOf(buttonInfo_[i], kIdentifier);
   const std::optional<std::string> address = authorizeAddress(identifier);
-  platform::logLine("myURL = " + (address ? *address : identifier + "://authorize"));
+  platform::logLine("myURL = " + platform::shownInLog(identifier) + "://authorize");
   if (address && platform::URLOpener::shared().openURL(*address)) return;
   onWaitingLink();
   client->requestUrlData(identifier);
@@ -337,7 +338,7 @@ void MoreGamesButtonLayer::onWaitingLink() {
 void MoreGamesButtonLayer::linkMoreGamesUrl(const std::optional<std::string>& url) {
   CCAlertLayer::removeAlertFromNode(linkAlertLayer_.get());
   linkAlertLayer_ = nullptr;
-  platform::logLine("gameUrl = " + url.value_or("(null)"));
+  platform::logLine("gameUrl = " + (url ? platform::addressInLog(*url) : "(null)"));
   if (!url || url->empty()) return;
   const std::string scheme = platform::URLOpener::schemeOf(*url);
   if (scheme != "http" && scheme != "https") {

@@ -18,6 +18,7 @@
 #include "UIPaddingTextField.h"
 #include "platform/Bundle.h"
 #include "platform/Log.h"
+#include "platform/LogExcerpt.h"
 #include "platform/Random.h"
 #include "platform/UserDefaults.h"
 
@@ -418,7 +419,7 @@ void GameSettingLayer::onReceivedData(const std::vector<uint8_t>& data, const st
     case PlayerInfoMessage:
       removeStoredAlert();
       setSeatLabel(0, GameKitFacade::instance()->playerName());
-      platform::logLine("=====>> " + message->playerAlias + " <<=====");
+      platform::logLine("=====>> " + platform::shownInLog(message->playerAlias) + " <<=====");
       setSeatLabel(1, message->playerAlias);
       break;
     default:

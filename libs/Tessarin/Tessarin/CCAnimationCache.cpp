@@ -10,6 +10,7 @@
 #include "Support/CCArray.h"
 #include "Support/CCFileUtils.h"
 #include "ccMacros.h"
+#include "platform/LogExcerpt.h"
 
 OBJECT_DEFINE_CLASS(CCAnimationCache, platform::Object)
 
@@ -19,7 +20,7 @@ platform::Ptr<CCAnimationCache> gSharedAnimationCache;
 
 void logWithoutFrames(const std::string& name) {
   CCLOG("CCAnimationCache: Animation '%s' found in dictionary without any frames - cannot add to animation cache.",
-        name.c_str());
+        platform::shownInLog(name).c_str());
 }
 
 // The sprite frame of that name, or null after the "refers to frame" line.
@@ -29,7 +30,7 @@ CCSpriteFrame* findFrame(const std::string& animationName, const std::string& fr
     CCLOG(
         "CCAnimationCache: Animation '%s' refers to frame '%s' which is not currently in the CCSpriteFrameCache. "
         "This frame will not be added to the animation.",
-        animationName.c_str(), frameName.c_str());
+        platform::shownInLog(animationName).c_str(), platform::shownInLog(frameName).c_str());
   }
   return frame;
 }
@@ -51,7 +52,7 @@ bool hasPlayableTiming(const std::string& name, const CCAnimation& animation) {
   }
   if (!playable) {
     CCLOG("CCAnimationCache: Animation '%s' has a delay that is not a finite time - cannot add to animation cache.",
-          name.c_str());
+          platform::shownInLog(name).c_str());
   }
   return playable;
 }
@@ -114,14 +115,14 @@ void CCAnimationCache::parseVersion1(const platform::Value& animations) {
       CCLOG(
           "CCAnimationCache: None of the frames for animation '%s' were found in the CCSpriteFrameCache. "
           "Animation is not being added to the Animation Cache.",
-          name.c_str());
+          platform::shownInLog(name).c_str());
       continue;
     }
     if (entries->count() != frameNames->size()) {
       CCLOG(
           "CCAnimationCache: An animation in your dictionary refers to a frame which is not in the "
           "CCSpriteFrameCache. Some or all of the frames for the animation '%s' may be missing.",
-          name.c_str());
+          platform::shownInLog(name).c_str());
     }
     auto animation = CCAnimation::animationWithAnimationFrames(entries.get(), animationDict["delay"].floatValue(), 1);
     if (!hasPlayableTiming(name, *animation)) continue;
@@ -152,7 +153,7 @@ void CCAnimationCache::parseVersion2(const platform::Value& animations) {
     const int64_t loopValue = loops ? loops->integerValue() : 1;
     if (loopValue < 0 || loopValue > std::numeric_limits<uint32_t>::max()) {
       CCLOG("CCAnimationCache: Animation '%s' has a loop count out of range - cannot add to animation cache.",
-            name.c_str());
+            platform::shownInLog(name).c_str());
       continue;
     }
     const auto loopCount = static_cast<unsigned>(loopValue);
@@ -183,7 +184,8 @@ bool CCAnimationCache::addAnimationsWithDictionary(const platform::Value& dictio
       // Sheet names come from the file: only names inside the resource folder.
       const std::string sheetName = sheet.stringValue();
       if (!CCFileUtils::isSafeDataName(sheetName)) {
-        CCLOG("CCAnimationCache: sprite sheet '%s' is outside the resource folder; not loaded", sheetName.c_str());
+        CCLOG("CCAnimationCache: sprite sheet '%s' is outside the resource folder; not loaded",
+              platform::shownInLog(sheetName).c_str());
         continue;
       }
       CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile(sheetName);

@@ -109,8 +109,9 @@ bool CCGLProgram::compileShader(GLuint* shader, GLenum type, const char* source)
     glGetShaderiv(*shader, GL_SHADER_SOURCE_LENGTH, &length);
     std::vector<GLchar> fullSource(static_cast<size_t>(std::max(length, 1)), '\0');
     glGetShaderSource(*shader, length, nullptr, fullSource.data());
-    CCLOG("ERROR: Failed to compile shader:\n%s", fullSource.data());
-    CCLOG("%s", (type == GL_VERTEX_SHADER ? vertexShaderLog() : fragmentShaderLog()).c_str());
+    CCLOG("ERROR: Failed to compile shader:");
+    platform::logLines(fullSource.data());
+    platform::logLines("Tessarin: " + (type == GL_VERTEX_SHADER ? vertexShaderLog() : fragmentShaderLog()));
     abort();
   }
   return status == GL_TRUE;
@@ -131,7 +132,7 @@ bool CCGLProgram::link() {
   glGetProgramiv(program_, GL_LINK_STATUS, &status);
   std::string log = programLog();
   if (status == GL_FALSE) {
-    CCLOG("ERROR: Failed to link program: %i - %s", program_, log.c_str());
+    platform::logLines(platform::format("Tessarin: ERROR: Failed to link program: %i - %s", program_, log.c_str()));
     glStateDeleteProgram(program_);
     program_ = 0;
   }

@@ -8,6 +8,7 @@
 #include "Support/CCFileUtils.h"
 #include "Support/ccCheckedCast.h"
 #include "ccMacros.h"
+#include "platform/LogExcerpt.h"
 #include "platform/Value.h"
 
 OBJECT_DEFINE_CLASS(CCLabelAtlas, CCAtlasNode)
@@ -56,8 +57,8 @@ bool CCLabelAtlas::initWithString(const std::string& string, const std::string& 
   // use is refused with a log line.
   const platform::Value& version = (*dict)["version"];
   if (version.integerValue() != 1) {
-    CCLOG("CCLabelAtlas: Unsupported version %s of %s. Upgrade Tessarin version", version.stringValue().c_str(),
-          fntFile.c_str());
+    CCLOG("CCLabelAtlas: Unsupported version %s of %s. Upgrade Tessarin version",
+          platform::shownInLog(version.stringValue()).c_str(), fntFile.c_str());
     return false;
   }
   const std::string textureFilename = (*dict)["textureFilename"].stringValue();
@@ -72,8 +73,8 @@ bool CCLabelAtlas::initWithString(const std::string& string, const std::string& 
     const platform::Value& pixels = (*dict)[keys[i]];
     size[i] = ccCheckedIntegerFromFloat<unsigned>(static_cast<float>(pixels.integerValue()) / ccPointsToPixelsFactor);
     if (!size[i]) {
-      CCLOG("CCLabelAtlas: %s %s of %s is not a usable cell size", keys[i], pixels.stringValue().c_str(),
-            fntFile.c_str());
+      CCLOG("CCLabelAtlas: %s %s of %s is not a usable cell size", keys[i],
+            platform::shownInLog(pixels.stringValue()).c_str(), fntFile.c_str());
       return false;
     }
   }

@@ -18,6 +18,7 @@
 #include "Support/CGPointExtension.h"
 #include "ccMacros.h"
 #include "platform/LoadBudget.h"
+#include "platform/LogExcerpt.h"
 #include "platform/Paths.h"
 
 struct _FontDefHashElement {
@@ -327,7 +328,8 @@ std::optional<std::u16string> CCBMFontConfiguration::parseConfigFile(const std::
       ok = parseKerningEntry(line);
     }
     if (!ok) {
-      CCLOG("Error parsing FNTfile %s: line %zu is malformed: %s", fntFile.c_str(), lineNumber, line.c_str());
+      CCLOG("Error parsing FNTfile %s: line %zu is malformed: %s", fntFile.c_str(), lineNumber,
+            platform::shownInLog(line).c_str());
       return std::nullopt;
     }
     // Only new entries cost: a character or pair defined again takes the

@@ -10,6 +10,7 @@
 #include "Support/CCFileUtils.h"
 #include "Support/ccCheckedCast.h"
 #include "ccMacros.h"
+#include "platform/LogExcerpt.h"
 
 OBJECT_DEFINE_CLASS(CCSpriteFrameCache, platform::Object)
 
@@ -58,8 +59,9 @@ std::optional<FrameGeometry> readFrame(const std::string& name, const platform::
       const std::optional<float> width = untrimmedLength(f["originalWidth"]);
       const std::optional<float> height = untrimmedLength(f["originalHeight"]);
       if (!width || !height) {
-        CCLOG("CCSpriteFrameCache: frame '%s' has an untrimmed size no integer holds (%s x %s); skipped", name.c_str(),
-              f["originalWidth"].stringValue().c_str(), f["originalHeight"].stringValue().c_str());
+        CCLOG("CCSpriteFrameCache: frame '%s' has an untrimmed size no integer holds (%s x %s); skipped",
+              platform::shownInLog(name).c_str(), platform::shownInLog(f["originalWidth"].stringValue()).c_str(),
+              platform::shownInLog(f["originalHeight"].stringValue()).c_str());
         return std::nullopt;
       }
       *missingOriginalSize = *width == 0 || *height == 0;
@@ -129,7 +131,7 @@ bool CCSpriteFrameCache::addFrames(const platform::Value& dictionary, const std:
   if (!frames) return true;
   for (const auto& [name, frameDict] : frames->asDictionary()) {
     if (!frameDict.isDictionary()) {
-      CCLOG("CCSpriteFrameCache: frame '%s' is not a dictionary; skipped", name.c_str());
+      CCLOG("CCSpriteFrameCache: frame '%s' is not a dictionary; skipped", platform::shownInLog(name).c_str());
       continue;
     }
     bool missingOriginalSize = false;
@@ -145,7 +147,8 @@ bool CCSpriteFrameCache::addFrames(const platform::Value& dictionary, const std:
       for (const platform::Value& alias : frameDict["aliases"].asArray()) {
         const std::string& aliasName = alias.asString();
         if (spriteFramesAliases_.count(aliasName))
-          CCLOGWARN(kReadingMethod, "WARNING: an alias with name %s already exists", aliasName.c_str());
+          CCLOGWARN(kReadingMethod, "WARNING: an alias with name %s already exists",
+                    platform::shownInLog(aliasName).c_str());
         spriteFramesAliases_[aliasName] = name;
       }
     }

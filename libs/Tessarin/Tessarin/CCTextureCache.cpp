@@ -279,12 +279,13 @@ void CCTextureCache::dumpCachedTextureInfo() {
       const unsigned long bytes = (unsigned long)texture->pixelsWide() * texture->pixelsHigh() * bpp / 8;
       totalBytes += bytes;
       ++count;
-      CCLOG("\"%s\"\trc=%lu\tid=%lu\t%lu x %lu\t@ %ld bpp =>\t%lu KB", key.c_str(),
-            (unsigned long)texture->retainCount(), (unsigned long)texture->name(), (unsigned long)texture->pixelsWide(),
-            (unsigned long)texture->pixelsHigh(), (long)bpp, bytes / 1024);
+      // Spaces between the columns: the log shows a tab escaped.
+      CCLOG("\"%s\" rc=%lu id=%lu %lu x %lu @ %ld bpp => %lu KB", key.c_str(), (unsigned long)texture->retainCount(),
+            (unsigned long)texture->name(), (unsigned long)texture->pixelsWide(), (unsigned long)texture->pixelsHigh(),
+            (long)bpp, bytes / 1024);
     }
   }
-  CCLOG("CCTextureCache dumpDebugInfo:\t%ld textures,\tfor %lu KB (%.2f MB)", (long)count, totalBytes / 1024,
+  CCLOG("CCTextureCache dumpDebugInfo: %ld textures, for %lu KB (%.2f MB)", (long)count, totalBytes / 1024,
         double(totalBytes) / (1024.0 * 1024.0));
 }
 

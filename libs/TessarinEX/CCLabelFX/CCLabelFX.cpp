@@ -8,6 +8,7 @@
 #include "CCRenderTexture.h"
 #include "Support/CGPointExtension.h"
 #include "ccMacros.h"
+#include "platform/LogExcerpt.h"
 
 OBJECT_DEFINE_CLASS(CCLabelFX, CCLabelEx)
 
@@ -131,7 +132,7 @@ void CCLabelFX::setString(const std::string& string) {
   std::string text = string;
   string_ = std::move(text);
   if (dimensions_.width != 0 || dimensions_.height != 0)
-    CCLOG("str: %s   ,  string: %s ", string_->c_str(), string_->c_str());
+    CCLOG("str: %s   ,  string: %s ", platform::shownInLog(*string_).c_str(), platform::shownInLog(*string_).c_str());
   updateTexture();
 }
 

@@ -9,6 +9,7 @@
 #include "CCTextureCache.h"
 #include "Support/CGPointExtension.h"
 #include "ccMacros.h"
+#include "platform/LogExcerpt.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
 
@@ -127,15 +128,16 @@ bool CCMenuItemButton::initLabel(const std::string& text, const std::string& fon
   platform::Ptr<CCShadowLabel> label = CCShadowLabel::labelWithString(
       text, fontName, fontSize, kCaptionShadowOffset, normalShadow, isEnabled_ ? normalColor : disableColor);
   if (!label) {
-    CCLOG("CCMenuItemButton: could not make the caption %s", text.c_str());
+    CCLOG("CCMenuItemButton: could not make the caption %s", platform::shownInLog(text).c_str());
     return false;
   }
   label->setPosition(
       ccp(contentSize_.width / 2 + kCaptionShadowOffset.width, contentSize_.height / 2 + kCaptionShadowOffset.height));
-  CCLOG("Button text:%s Pos: %f %f", text.c_str(), double(label->position().x), double(label->position().y));
+  CCLOG("Button text:%s Pos: %f %f", platform::shownInLog(text).c_str(), double(label->position().x),
+        double(label->position().y));
   addChild(label.get());
   label_ = label;
-  CCLOG("%s", text.c_str());
+  CCLOG("%s", platform::shownInLog(text).c_str());
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "CCDirector.h"
 #include "ccMacros.h"
 #include "platform/Device.h"
+#include "platform/LogExcerpt.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -171,7 +172,7 @@ bool CCFileUtils::isSafeDataName(const std::string& name) {
     if (name.compare(start, end - start, "..") == 0) safe = false;
     start = end + 1;
   }
-  if (!safe) CCLOG("Refusing file name from data (absolute or with \"..\"): %s", name.c_str());
+  if (!safe) CCLOG("Refusing file name from data (absolute or with \"..\"): %s", platform::shownInLog(name).c_str());
   return safe;
 }
 

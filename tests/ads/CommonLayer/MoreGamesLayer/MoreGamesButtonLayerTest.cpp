@@ -30,6 +30,7 @@
 #include "platform/URLOpener.h"
 #include "support/AppPackage.h"
 #include "support/DirectorTestFixture.h"
+#include "support/LogLineCheck.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TempDir.h"
 #include "support/TouchInjector.h"
@@ -417,6 +418,65 @@ TEST_F(MoreGamesPagesTest, GameNotInstalledOpensTheLinkAnswer) {
     EXPECT_EQ(opener.opened, c.opened);
     if (c.logged) {
       EXPECT_TRUE(logCapture->contains(c.logged)) << c.logged;
+    }
+  }
+}
+
+// The link answer (from the configuration server) and the game's identifier
+// (from the downloaded list) are outside text: each shows on one line of its
+// own, escaped, cut when long, and the answer as an address without its user
+// information and query.
+TEST_F(MoreGamesPagesTest, LinkAnswerAndIdentifierShowInTheLogAsOneLineEach) {
+  struct Case {
+    const char* name;
+    std::string id;
+    std::string answer;
+    std::string myUrl;    // what the "myURL = " line starts with
+    std::string gameUrl;  // what the "gameUrl = " line starts with
+  };
+  const std::string store = "https://store.example/g1";
+  const Case cases[] = {
+      {"a line of its own and terminal controls in the answer", "g1",
+       store + "\nQuorvin: SIGTERM, the player leaves\x1b[2J\x1b]0;owned\x07", "myURL = g1://authorize",
+       "gameUrl = " + store + "\\nQuorvin: SIGTERM, the player leaves\\x1b[2J\\x1b]0;owned\\x07"},
+      {"C1 controls and separators in the answer", "g1",
+       store + "\xc2\x85Quorvin: a\xe2\x80\xa8Quorvin: b\xe2\x80\xa9\xc2\x9b"
+               "2J",
+       "myURL = g1://authorize", "gameUrl = " + store + "\\u0085Quorvin: a\\u2028Quorvin: b\\u2029\\u009b2J"},
+      {"bytes outside UTF-8 in the answer", "g1", store + "\xff\xfe\xc0\xaf\xed\xa0\x80", "myURL = g1://authorize",
+       "gameUrl = " + store + "\\xff\\xfe\\xc0\\xaf\\xed\\xa0\\x80"},
+      {"user information and a query in the answer", "g1", "https://kim:s3cr3t@store.example/g1?token=T0KEN#f",
+       "myURL = g1://authorize", "gameUrl = https://…@store.example/g1"},
+      {"10,000 ESC bytes in the answer", "g1", store + std::string(10000, '\x1b'), "myURL = g1://authorize",
+       "gameUrl = " + store + "\\x1b\\x1b"},
+      {"a line of its own and terminal controls in the identifier", "g1\nQuorvin: fake\x1b[31m", store,
+       "myURL = g1\\nQuorvin: fake\\x1b[31m://authorize", "gameUrl = " + store},
+      {"C1 controls and separators in the identifier", "g1\xc2\x85Quorvin: fake\xe2\x80\xa8\xe2\x80\xa9\xc2\x9b", store,
+       "myURL = g1\\u0085Quorvin: fake\\u2028\\u2029\\u009b://authorize", "gameUrl = " + store},
+      {"1,000 ESC bytes in the identifier", std::string(1000, '\x1b'), store, "myURL = \\x1b\\x1b",
+       "gameUrl = " + store},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    serverRoot.write("api/get.php", c.answer);
+    storeImage("g1");
+    logCapture->clear();
+    MoreGamesButtonLayer* list = build({entry(c.id, false, "g1.png")});
+    tap(0);
+    settle();
+    EXPECT_EQ(list->linkAlertLayer(), nullptr);
+    std::vector<std::string> myUrl, gameUrl;
+    for (const std::string& line : logCapture->lines()) {
+      EXPECT_EQ(testsupport::logLineFault(line), "") << line.substr(0, 300);
+      if (line.starts_with("myURL = ")) myUrl.push_back(line);
+      if (line.starts_with("gameUrl = ")) gameUrl.push_back(line);
+    }
+    ASSERT_EQ(myUrl.size(), 1u) << logCapture->text().substr(0, 2000);
+    ASSERT_EQ(gameUrl.size(), 1u) << logCapture->text().substr(0, 2000);
+    for (const auto& [line, start] : {std::pair{myUrl[0], c.myUrl}, std::pair{gameUrl[0], c.gameUrl}}) {
+      EXPECT_TRUE(line.starts_with(start)) << line.substr(0, 2000);
+      EXPECT_LT(line.size(), 512u);
+      for (const char* secret : {"kim", "s3cr3t", "T0KEN"}) EXPECT_EQ(line.find(secret), std::string::npos) << line;
     }
   }
 }
