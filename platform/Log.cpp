@@ -40,18 +40,29 @@ std::string format(const char* fmt, ...) {
   return s;
 }
 
+namespace {
+
+// Hands guarded lines, each ending in its newline, to the sink one by one,
+// or writes them to stderr in one write, so that no other thread's line
+// comes between them.
+void writeLines(const std::vector<std::string>& lines) {
+  std::lock_guard<std::mutex> lock(logMutex());
+  if (logSink()) {
+    for (const std::string& line : lines) logSink()(line);
+    return;
+  }
+  std::string all;
+  for (const std::string& line : lines) all += line;
+  ssize_t ignored = ::write(STDERR_FILENO, all.data(), all.size());
+  (void)ignored;
+}
+
+}  // namespace
+
 void logLine(const std::string& line) {
   std::string_view body = line;
   if (!body.empty() && body.back() == '\n') body.remove_suffix(1);
-  std::string text = escapedLogLine(body);
-  text.push_back('\n');
-  std::lock_guard<std::mutex> lock(logMutex());
-  if (logSink()) {
-    logSink()(text);
-    return;
-  }
-  ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
-  (void)ignored;
+  writeLines({escapedLogLine(body) + '\n'});
 }
 
 void logLines(std::string_view text) {
@@ -63,15 +74,7 @@ void logLines(std::string_view text) {
     if (end == text.size()) break;
     start = end + 1;
   }
-  std::lock_guard<std::mutex> lock(logMutex());
-  if (logSink()) {
-    for (const std::string& line : lines) logSink()(line);
-    return;
-  }
-  std::string all;
-  for (const std::string& line : lines) all += line;
-  ssize_t ignored = ::write(STDERR_FILENO, all.data(), all.size());
-  (void)ignored;
+  writeLines(lines);
 }
 
 void setLogSink(std::function<void(const std::string&)> sink) {

@@ -131,8 +131,10 @@ void CCLabelFX::setString(const std::string& string) {
   // A copy first: the label's own text may be passed.
   std::string text = string;
   string_ = std::move(text);
-  if (dimensions_.width != 0 || dimensions_.height != 0)
-    CCLOG("str: %s   ,  string: %s ", platform::shownInLog(*string_).c_str(), platform::shownInLog(*string_).c_str());
+  if (dimensions_.width != 0 || dimensions_.height != 0) {
+    const std::string shown = platform::shownInLog(*string_);
+    CCLOG("str: %s   ,  string: %s ", shown.c_str(), shown.c_str());
+  }
   updateTexture();
 }
 
